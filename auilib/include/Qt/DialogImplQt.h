@@ -1,0 +1,82 @@
+// The implementation of Dialog: the window (a DialogQt until the form is
+// loaded, then the form's root dialog), the controls by widget name, the
+// applied window flags and the event filter of the window and its widgets.
+#pragma once
+
+#include "BaseImplQt.h"
+#include "Dialog.h"
+
+#include <QCursor>
+#include <QDialog>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace AUILib {
+
+class DialogQt;
+class EventHelper;
+class KwQUiLoader;
+
+class Dialog::impl : public QObject, public BaseImplQt {
+    Q_OBJECT
+
+public:
+    using Controls = std::unordered_map<std::wstring, std::shared_ptr<BaseGUIObject>>;
+
+    impl(Dialog* owner, unsigned flags, QWidget* parent);
+    ~impl() override;
+
+    QWidget* GetWndPtr() override { return window_.data(); }
+    Point ScreenToClient(Point point) override;
+    Point ClientToScreen(Point point) override;
+
+    // Reads the enciphered form at path and builds it.
+    bool CreateFromUI(const std::wstring& path, QWidget* parent);
+    // Builds the form text; flags is not read (the constructor's are).
+    bool CreateFromUI(const std::wstring& text, unsigned long flags, QWidget* parent);
+    std::shared_ptr<BaseGUIObject> GetElementByName(const std::wstring& name) const;
+    const Controls& GetControls() const { return controls_; }
+
+    bool Close();
+    void SetDefaultButton(Button* button);
+    bool GetDefaultButtonFlag() const { return defaultButton_; }
+    void SetWindowsToStayOnTop();
+    void DisconnectApp();
+    unsigned GetWindowFlags() const { return windowFlags_; }
+    EventHelper* GetEventHelper() const { return eventHelper_; }
+    QCursor& CustomCursor() { return cursor_; }
+
+    // The public dialog is going: the window and the filter act without it.
+    void DetachOwner();
+    // A construction that failed: the never-shown window goes.
+    void DiscardWindow();
+
+public slots:
+    void applicationStateChanged(Qt::ApplicationState state);
+
+private:
+    friend class KwQUiLoader;
+
+    bool defaultButton_ = true;
+    // Held as a widget: events reach the filter while a dialog is being
+    // destroyed, when it no longer is a QDialog.
+    QPointer<QWidget> window_;
+    Controls controls_;
+    unsigned windowFlags_;
+    bool closed_ = true;
+    Dialog* owner_;
+    EventHelper* eventHelper_;
+    bool stayOnTop_ = false;
+    QCursor cursor_;
+
+    // The window made here, whatever the form's root turned out to be.
+    QPointer<QWidget> created_;
+    QMetaObject::Connection windowDestroyed_;
+};
+
+} // namespace AUILib
