@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <vector>
 
 extern char** environ;
@@ -43,19 +44,57 @@ struct Descriptors
     }
 };
 
-// Reads what the pipe holds now; false once it is at its end (or broken).
-bool readAvailable(int fd, QByteArray& into)
+enum class PipeRead { Open, AtEnd, OverLimit };
+
+// Reads what the pipe holds now, keeping at most kProcessOutputLimit bytes
+// in `into`. A tool that writes without pause never leaves the pipe empty:
+// the limit and the deadline end the reading as well.
+PipeRead readAvailable(int fd, QByteArray& into, const QElapsedTimer& clock, qint64 deadlineMs)
 {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            into.append(buffer, static_cast<int>(n));
+            const int room = Platform::kProcessOutputLimit - into.size();
+            into.append(buffer, static_cast<int>(std::min<ssize_t>(n, room)));
+            if (n > room)
+                return PipeRead::OverLimit;
+            if (clock.elapsed() >= deadlineMs)
+                return PipeRead::Open;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? PipeRead::Open : PipeRead::AtEnd;
+    }
+}
+
+// How long a tool and what it started get to end after being asked to.
+const int kGraceMs = 500;
+
+// Ends the tool's process group (the tool leads it; su's own child is in it):
+// SIGTERM, then SIGKILL once the leader has ended or the grace is over, so
+// that members which ignore the request go too. The leader is reaped only
+// after that: until then its id still names its group and no other process
+// can have it. `drain` keeps the pipes moving while the group ends.
+template <typename Drain>
+void endProcessGroup(pid_t leader, Drain drain)
+{
+    ::kill(-leader, SIGTERM);
+    QElapsedTimer grace;
+    grace.start();
+    while (grace.elapsed() < kGraceMs) {
+        siginfo_t info;
+        info.si_pid = 0;
+        const int waited = ::waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((waited == 0 && info.si_pid == leader) || (waited < 0 && errno != EINTR))
+            break;
+        ::usleep(5000);
+        drain();
+    }
+    ::kill(-leader, SIGKILL);
+    int status = 0;
+    while (::waitpid(leader, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
@@ -69,7 +108,9 @@ namespace Platform {
 // which slowed the start measurably. A name without a slash is looked for in
 // PATH, as before. The child gets stdin at its end at once,
 // its own session (so no controlling terminal: su and the like fail at once
-// instead of waiting for a password on the tty), and pipes for its output.
+// instead of waiting for a password on the tty; on macOS a process group of
+// its own), and pipes for its output. Either way the child leads a group that
+// holds everything it starts, which is how it is ended when it must be.
 ProcessResult runProcessDirect(const QString& program, const QStringList& args, int timeoutMs)
 {
     ProcessResult result;
@@ -114,7 +155,10 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifndef Q_OS_MACOS
+#ifdef Q_OS_MACOS
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+#else
     flags |= POSIX_SPAWN_SETSID;
 #endif
     posix_spawnattr_setflags(&attributes, flags);
@@ -137,19 +181,30 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     const int limit = scaledWait(timeoutMs);
     QElapsedTimer clock;
     clock.start();
-    const auto readPipes = [&] {
-        if (outRead >= 0 && !readAvailable(outRead, result.standardOutput))
-            d.close(outRead);
-        if (errRead >= 0 && !readAvailable(errRead, result.standardError))
-            d.close(errRead);
+    const auto readPipesUntil = [&](qint64 deadlineMs) {
+        for (const auto& stream : {std::make_pair(&outRead, &result.standardOutput),
+                                   std::make_pair(&errRead, &result.standardError)}) {
+            int& fd = *stream.first;
+            if (fd < 0)
+                continue;
+            const PipeRead state = readAvailable(fd, *stream.second, clock, deadlineMs);
+            if (state == PipeRead::OverLimit)
+                result.outputLimitReached = true;
+            if (state != PipeRead::Open)
+                d.close(fd);   // a writer past the limit gets a broken pipe from now on
+        }
     };
+    const auto readPipes = [&] { readPipesUntil(limit); };
+    // Once the child is ended, what is left in the pipes is bounded by the
+    // output limit alone.
+    const auto drainPipes = [&] { readPipesUntil(std::numeric_limits<qint64>::max()); };
     int status = 0;
     bool ended = false;
     for (;;) {
         const pid_t waited = ::waitpid(pid, &status, WNOHANG);
         ended = waited == pid || (waited < 0 && errno == ECHILD);
         const qint64 left = limit - clock.elapsed();
-        if (ended || left <= 0)
+        if (ended || left <= 0 || result.outputLimitReached)
             break;
         pollfd watched[2];
         nfds_t count = 0;
@@ -168,12 +223,10 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
         result.finished = true;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     } else {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        endProcessGroup(pid, drainPipes);
     }
-    // What the child wrote before it ended or was cut off.
-    readPipes();
+    // What the child wrote before it ended or was cut off, up to the limit.
+    drainPipes();
     return result;
 }
 

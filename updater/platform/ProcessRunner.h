@@ -1,8 +1,11 @@
 #pragma once
 // The one road by which the agent runs shell tools (who, su, ps). Tests
 // replace the runner with a fake; the real one never waits longer than the
-// (scaled) time-out and gives the child no controlling terminal, so a tool
-// that wants a password fails instead of prompting.
+// (scaled) time-out, keeps no more than kProcessOutputLimit bytes of each
+// output stream, and gives the child no controlling terminal, so a tool that
+// wants a password fails instead of prompting. A tool past its time-out or its
+// output limit is ended together with everything it started (its process
+// group): asked to end first, killed after a short grace.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,17 +13,24 @@
 
 namespace Platform {
 
+// Far more than any of the tools prints; a tool that writes more is faulty
+// or hostile, and what it wrote is not to be trusted.
+const int kProcessOutputLimit = 16 * 1024;
+
 struct ProcessResult
 {
     bool started = false;    // the program could be started
-    bool finished = false;   // it ended within the time-out (else it was killed)
+    bool finished = false;   // it ended within the time-out (else it was ended)
+    // A stream went past kProcessOutputLimit: the tool was ended (unless it
+    // had ended already) and the stream is cut at the limit.
+    bool outputLimitReached = false;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
 };
 
 // Runs program with args, stdin closed, waiting up to timeoutMs (passed
-// through scaledWait) for it to end.
+// through scaledWait) for it to end; the wait holds while the tool writes.
 ProcessResult runProcess(const QString& program, const QStringList& args, int timeoutMs);
 
 using ProcessRunnerFn =
