@@ -31,7 +31,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work"/{data,config,tmp,home,sysroot}
+mkdir -p "$work"/{data,config,tmp,home,sysroot/usr/bin}
+# The console-user lookup runs the system's own who and su, as on a user's machine.
+for tool in who su; do
+  if [[ -x /usr/bin/$tool ]]; then ln -s "/usr/bin/$tool" "$work/sysroot/usr/bin/$tool"; fi
+done
 mkdir -m 0700 "$work/runtime"
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config TMPDIR=$work/tmp HOME=$work/home \
        XDG_RUNTIME_DIR=$work/runtime UPDATER_SYSTEM_ROOT=$work/sysroot

@@ -1,6 +1,7 @@
 #include "ConsoleUser.h"
 
 #include "CUP_Log.h"
+#include "Platform.h"
 #include "ProcessRunner.h"
 
 #include <QStringList>
@@ -22,40 +23,64 @@ struct Lookup
     QStringList log;
 };
 
+// Why a tool gave no answer that can be used, or an empty text when it did.
+QString toolFault(const QString& path, const Platform::ProcessResult& run)
+{
+    if (!run.started)
+        return QStringLiteral("cannot start ") + path;
+    if (run.outputLimitReached)
+        return path + QStringLiteral(" wrote more than %1 bytes").arg(Platform::kProcessOutputLimit);
+    if (!run.finished)
+        return path + QStringLiteral(" did not finish");
+    return QString();
+}
+
 Lookup lookUp()
 {
     Lookup result;
     // who is run on its own and its names are cut, sorted and made unique
     // here: the shell pipeline that did this started four more processes,
     // whose start-up slowed the window being made beside them.
-    const QString whoPath = QStringLiteral("/usr/bin/who");
+    const QString whoPath = Platform::systemPath(QStringLiteral("/usr/bin/who"));
     const Platform::ProcessResult who = Platform::runProcess(whoPath, {}, kShellTimeoutMs);
     result.answer.user = QString::fromLocal8Bit(LoggedInUserNames(who.standardOutput)).trimmed();
     result.log << QStringLiteral("login user: ") + result.answer.user;
+    const QString whoFault = toolFault(whoPath, who);
     QString whoError = QString::fromLocal8Bit(who.standardError).trimmed();
-    if (whoError.isEmpty() && !who.started)
-        whoError = QStringLiteral("cannot start ") + whoPath;
-    else if (whoError.isEmpty() && !who.finished)
-        whoError = whoPath + QStringLiteral(" did not finish");
+    if (whoError.isEmpty())
+        whoError = whoFault;
     if (!whoError.isEmpty())
         result.log << QStringLiteral("login user error: ") + whoError;
 
-    const Platform::ProcessResult su = Platform::runProcess(
-        QStringLiteral("/usr/bin/su"),
-        {QStringLiteral("-"), result.answer.user, QStringLiteral("-c"), QStringLiteral("echo ${HOME}")},
-        kShellTimeoutMs);
-    QString error = QString::fromLocal8Bit(su.standardError).trimmed();
-    // A tool that could not run or was cut off gave no home folder either.
-    if (error.isEmpty() && !su.started)
-        error = QStringLiteral("cannot start /usr/bin/su");
-    else if (error.isEmpty() && !su.finished)
-        error = QStringLiteral("/usr/bin/su did not finish");
-    result.answer.error = error;
-    result.answer.home = QString::fromLocal8Bit(su.standardOutput).trimmed();
-    if (error.isEmpty())
-        result.log << QStringLiteral("login homePath: ") + result.answer.home;
-    else
+    // A who that did not run or was cut off gave no names to trust. Nor is
+    // a text that su could take for one of its options, or for more than one
+    // word, a user name: several users logged in at once give no single
+    // console user.
+    QString error = whoFault;
+    if (error.isEmpty() && !IsPlainUserName(result.answer.user))
+        error = QStringLiteral("not a single plain user name");
+    if (!error.isEmpty()) {
+        result.answer.error = error;
         result.log << QStringLiteral("login homePath error: ") + error;
+        return result;
+    }
+
+    const QString suPath = Platform::systemPath(QStringLiteral("/usr/bin/su"));
+    const Platform::ProcessResult su = Platform::runProcess(
+        suPath, {QStringLiteral("-"), result.answer.user, QStringLiteral("-c"), QStringLiteral("echo ${HOME}")},
+        kShellTimeoutMs);
+    error = QString::fromLocal8Bit(su.standardError).trimmed();
+    // A tool that could not run, was cut off or wrote without end gave no
+    // home folder either.
+    if (error.isEmpty())
+        error = toolFault(suPath, su);
+    result.answer.error = error;
+    if (error.isEmpty()) {
+        result.answer.home = QString::fromLocal8Bit(su.standardOutput).trimmed();
+        result.log << QStringLiteral("login homePath: ") + result.answer.home;
+    } else {
+        result.log << QStringLiteral("login homePath error: ") + error;
+    }
     return result;
 }
 
@@ -77,6 +102,20 @@ State& state()
 }
 
 } // namespace
+
+bool IsPlainUserName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+                           || u == '_' || u == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
 
 QByteArray LoggedInUserNames(const QByteArray& whoOutput)
 {

@@ -1,16 +1,20 @@
 #pragma once
 // The console user and that user's home folder. They are found with two
 // tools (who, then su), which take a noticeable while, so a run looks them up
-// once: the lookup starts on a thread of its own as early as the run begins,
-// and whoever needs the answer waits for it only then.
+// once: the lookup starts on a thread of its own as soon as the run knows it
+// is the agent that runs, and whoever needs the answer waits for it only then.
+// Either tool is ended at its time-out or past its output limit, and the
+// lookup then fails as when su refuses.
 #include <QByteArray>
 #include <QString>
 
 struct ConsoleUser
 {
     QString user;    // who's user names, trimmed (several: one text, one per line)
-    QString home;    // su's output, trimmed; the home folder when `error` is empty
-    QString error;   // why su gave no home folder; empty when it did
+    // su's output, trimmed, when `error` is empty; su runs only for a user
+    // text that IsPlainUserName accepts.
+    QString home;
+    QString error;   // why there is no home folder; empty when su gave one
 };
 
 // Starts the lookup on a thread of its own, unless it has started already.
@@ -29,6 +33,11 @@ void ForgetConsoleUser();
 // distinct names before each line's first blank, sorted by their bytes (as
 // sort does in the C locale), one per line.
 QByteArray LoggedInUserNames(const QByteArray& whoOutput);
+
+// A user name as the system makes them: letters, digits, ".", "_" and "-",
+// not first. Anything else (a leading "-" that su would read as an option, a
+// blank, a line end, several names, nothing) is no user name.
+bool IsPlainUserName(const QString& name);
 
 // "<home>/Library/Preferences/com.velto-software.Velto.PDF.Reader.plist".
 QString ReaderPreferencesIn(const QString& home);

@@ -190,9 +190,9 @@ struct FakeShell
         Platform::ProcessResult r;
         r.started = r.finished = true;
         r.exitCode = 0;
-        if (program == QLatin1String("/usr/bin/who")) {
+        if (program.endsWith(QLatin1String("/usr/bin/who"))) {
             r.standardOutput = sessions;
-        } else if (program == QLatin1String("/usr/bin/su")) {
+        } else if (program.endsWith(QLatin1String("/usr/bin/su"))) {
             r.standardOutput = home + "\n";
             r.standardError = suError;
             r.exitCode = suError.isEmpty() ? 0 : 1;
@@ -230,8 +230,8 @@ TEST(Startup, LanguageComesFromTheConsoleUsersPreferenceFile)
 {
     IsolatedEnv env;
     FakeShell shell;
-    // Several users, one of them with two sessions: one argument for su.
-    shell.sessions = "bob      ttys001  Dec 11 10:02\nalice    console  Dec 11 09:12\nalice    ttys000  Dec 11 09:30\n";
+    // One user with two sessions: one name for su.
+    shell.sessions = "alice    console  Dec 11 09:12\nalice    ttys000  Dec 11 09:30\n";
     shell.home = env.homeDir().toLocal8Bit();
     ShellSeam seam(shell);
 
@@ -239,9 +239,9 @@ TEST(Startup, LanguageComesFromTheConsoleUsersPreferenceFile)
     const QString plist = GetUserPlitPath();
     EXPECT_EQ(plist, expected);
     ASSERT_EQ(shell.calls.size(), 2);
-    EXPECT_EQ(shell.calls[0], (QStringList{QStringLiteral("/usr/bin/who")}));
-    EXPECT_EQ(shell.calls[1], (QStringList{QStringLiteral("/usr/bin/su"), QStringLiteral("-"),
-                                           QStringLiteral("alice\nbob"), QStringLiteral("-c"),
+    EXPECT_EQ(shell.calls[0], (QStringList{env.systemRoot() + QStringLiteral("/usr/bin/who")}));
+    EXPECT_EQ(shell.calls[1], (QStringList{env.systemRoot() + QStringLiteral("/usr/bin/su"), QStringLiteral("-"),
+                                           QStringLiteral("alice"), QStringLiteral("-c"),
                                            QStringLiteral("echo ${HOME}")}));
 
     // Nothing there yet: the defaults.
