@@ -34,18 +34,18 @@ int main(int argc, char* argv[])
     // agent is running, which a slow trust-list server can make last minutes.
     const QString first = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
     const bool windowless = first.startsWith(kTrustListPrefix) || first.startsWith(kNextCheckPrefix);
-    // The console user's shell tools run while the application starts up;
-    // the language choice waits for their answer. The trust-list run has no
-    // use for it.
-    if (!first.startsWith(kTrustListPrefix))
-        StartConsoleUserLookup();
     MyApplication app(argc, argv, !windowless);
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (app.isRunning()) {
-        ForgetConsoleUser();   // its thread ends before the process does
+    if (app.isRunning())
         return 0;
-    }
+    // The console user's shell tools run while the run gets going; the
+    // language choice waits for their answer. They start only once this agent
+    // knows it is the one that runs: a second agent ends at once, without
+    // waiting for them (and without su running a login profile for nothing).
+    // The trust-list run has no use for them.
+    if (!first.startsWith(kTrustListPrefix))
+        StartConsoleUserLookup();
 
     MyApplication::applyButtonStyle();
 
