@@ -1,0 +1,228 @@
+// The console user's two tools (who, then su) as hostile or broken ones:
+// stand-ins in the test's system root, run by the real process runner.
+#include "AgentProcess.h"
+#include "ConsoleUser.h"
+#include "IsolatedEnv.h"
+#include "LanguageFiles.h"
+#include "MyApplication.h"
+#include "ProcessRunner.h"
+#include "UpdaterApp.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// Stand-ins for /usr/bin/who and /usr/bin/su. Each notes its pid (and the
+// pids of the children it starts) in pidsFile(); su notes its arguments, one
+// per line, in suArgsFile().
+class StandInTools
+{
+public:
+    explicit StandInTools(const IsolatedEnv& env)
+        : m_root(env.root())
+        , m_bin(env.systemRoot() + QStringLiteral("/usr/bin"))
+    {
+    }
+
+    QString pidsFile() const { return m_root + QStringLiteral("/pids"); }
+    QString suArgsFile() const { return m_root + QStringLiteral("/su.args"); }
+
+    // A shell script; its body can use $PIDS.
+    void write(const char* tool, const QByteArray& body) const
+    {
+        QDir().mkpath(m_bin);
+        QFile file(m_bin + QLatin1Char('/') + QLatin1String(tool));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray script = "#!/bin/sh\nPIDS='" + pidsFile().toLocal8Bit() + "'\necho $$ >> \"$PIDS\"\n";
+        if (qstrcmp(tool, "su") == 0)
+            script += "printf '%s\\n' \"$@\" > '" + suArgsFile().toLocal8Bit() + "'\n";
+        file.write(script + body);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QList<qint64> pids() const
+    {
+        QList<qint64> result;
+        QFile file(pidsFile());
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    result << line.trimmed().toLongLong();
+        return result;
+    }
+
+private:
+    QString m_root;
+    QString m_bin;
+};
+
+// True once the process has ended (a zombie waiting for its new parent has
+// ended too); gives it a few seconds.
+bool processGone(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray fields = stat.readAll();
+            const int name = fields.lastIndexOf(')');
+            if (name > 0 && fields.mid(name + 2, 1) == "Z")
+                return true;
+        }
+        QThread::msleep(20);
+    } while (clock.elapsed() < 5000);
+    return false;
+}
+
+void expectNoProcessLeft(const StandInTools& tools)
+{
+    for (const qint64 pid : tools.pids())
+        EXPECT_TRUE(processGone(pid)) << "process " << pid << " outlived the lookup";
+}
+
+const QByteArray kAliceSession = "printf '%s\\n' 'alice    console  Dec 11 09:12'\n";
+const QByteArray kAliceHome = "echo /Users/alice\n";
+// Waits for a child that sleeps for ten minutes.
+const QByteArray kHangsWithItsChild = "sleep 600 &\necho $! >> \"$PIDS\"\nwait\n";
+
+} // namespace
+
+// Whatever who and su do, the lookup ends within its time-outs, su never
+// sees a text it could take for an option or for several users, and no tool
+// or child of one outlives it. A failed lookup leaves no language plist and
+// the agent's own home for the controller, as when su refuses.
+TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
+{
+    struct Row {
+        const char* label;
+        QByteArray who;   // the stand-ins' bodies
+        QByteArray su;
+        bool suRuns;
+        bool homeFound;
+    };
+    const Row rows[] = {
+        {"a plain name", kAliceSession, kAliceHome, true, true},
+        {"a name that starts with a dash", "printf '%s\\n' '-s/tmp/evil console'\n", kAliceHome, false, false},
+        // who's first field ends at a space only: a tab stays in the name.
+        {"a name with a blank", "printf 'ali\\tce console\\n'\n", kAliceHome, false, false},
+        {"several users: names on several lines", "printf 'bob ttys001\\nalice console\\n'\n", kAliceHome, false,
+         false},
+        {"who writes without end", "exec yes 'alice console'\n", kAliceHome, false, false},
+        {"who hangs with its child", kHangsWithItsChild, kAliceHome, false, false},
+        {"su hangs with its child", kAliceSession, kHangsWithItsChild, true, false},
+        {"su's child ignores the request to end", kAliceSession,
+         "(trap '' TERM; exec sleep 600) &\necho $! >> \"$PIDS\"\nwait\n", true, false},
+        {"su writes without end", kAliceSession, "exec yes /Users/alice\n", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        IsolatedEnv env;
+        env.set("UPDATER_TIME_SCALE", "0.02");   // 30 s per tool becomes 600 ms
+        StandInTools tools(env);
+        tools.write("who", row.who);
+        tools.write("su", row.su);
+        ForgetConsoleUser();
+
+        QElapsedTimer clock;
+        clock.start();
+        const ConsoleUser console = GetConsoleUser();
+        // Two time-outs and two graces at most, with room for a slow machine.
+        EXPECT_LT(clock.elapsed(), 10000);
+
+        EXPECT_EQ(console.error.isEmpty(), row.homeFound) << console.error.toStdString();
+        const QString aliceHome = QStringLiteral("/Users/alice");
+        EXPECT_EQ(GetUserPlitPath(), row.homeFound ? ReaderPreferencesIn(aliceHome) : QString());
+        UpdaterApp controller(nullptr);
+        EXPECT_EQ(QString::fromStdString(controller.GetCurrentUserPlist()),
+                  ReaderPreferencesIn(row.homeFound ? aliceHome : env.homeDir()));
+
+        QFile suArgs(tools.suArgsFile());
+        EXPECT_EQ(suArgs.exists(), row.suRuns);
+        if (row.suRuns && suArgs.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(suArgs.readAll(), QByteArray("-\nalice\n-c\necho ${HOME}\n"));
+        }
+        expectNoProcessLeft(tools);
+        ForgetConsoleUser();
+    }
+}
+
+// A tool that writes without pause is ended at the output limit, with what
+// it wrote cut there, long before its time-out.
+TEST(ConsoleUserTools, ToolWritingWithoutEndIsEndedAtTheOutputLimit)
+{
+    const struct { const char* label; const char* command; bool toError; } rows[] = {
+        {"standard output", "exec yes", false},
+        {"standard error", "exec yes >&2", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        IsolatedEnv env;
+        StandInTools tools(env);
+        QElapsedTimer clock;
+        clock.start();
+        const Platform::ProcessResult run = Platform::runProcessDirect(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; %2").arg(tools.pidsFile(), QLatin1String(row.command))},
+            30000);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(run.started);
+        EXPECT_FALSE(run.finished);
+        EXPECT_TRUE(run.outputLimitReached);
+        EXPECT_EQ((row.toError ? run.standardError : run.standardOutput).size(), Platform::kProcessOutputLimit);
+        EXPECT_TRUE((row.toError ? run.standardOutput : run.standardError).isEmpty());
+        expectNoProcessLeft(tools);
+    }
+}
+
+// The agent that runs looks the console user up; a second agent hands its
+// argument to the first one and ends at once, without starting a lookup (so
+// su never runs a login profile for it), even while the tools would hang.
+TEST(ConsoleUserTools, OnlyTheAgentThatRunsLooksUpTheConsoleUser)
+{
+    struct Row { const char* label; bool otherAgent; QByteArray who; bool looksUp; };
+    const Row rows[] = {
+        {"the only agent", false, kAliceSession, true},
+        {"a second agent while the lookup would hang", true, kHangsWithItsChild, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        IsolatedEnv env;   // no time scale: a hanging who would hold an agent 30 s
+        StandInTools tools(env);
+        tools.write("who", row.who);
+        tools.write("su", kAliceHome);
+        QLocalServer otherAgent;
+        if (row.otherAgent) {
+            ASSERT_TRUE(otherAgent.listen(MyApplication::serverName()));
+        }
+
+        const AgentResult run = AgentProcess::run({QStringLiteral("checkbDisableInternet")}, 90000);
+        ASSERT_TRUE(run.finished) << run.standardError.toStdString();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(run.elapsedMs, 20000);
+        EXPECT_EQ(!tools.pids().isEmpty(), row.looksUp);
+        EXPECT_EQ(QFile::exists(tools.suArgsFile()), row.looksUp);
+        if (row.otherAgent) {
+            ASSERT_TRUE(otherAgent.hasPendingConnections() || otherAgent.waitForNewConnection(5000));
+            std::unique_ptr<QLocalSocket> socket(otherAgent.nextPendingConnection());
+            ASSERT_TRUE(socket);
+            if (socket->bytesAvailable() == 0)
+                socket->waitForReadyRead(5000);
+            EXPECT_EQ(QString::fromUtf8(socket->readAll()), QStringLiteral("checkbDisableInternet"));
+        }
+        expectNoProcessLeft(tools);
+    }
+}
