@@ -36,6 +36,12 @@ fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# A sanitizer build checks for leaks when the agent ends. The project's
+# suppressions name Qt's own one-time allocations (its D-Bus thread, the
+# platform plugin); Qt is built without frame pointers, so only the full
+# unwinder sees the frames they name. A build without sanitizers ignores both.
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/auilib-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 build="${BUILD_DIR:-build/release}"
 case "$build" in
