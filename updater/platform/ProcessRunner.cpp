@@ -73,10 +73,10 @@ PipeRead readAvailable(int fd, QByteArray& into, const QElapsedTimer& clock, qin
 const int kGraceMs = 500;
 
 // Ends the tool's process group (the tool leads it; su's own child is in it):
-// SIGTERM, then SIGKILL once the leader has ended or the grace is over, so
-// that members which ignore the request go too. The leader is reaped only
-// after that: until then its id still names its group and no other process
-// can have it. `drain` keeps the pipes moving while the group ends.
+// SIGTERM, the whole grace for every member to end (the leader ending first
+// says nothing of the others), then SIGKILL for those that stayed. The leader
+// is reaped only after that: until then its id still names its group and no
+// other process can have it. `drain` keeps the pipes moving meanwhile.
 template <typename Drain>
 void endProcessGroup(pid_t leader, Drain drain)
 {
@@ -84,11 +84,6 @@ void endProcessGroup(pid_t leader, Drain drain)
     QElapsedTimer grace;
     grace.start();
     while (grace.elapsed() < kGraceMs) {
-        siginfo_t info;
-        info.si_pid = 0;
-        const int waited = ::waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT);
-        if ((waited == 0 && info.si_pid == leader) || (waited < 0 && errno != EINTR))
-            break;
         ::usleep(5000);
         drain();
     }
