@@ -6,6 +6,7 @@
 #include "LanguageFiles.h"
 #include "MyApplication.h"
 #include "ProcessRunner.h"
+#include "QtPrinters.h"
 #include "UpdaterApp.h"
 
 #include <QDir>
@@ -113,6 +114,7 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         QByteArray su;
         bool suRuns;
         bool homeFound;
+        bool childAskedToEnd = false;   // the child notes SIGTERM in "$PIDS.asked"
     };
     const Row rows[] = {
         {"a plain name", kAliceSession, kAliceHome, true, true},
@@ -124,8 +126,10 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         {"who writes without end", "exec yes 'alice console'\n", kAliceHome, false, false},
         {"who hangs with its child", kHangsWithItsChild, kAliceHome, false, false},
         {"su hangs with its child", kAliceSession, kHangsWithItsChild, true, false},
-        {"su's child ignores the request to end", kAliceSession,
-         "(trap '' TERM; exec sleep 600) &\necho $! >> \"$PIDS\"\nwait\n", true, false},
+        // It is asked to end first, and goes although it stays.
+        {"su's child stays when asked to end", kAliceSession,
+         "(trap 'echo asked > \"$PIDS.asked\"' TERM; while :; do sleep 0.05; done) &\necho $! >> \"$PIDS\"\nwait\n",
+         true, false, true},
         {"su writes without end", kAliceSession, "exec yes /Users/alice\n", true, false},
     };
     for (const Row& row : rows) {
@@ -155,6 +159,7 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         if (row.suRuns && suArgs.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(suArgs.readAll(), QByteArray("-\nalice\n-c\necho ${HOME}\n"));
         }
+        EXPECT_EQ(QFile::exists(tools.pidsFile() + QStringLiteral(".asked")), row.childAskedToEnd);
         expectNoProcessLeft(tools);
         ForgetConsoleUser();
     }
