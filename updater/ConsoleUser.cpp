@@ -23,6 +23,23 @@ struct Lookup
     QStringList log;
 };
 
+// A user name as the system makes them: letters, digits, ".", "_" and "-",
+// not first. Anything else (a leading "-" that su would read as an option, a
+// blank, a line end, several names, nothing) is none.
+bool isPlainUserName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+                           || u == '_' || u == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 // Why a tool gave no answer that can be used, or an empty text when it did.
 QString toolFault(const QString& path, const Platform::ProcessResult& run)
 {
@@ -57,7 +74,7 @@ Lookup lookUp()
     // word, a user name: several users logged in at once give no single
     // console user.
     QString error = whoFault;
-    if (error.isEmpty() && !IsPlainUserName(result.answer.user))
+    if (error.isEmpty() && !isPlainUserName(result.answer.user))
         error = QStringLiteral("not a single plain user name");
     if (!error.isEmpty()) {
         result.answer.error = error;
@@ -102,20 +119,6 @@ State& state()
 }
 
 } // namespace
-
-bool IsPlainUserName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
-        return false;
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
-                           || u == '_' || u == '-';
-        if (!plain)
-            return false;
-    }
-    return true;
-}
 
 QByteArray LoggedInUserNames(const QByteArray& whoOutput)
 {

@@ -11,8 +11,10 @@
 struct ConsoleUser
 {
     QString user;    // who's user names, trimmed (several: one text, one per line)
-    // su's output, trimmed, when `error` is empty; su runs only for a user
-    // text that IsPlainUserName accepts.
+    // su's output, trimmed, when `error` is empty. su runs only for a plain
+    // user name (letters, digits, ".", "_" and "-", not first): a text that
+    // su could read as an option, or that holds a blank, a line end or
+    // several names, fails the lookup.
     QString home;
     QString error;   // why there is no home folder; empty when su gave one
 };
@@ -33,11 +35,6 @@ void ForgetConsoleUser();
 // distinct names before each line's first blank, sorted by their bytes (as
 // sort does in the C locale), one per line.
 QByteArray LoggedInUserNames(const QByteArray& whoOutput);
-
-// A user name as the system makes them: letters, digits, ".", "_" and "-",
-// not first. Anything else (a leading "-" that su would read as an option, a
-// blank, a line end, several names, nothing) is no user name.
-bool IsPlainUserName(const QString& name);
 
 // "<home>/Library/Preferences/com.velto-software.Velto.PDF.Reader.plist".
 QString ReaderPreferencesIn(const QString& home);
