@@ -753,6 +753,36 @@ void BuildTable(CKWMEM_PyMgr* m)
                       nullptr, PyFree,       nullptr,   nullptr,        m};
 }
 
+// fork() copies only the calling thread: were another thread inside the pool
+// at that moment, the child would find the mutex held for ever and the pool
+// half changed. The mutex is held across the fork, so the child's pool is
+// whole; the parent releases it, and the child, whose one thread is not the
+// one that took it, makes it anew. Blocks that other threads kept stay with
+// those threads, which the child does not have.
+CKWMEM_PyMgr* g_pForkLockedPyMgr = nullptr;
+
+void PoolBeforeFork()
+{
+    g_pForkLockedPyMgr = g_pPyMgr.load(std::memory_order_acquire);
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Lock(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+void PoolAfterForkInParent()
+{
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Unlock(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+void PoolAfterForkInChild()
+{
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Initialize(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+pthread_once_t g_PoolForkOnce = PTHREAD_ONCE_INIT;
+void WatchForks() { pthread_atfork(PoolBeforeFork, PoolAfterForkInParent, PoolAfterForkInChild); }
+
 void DiscardPoolRecord(CKW_MemoryMgr*)
 {
     if (CKWMEM_PyMgr* m = g_pPyMgr.load(std::memory_order_acquire))
@@ -798,6 +828,7 @@ CKW_MemoryMgr* KWMEM_CreatePyMgr()
 {
     CKWMEM_PyMgr* m = g_pPyMgr.load(std::memory_order_acquire);
     if (!m) {
+        pthread_once(&g_PoolForkOnce, WatchForks);
         m = new (g_PyMgrStorage) CKWMEM_PyMgr();
         g_pPyMgr.store(m, std::memory_order_release);
     } else {
