@@ -82,10 +82,13 @@ void Seed(MTState* s, uint32_t seed)
 // the whole process, seeded once: a fresh one per identifier, seeded from
 // the clock, repeats whenever two are made within the clock's resolution.
 // The seed mixes the clock with the process and the address space, so that
-// processes started together differ too.
+// processes started together differ too. A forked child inherits the
+// twister as it stands and would repeat its parent's next identifiers: the
+// twister is seeded again in a process other than the one that seeded it.
 pthread_mutex_t g_fallbackLock = PTHREAD_MUTEX_INITIALIZER;
 MTState g_fallbackState;
 bool g_fallbackSeeded = false;
+pid_t g_fallbackSeededIn = 0;
 
 // fork() copies only the calling thread: were another thread drawing from the
 // twister at that moment, the child would find the lock held for ever. The
@@ -119,9 +122,11 @@ void FallbackWords(uint32_t* words, int count)
     // Watched before the lock is first taken: whoever holds it, a fork waits.
     pthread_once(&g_fallbackForkOnce, WatchForks);
     pthread_mutex_lock(&g_fallbackLock);
-    if (!g_fallbackSeeded) {
+    const pid_t self = getpid();
+    if (!g_fallbackSeeded || g_fallbackSeededIn != self) {
         Seed(&g_fallbackState, FallbackSeed());
         g_fallbackSeeded = true;
+        g_fallbackSeededIn = self;
     }
     for (int i = 0; i < count; ++i)
         words[i] = KW_Random_MT_Generate(&g_fallbackState);
