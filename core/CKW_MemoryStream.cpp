@@ -10,7 +10,7 @@ const size_t kMinimumHint = 4096;
 CKW_MemoryStream::CKW_MemoryStream(bool contiguous, _IKW_Allocator* allocator)
     : m_Blocks(sizeof(uint8_t*), allocator), m_nRefCount(1), m_nTotalSize(0), m_nCurSize(0), m_nCurPos(0),
       m_nGrowSize(kDefaultGrowth), m_dwFlags((contiguous ? kContiguous : 0u) | kOwnsBlocks), m_bUseRange(false),
-      m_nRangeOffset(0), m_nRangeSize(0)
+      m_nRangeOffset(0), m_nRangeSize(0), m_nBlockBytes(0)
 {
     KWCRT_Mutex_Initialize(&m_Mutex);
 }
@@ -251,6 +251,7 @@ bool CKW_MemoryStream::GrowContiguous(uint64_t end)
         m_dwFlags |= kOwnsBlocks;
     }
     m_nTotalSize = capacity;
+    m_nBlockBytes = capacity;
     return true;
 }
 
@@ -329,11 +330,13 @@ void CKW_MemoryStream::SetSizeHints(size_t firstSize, size_t growthStep)
     bool contiguous = (m_dwFlags & kContiguous) != 0;
     if (contiguous && m_Blocks.GetSize() == 0) {
         // Capacity stays 0: the first write sizes this block to its needs.
-        void* block = AllocBlock(firstSize > kMinimumHint ? firstSize : kMinimumHint);
+        const size_t bytes = firstSize > kMinimumHint ? firstSize : kMinimumHint;
+        void* block = AllocBlock(bytes);
         if (block) {
             if (m_Blocks.SetSize(1, -1)) {
                 *static_cast<void**>(m_Blocks.GetDataPtr(0)) = block;
                 m_dwFlags |= kOwnsBlocks;
+                m_nBlockBytes = bytes;
             } else {
                 FreeBlock(block);
             }
@@ -355,32 +358,35 @@ void CKW_MemoryStream::AttachBuffer(uint8_t* buffer, size_t size, bool takeOver)
     if (!(m_dwFlags & kContiguous))
         return;
     // Blocks the stream owns have no other owner: dropping them would leak
-    // them. The buffer being attached may lie in one of them (taken with
-    // GetBuffer, perhaps past a header): that block lives on under the new
-    // data. Only its start can be handed back to the allocator, so a buffer
-    // inside it cannot be taken over.
+    // them. The buffer being attached may lie in the stream's block (taken
+    // with GetBuffer, perhaps past a header, perhaps before anything was
+    // written): that block lives on under the new data. Only its start can
+    // be handed back to the allocator, so a buffer inside it cannot be taken
+    // over; and data running past the block's end would be read from memory
+    // that is not the block's.
     if (m_dwFlags & kOwnsBlocks) {
-        int holder = -1;
-        for (int i = 0; i < m_Blocks.GetSize() && holder < 0; ++i) {
-            const uintptr_t start = reinterpret_cast<uintptr_t>(Block(i));
+        bool inBlock = false;
+        if (buffer && m_Blocks.GetSize() > 0) {
+            const uintptr_t start = reinterpret_cast<uintptr_t>(Block(0));
             const uintptr_t at = reinterpret_cast<uintptr_t>(buffer);
-            if (buffer && at >= start && at - start < (m_nTotalSize ? m_nTotalSize : 1))
-                holder = i;
+            inBlock = at == start || (at > start && at - start < m_nBlockBytes);
+            if (inBlock && takeOver && at != start)
+                return;
+            if (inBlock && m_nBlockBytes && size > m_nBlockBytes - (at - start))
+                return;
         }
-        if (holder >= 0 && takeOver && buffer != Block(holder))
-            return;
-        for (int i = 0; i < m_Blocks.GetSize(); ++i) {
-            if (i != holder)
-                FreeBlock(Block(i));
-        }
+        for (int i = inBlock ? 1 : 0; i < m_Blocks.GetSize(); ++i)
+            FreeBlock(Block(i));
     }
     m_Blocks.SetSize(0, -1);
     m_nTotalSize = 0;
     m_nCurSize = 0;
+    m_nBlockBytes = 0;
     if (buffer && m_Blocks.SetSize(1, -1)) {
         *static_cast<void**>(m_Blocks.GetDataPtr(0)) = buffer;
         m_nTotalSize = size;
         m_nCurSize = size;
+        m_nBlockBytes = size;
     }
     m_nCurPos = 0;
     m_dwFlags = kContiguous | (takeOver ? kOwnsBlocks : 0u);
@@ -396,6 +402,7 @@ void CKW_MemoryStream::DetachBuffer()
     m_nTotalSize = 0;
     m_nCurSize = 0;
     m_nCurPos = 0;
+    m_nBlockBytes = 0;
     m_dwFlags = kOwnsBlocks;
     m_bUseRange = false;
 }

@@ -27,8 +27,9 @@ public:
     // the stream owned are freed, except the one the buffer lies in, which
     // goes with the buffer (the stream keeps it when taking it over, else the
     // caller); a buffer inside such a block past its start cannot be taken
-    // over and is refused, leaving the stream as it was. To keep the blocks,
-    // take them with GetBuffer and DetachBuffer first.
+    // over, nor can one that runs past the block's end be attached: both are
+    // refused, leaving the stream as it was. To keep the blocks, take them
+    // with GetBuffer and DetachBuffer first.
     virtual void AttachBuffer(uint8_t* buffer, size_t size, bool takeOver) = 0;
     // Contiguous streams only: forgets the data without freeing it (the caller
     // took it with GetBuffer); the stream is left empty.
@@ -96,6 +97,9 @@ private:
     bool m_bUseRange;
     uint64_t m_nRangeOffset;
     uint64_t m_nRangeSize;
+    // Contiguous: the bytes block 0 holds. Mostly the capacity, but the block
+    // that size hints make is larger while the capacity is still 0.
+    uint64_t m_nBlockBytes;
 };
 
 IKW_MemoryStream* KW_CreateMemoryStream(bool contiguous, _IKW_Allocator* allocator);

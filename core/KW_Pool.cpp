@@ -186,6 +186,23 @@ void ReleaseArena(KW_PyObjectState* s, KW_ArenaObject* a)
     --s->narenas_currently_allocated;
 }
 
+// A wholly free arena leaves the usable list and goes back.
+void ReleaseUsableArena(KW_PyObjectState* s, KW_ArenaObject* ao)
+{
+    const uint32_t nf = ao->nfreepools;
+    if (s->nfp2lasta[nf] == ao) {
+        KW_ArenaObject* p = ao->prevarena;
+        s->nfp2lasta[nf] = (p && p->nfreepools == nf) ? p : nullptr;
+    }
+    if (!ao->prevarena)
+        s->usable_arenas = ao->nextarena;
+    else
+        ao->prevarena->nextarena = ao->nextarena;
+    if (ao->nextarena)
+        ao->nextarena->prevarena = ao->prevarena;
+    ReleaseArena(s, ao);
+}
+
 void InitClassLists(KW_PyObjectState* s)
 {
     for (auto& head : s->usedpools) {
@@ -305,19 +322,11 @@ void InsertToFreePool(KW_PyObjectState* s, KW_PoolHeader* pool)
     }
     ao->nfreepools = ++nf;
 
-    const bool discarding = s->state != KWPOOL_ACTIVE;
-    if (nf == ao->ntotalpools && (ao->nextarena || (discarding && s->usable_arenas == ao && !ao->prevarena))) {
+    if (nf == ao->ntotalpools && (ao->nextarena || s->state != KWPOOL_ACTIVE)) {
         // Wholly free: the memory goes back, unless it is the last usable
-        // arena of an active pool (kept to avoid thrashing).
-        if (s->nfp2lasta[nf] == ao)
-            s->nfp2lasta[nf] = nullptr;
-        if (!ao->prevarena)
-            s->usable_arenas = ao->nextarena;
-        else
-            ao->prevarena->nextarena = ao->nextarena;
-        if (ao->nextarena)
-            ao->nextarena->prevarena = ao->prevarena;
-        ReleaseArena(s, ao);
+        // arena of an active pool (kept to avoid thrashing). A discarded
+        // pool keeps none, wherever it sits in the list.
+        ReleaseUsableArena(s, ao);
         return;
     }
 
@@ -465,14 +474,17 @@ void _PyObject_Discard(KW_PyObjectState* state)
 
 void _PyObject_TryPurge(KW_PyObjectState* state)
 {
-    // Only the last usable arena can be wholly free while it is kept.
-    KW_ArenaObject* a = state->usable_arenas;
-    if (state->narenas_currently_allocated == 1 && a && !a->nextarena && !a->prevarena
-        && a->nfreepools == a->ntotalpools && state->state == KWPOOL_DISCARDING) {
-        if (state->nfp2lasta[a->nfreepools] == a)
-            state->nfp2lasta[a->nfreepools] = nullptr;
-        state->usable_arenas = nullptr;
-        ReleaseArena(state, a);
+    // An active pool keeps its last usable arena when it empties; once the
+    // pool is discarded that arena goes too, wherever it sits. (Wholly free
+    // arenas sit at the end of the list, which is ordered by free pools.)
+    if (state->state == KWPOOL_DISCARDING) {
+        KW_ArenaObject* a = state->usable_arenas;
+        while (a) {
+            KW_ArenaObject* next = a->nextarena;
+            if (a->nfreepools == a->ntotalpools)
+                ReleaseUsableArena(state, a);
+            a = next;
+        }
     }
     FinishDiscard(state);
 }
@@ -741,6 +753,36 @@ void BuildTable(CKWMEM_PyMgr* m)
                       nullptr, PyFree,       nullptr,   nullptr,        m};
 }
 
+// fork() copies only the calling thread: were another thread inside the pool
+// at that moment, the child would find the mutex held for ever and the pool
+// half changed. The mutex is held across the fork, so the child's pool is
+// whole; the parent releases it, and the child, whose one thread is not the
+// one that took it, makes it anew. Blocks that other threads kept stay with
+// those threads, which the child does not have.
+CKWMEM_PyMgr* g_pForkLockedPyMgr = nullptr;
+
+void PoolBeforeFork()
+{
+    g_pForkLockedPyMgr = g_pPyMgr.load(std::memory_order_acquire);
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Lock(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+void PoolAfterForkInParent()
+{
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Unlock(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+void PoolAfterForkInChild()
+{
+    if (g_pForkLockedPyMgr)
+        KW_Mutex_Initialize(&g_pForkLockedPyMgr->m_Mutex);
+}
+
+pthread_once_t g_PoolForkOnce = PTHREAD_ONCE_INIT;
+void WatchForks() { pthread_atfork(PoolBeforeFork, PoolAfterForkInParent, PoolAfterForkInChild); }
+
 void DiscardPoolRecord(CKW_MemoryMgr*)
 {
     if (CKWMEM_PyMgr* m = g_pPyMgr.load(std::memory_order_acquire))
@@ -786,6 +828,7 @@ CKW_MemoryMgr* KWMEM_CreatePyMgr()
 {
     CKWMEM_PyMgr* m = g_pPyMgr.load(std::memory_order_acquire);
     if (!m) {
+        pthread_once(&g_PoolForkOnce, WatchForks);
         m = new (g_PyMgrStorage) CKWMEM_PyMgr();
         g_pPyMgr.store(m, std::memory_order_release);
     } else {

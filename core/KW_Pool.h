@@ -84,7 +84,8 @@ KW_PyObjectState* _PyObject_StateOf(const void* p);
 // size class, so that most requests and frees take no lock. Blocks kept by a
 // thread go back to the pool when the pool is discarded (the discarding
 // thread's at once, another thread's at its next call) and when the thread
-// ends; a block may be freed on any thread.
+// ends; a block may be freed on any thread. A child forked while other
+// threads use the static manager finds it whole and usable.
 struct CKWMEM_PyMgr {
     _KWMEM_SystemMgr m_SystemMgr;
     KW_PyObjectState m_State;

@@ -3,8 +3,8 @@
 #include "KW_Memory.h"
 
 #include <atomic>
-#include <mutex>
 #include <errno.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
@@ -82,10 +82,24 @@ void Seed(MTState* s, uint32_t seed)
 // the whole process, seeded once: a fresh one per identifier, seeded from
 // the clock, repeats whenever two are made within the clock's resolution.
 // The seed mixes the clock with the process and the address space, so that
-// processes started together differ too.
-std::mutex g_fallbackLock;
+// processes started together differ too. A forked child inherits the
+// twister as it stands and would repeat its parent's next identifiers: the
+// twister is seeded again in a process other than the one that seeded it.
+pthread_mutex_t g_fallbackLock = PTHREAD_MUTEX_INITIALIZER;
 MTState g_fallbackState;
 bool g_fallbackSeeded = false;
+pid_t g_fallbackSeededIn = 0;
+
+// fork() copies only the calling thread: were another thread drawing from the
+// twister at that moment, the child would find the lock held for ever. The
+// lock is held across the fork; the parent releases it, and the child, whose
+// one thread is not the one that took it, makes it anew.
+void FallbackBeforeFork() { pthread_mutex_lock(&g_fallbackLock); }
+void FallbackAfterForkInParent() { pthread_mutex_unlock(&g_fallbackLock); }
+void FallbackAfterForkInChild() { pthread_mutex_init(&g_fallbackLock, nullptr); }
+
+pthread_once_t g_fallbackForkOnce = PTHREAD_ONCE_INIT;
+void WatchForks() { pthread_atfork(FallbackBeforeFork, FallbackAfterForkInParent, FallbackAfterForkInChild); }
 
 uint32_t FallbackSeed()
 {
@@ -105,13 +119,18 @@ uint32_t FallbackSeed()
 
 void FallbackWords(uint32_t* words, int count)
 {
-    std::lock_guard<std::mutex> hold(g_fallbackLock);
-    if (!g_fallbackSeeded) {
+    // Watched before the lock is first taken: whoever holds it, a fork waits.
+    pthread_once(&g_fallbackForkOnce, WatchForks);
+    pthread_mutex_lock(&g_fallbackLock);
+    const pid_t self = getpid();
+    if (!g_fallbackSeeded || g_fallbackSeededIn != self) {
         Seed(&g_fallbackState, FallbackSeed());
         g_fallbackSeeded = true;
+        g_fallbackSeededIn = self;
     }
     for (int i = 0; i < count; ++i)
         words[i] = KW_Random_MT_Generate(&g_fallbackState);
+    pthread_mutex_unlock(&g_fallbackLock);
 }
 
 void StoreLittleEndian(uint32_t word, uint8_t* out)

@@ -23,6 +23,42 @@ void DestroyThreadContext(CKW_ThreadContext* context)
     delete context;
 }
 
+// The process record is published on the default manager and freed by
+// KW_Process_Finalize, which may run while library threads start and end.
+// A thread reads the record and uses it under this lock, and Finalize takes
+// it to unpublish the record: once Finalize has it, no thread holds the
+// record, and none can find it afterwards. A plain static mutex, never
+// destroyed, so that a thread ending at any time (even during the process's
+// exit) can take it. Thread contexts taken out of the map are destroyed after
+// the lock is left: their private data's callbacks may look threads up.
+pthread_mutex_t g_processLock = PTHREAD_MUTEX_INITIALIZER;
+
+class ProcessLocker {
+public:
+    ProcessLocker() { pthread_mutex_lock(&g_processLock); }
+    ~ProcessLocker() { pthread_mutex_unlock(&g_processLock); }
+    ProcessLocker(const ProcessLocker&) = delete;
+    ProcessLocker& operator=(const ProcessLocker&) = delete;
+};
+
+CKW_ProcessContext* PublishedProcess(CKW_MemoryMgr* manager)
+{
+    return manager ? __atomic_load_n(&manager->m_pProcessContext, __ATOMIC_ACQUIRE) : nullptr;
+}
+
+void Publish(CKW_MemoryMgr* manager, CKW_ProcessContext* process)
+{
+    __atomic_store_n(&manager->m_pProcessContext, process, __ATOMIC_RELEASE);
+}
+
+// Takes the thread's context out of the current process record, if any.
+CKW_ThreadContext* TakeOwnContext(_KW_HTHREAD self)
+{
+    ProcessLocker lock;
+    CKW_ProcessContext* process = KW_Process_GetContext();
+    return process ? process->TakeThreadContext(self) : nullptr;
+}
+
 // A thread with a context loses it when it ends, however it ends (returning,
 // KW_Thread_Exit, cancellation): otherwise the next thread given the same
 // handle would inherit it, and a context registered over it would leak.
@@ -31,8 +67,7 @@ pthread_once_t g_contextKeyOnce = PTHREAD_ONCE_INIT;
 
 void RemoveEndingThreadContext(void*)
 {
-    if (CKW_ProcessContext* process = KW_Process_GetContext())
-        process->RemoveThreadContext(KWCRT_GetThreadHandle());
+    DestroyThreadContext(TakeOwnContext(KWCRT_GetThreadHandle()));
 }
 
 void MakeContextKey()
@@ -55,13 +90,25 @@ struct StartRecord : public CKW_Object {
 void* ThreadStart(void* argument)
 {
     StartRecord* start = static_cast<StartRecord*>(argument);
-    CKW_ProcessContext* process = KW_Process_GetContext();
-    if (!process) {
+    const _KW_HTHREAD self = KWCRT_GetThreadHandle();
+    CKW_ThreadContext* context = NewThreadContext();
+    CKW_ThreadContext* replaced = nullptr;
+    bool registered = false;
+    {
+        ProcessLocker lock;
+        if (CKW_ProcessContext* process = KW_Process_GetContext()) {
+            replaced = process->ExchangeThreadContext(self, context);
+            registered = true;
+        }
+    }
+    if (!registered) {
+        // Finalized before this thread came to run: the routine does not run.
+        DestroyThreadContext(context);
         delete start;
         return nullptr;
     }
-    const _KW_HTHREAD self = KWCRT_GetThreadHandle();
-    process->SetThreadContext(self, NewThreadContext());
+    if (replaced != context)
+        DestroyThreadContext(replaced);
     RemoveContextAtThreadEnd();
     KWCRT_Thread_SetPriority(self, start->priority);
     const KW_THREAD_ROUTINE routine = start->routine;
@@ -70,8 +117,7 @@ void* ThreadStart(void* argument)
     routine(routineArgument);
     // The process context may have been finalized (and freed) while the
     // routine ran: only the one in place now holds this thread's context.
-    if (CKW_ProcessContext* current = KW_Process_GetContext())
-        current->RemoveThreadContext(self);
+    DestroyThreadContext(TakeOwnContext(self));
     return nullptr;
 }
 
@@ -125,33 +171,38 @@ CKW_ThreadContext* CKW_ProcessContext::GetThreadContext(_KW_HTHREAD thread)
     return m_ThreadMap.Lookup(thread, value) ? static_cast<CKW_ThreadContext*>(value) : nullptr;
 }
 
+CKW_ThreadContext* CKW_ProcessContext::ExchangeThreadContext(_KW_HTHREAD thread, CKW_ThreadContext* context)
+{
+    CKW_MutexLocker lock(&m_ThreadMapLock);
+    void* replaced = nullptr;
+    if (!m_ThreadMap.Lookup(thread, replaced))
+        replaced = nullptr;
+    m_ThreadMap[thread] = context;
+    return static_cast<CKW_ThreadContext*>(replaced);
+}
+
+CKW_ThreadContext* CKW_ProcessContext::TakeThreadContext(_KW_HTHREAD thread)
+{
+    CKW_MutexLocker lock(&m_ThreadMapLock);
+    void* value = nullptr;
+    if (!m_ThreadMap.Lookup(thread, value))
+        return nullptr;
+    m_ThreadMap.RemoveKey(thread);
+    return static_cast<CKW_ThreadContext*>(value);
+}
+
 void CKW_ProcessContext::SetThreadContext(_KW_HTHREAD thread, CKW_ThreadContext* context)
 {
-    void* replaced = nullptr;
-    {
-        CKW_MutexLocker lock(&m_ThreadMapLock);
-        if (!m_ThreadMap.Lookup(thread, replaced))
-            replaced = nullptr;
-        m_ThreadMap[thread] = context;
-    }
     // The map was the context's only owner. Freed outside the lock: its
     // private data's callbacks may look threads up.
+    CKW_ThreadContext* replaced = ExchangeThreadContext(thread, context);
     if (replaced != context)
-        DestroyThreadContext(static_cast<CKW_ThreadContext*>(replaced));
+        DestroyThreadContext(replaced);
 }
 
 void CKW_ProcessContext::RemoveThreadContext(_KW_HTHREAD thread)
 {
-    CKW_ThreadContext* context = nullptr;
-    {
-        CKW_MutexLocker lock(&m_ThreadMapLock);
-        void* value = nullptr;
-        if (!m_ThreadMap.Lookup(thread, value))
-            return;
-        m_ThreadMap.RemoveKey(thread);
-        context = static_cast<CKW_ThreadContext*>(value);
-    }
-    DestroyThreadContext(context);
+    DestroyThreadContext(TakeThreadContext(thread));
 }
 
 // ---------------------------------------------------------------------------
@@ -160,23 +211,32 @@ void CKW_ProcessContext::RemoveThreadContext(_KW_HTHREAD thread)
 void KW_Process_Initialize()
 {
     CKW_MemoryMgr* manager = KWMEM_GetDefaultMgr();
-    if (!manager || manager->m_pProcessContext)
+    if (!manager)
+        return;
+    ProcessLocker lock;
+    if (PublishedProcess(manager))
         return;
     CKW_ProcessContext* process = new CKW_ProcessContext;
     if (!process)
         return;
-    manager->m_pProcessContext = process;
+    // Its own thread's context is in place before other threads can see it.
     process->Initialize();
+    Publish(manager, process);
 }
 
 void KW_Process_Finalize()
 {
     CKW_MemoryMgr* manager = KWMEM_GetDefaultMgr();
-    if (!manager || !manager->m_pProcessContext)
-        return;
-    CKW_ProcessContext* process = manager->m_pProcessContext;
+    CKW_ProcessContext* process = nullptr;
+    {
+        ProcessLocker lock;
+        process = PublishedProcess(manager);
+        if (!process)
+            return;
+        Publish(manager, nullptr);
+    }
+    // Unpublished under the lock: no thread holds the record any more.
     process->Finalize();
-    manager->m_pProcessContext = nullptr;
     delete process;
 }
 
@@ -187,8 +247,7 @@ int32_t KW_Process_GetID()
 
 CKW_ProcessContext* KW_Process_GetContext()
 {
-    CKW_MemoryMgr* manager = KWMEM_GetDefaultMgr();
-    return manager ? manager->m_pProcessContext : nullptr;
+    return PublishedProcess(KWMEM_GetDefaultMgr());
 }
 
 CKW_PrivateData* KW_Process_GetPrivateData()
@@ -225,6 +284,7 @@ _KW_HTHREAD KW_Thread_GetHandle()
 
 CKW_ThreadContext* KW_Thread_GetContext(_KW_HTHREAD thread)
 {
+    ProcessLocker lock;
     CKW_ProcessContext* process = KW_Process_GetContext();
     return process ? process->GetThreadContext(thread) : nullptr;
 }

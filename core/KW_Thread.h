@@ -6,7 +6,8 @@
 // functions here return null or 0, do nothing, and KW_Thread_Create starts
 // nothing. A thread's context goes when the thread ends, however it ends
 // (its routine returns, KW_Thread_Exit, cancellation), or at
-// KW_Process_Finalize, whichever comes first.
+// KW_Process_Finalize, whichever comes first. Finalize may run while library
+// threads start and end: none of them reaches the freed process record.
 #ifndef KW_THREAD_H
 #define KW_THREAD_H
 
@@ -43,6 +44,10 @@ struct CKW_ProcessContext : public CKW_Object {
     void SetThreadContext(_KW_HTHREAD thread, CKW_ThreadContext* context);
     // Frees the thread's context (its private data, its exception context).
     void RemoveThreadContext(_KW_HTHREAD thread);
+    // The map operations alone: registers the context and returns the one
+    // it replaced / takes the thread's context out; the caller then owns it.
+    CKW_ThreadContext* ExchangeThreadContext(_KW_HTHREAD thread, CKW_ThreadContext* context);
+    CKW_ThreadContext* TakeThreadContext(_KW_HTHREAD thread);
 
     CKW_PrivateData m_PrivateData;
     CKW_MapPtrToPtr m_ThreadMap;   // thread handle -> CKW_ThreadContext*

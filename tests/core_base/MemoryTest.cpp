@@ -4,11 +4,16 @@
 #include "CountingAllocator.h"
 #include "KW_Memory.h"
 #include "KW_Pool.h"
+#include "KW_Random.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -529,6 +534,93 @@ TEST(PoolManagerThreads, BlocksFreedWhileAThreadEndsGoBack)
         pthread_setspecific(g_lateKey, block);
     }).join();
     pthread_key_delete(g_lateKey);
+    KWMEM_DestroyVeltoMgr(pool);
+    EXPECT_EQ(KWMEM_GetPyMgr()->m_State.narenas_currently_allocated, 0u);
+}
+
+// What a forked child does with the pool and the identifier source; its exit
+// code says what went wrong (0 nothing).
+int PoolAndIdentifierWorkInAChild(CKW_MemoryMgr* pool)
+{
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 1000; ++i) {
+        const size_t size = 1 + (size_t(i) * 37) % 1024;
+        unsigned char* p = static_cast<unsigned char*>(KWMEM_Alloc(pool, size, 0));
+        if (!p)
+            return 1;
+        std::memset(p, i & 0xFF, size);
+        blocks.push_back(p);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const size_t size = 1 + (size_t(i) * 37) % 1024;
+        for (size_t k = 0; k < size; ++k)
+            if (blocks[i][k] != (i & 0xFF))
+                return 2;
+        KWMEM_Free(pool, blocks[i], 0);
+    }
+    uint8_t first[16], guid[16];
+    KW_GUID_CreateV4(first);
+    for (int i = 0; i < 100; ++i) {
+        KW_GUID_CreateV4(guid);
+        if (std::memcmp(first, guid, 16) == 0 || (guid[6] & 0xF0) != 0x40)
+            return 3;
+    }
+    return 0;
+}
+
+// Children forked while four threads churn the pool and make identifiers
+// (the system source failing, so that the fallback source's lock is busy
+// too) find the pool and the identifier source in order and usable: each
+// does pool work of its own and makes identifiers under an alarm that ends
+// a child that hangs on a lock held by a thread it did not inherit.
+TEST(PoolManagerThreads, ChildrenForkedWhileThreadsChurnUseThePoolAndMakeIdentifiers)
+{
+    CKW_MemoryMgr* pool = KWMEM_CreatePyMgr();
+    const KW_RANDOM_SOURCE previous = KW_Random_SetSystemSource([](void*, size_t) { return false; });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> churners;
+    for (int t = 0; t < 4; ++t)
+        churners.emplace_back([&, t] {
+            std::vector<void*> held(512, nullptr);
+            uint32_t x = 2463534242u + t;
+            while (!stop.load(std::memory_order_relaxed)) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                void*& slot = held[x % held.size()];
+                KWMEM_Free(pool, slot, 0);
+                slot = KWMEM_Alloc(pool, 1 + (x >> 20) % 1024, 0);
+                if ((x & 0x1F) == 0) {
+                    uint8_t guid[16];
+                    KW_GUID_CreateV4(guid);
+                }
+            }
+            for (void* p : held)
+                KWMEM_Free(pool, p, 0);
+        });
+    const int kChildren = 100;
+    int hung = 0, failed = 0;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(10);
+            _exit(PoolAndIdentifierWorkInAChild(pool));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+            ++hung;
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failed;
+    }
+    stop = true;
+    for (std::thread& t : churners)
+        t.join();
+    KW_Random_SetSystemSource(previous);
+    EXPECT_EQ(hung, 0) << "children that hung";
+    EXPECT_EQ(failed, 0) << "children whose pool or identifiers failed (exit 1 pool, 2 damaged block, 3 identifier)";
+    // The parent's pool is whole too: everything goes back.
     KWMEM_DestroyVeltoMgr(pool);
     EXPECT_EQ(KWMEM_GetPyMgr()->m_State.narenas_currently_allocated, 0u);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -95,6 +96,53 @@ TEST(SmallObjectPool, DiscardingServesFromFallbackAndReleasesArenas)
     EXPECT_EQ(s->narenas_currently_allocated, 0u);
     EXPECT_EQ(s->state, KWPOOL_RELEASED);
     _PyObject_Free(s, after);
+}
+
+// Blocks spread over several arenas, some freed before the discard and the
+// rest after it, in different orders: whichever arena empties last, and
+// wherever it sits among the usable ones, the pool ends released.
+TEST(SmallObjectPool, DiscardedPoolIsReleasedOnceEveryBlockIsFreed)
+{
+    enum Order { kAsMade, kReversed, kShuffled };
+    struct Case {
+        const char* what;
+        Order order;
+        size_t freedBefore;   // blocks freed (in that order) before the discard
+    } cases[] = {
+        {"all after, as made", kAsMade, 0},
+        {"all after, reversed", kReversed, 0},
+        {"all after, shuffled", kShuffled, 0},
+        {"half before, as made", kAsMade, 1500},
+        {"half before, shuffled", kShuffled, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PoolState pool;
+        KW_PyObjectState* s = &pool.s;
+        std::mt19937 rng(7);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 3000; ++i) {
+            void* p = _PyObject_Malloc(s, 1 + rng() % 1024);
+            ASSERT_TRUE(_PyObject_IsPoolBlock(s, p));
+            blocks.push_back(p);
+        }
+        ASSERT_GE(s->narenas_currently_allocated, 3u);
+        if (c.order == kReversed)
+            std::reverse(blocks.begin(), blocks.end());
+        if (c.order == kShuffled)
+            std::shuffle(blocks.begin(), blocks.end(), rng);
+        size_t i = 0;
+        for (; i < c.freedBefore; ++i)
+            _PyObject_Free(s, blocks[i]);
+        _PyObject_Discard(s);
+        for (; i < blocks.size(); ++i) {
+            ASSERT_EQ(s->state, KWPOOL_DISCARDING) << "released with " << blocks.size() - i << " blocks live";
+            _PyObject_Free(s, blocks[i]);
+        }
+        EXPECT_EQ(s->narenas_currently_allocated, 0u);
+        EXPECT_EQ(s->state, KWPOOL_RELEASED);
+        EXPECT_EQ(s->arenas, nullptr);
+    }
 }
 
 // Many blocks of random sizes, each filled with a pattern of its own, freed

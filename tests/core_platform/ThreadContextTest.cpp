@@ -389,6 +389,56 @@ TEST_F(ContextThreads, FinalizeWhileALibraryThreadRunsThenLetItEnd)
     }
 }
 
+// Finalize at the very moment library threads end and others start: an
+// ending thread removes its context, a starting one registers it, and
+// neither may reach the process record that Finalize frees.
+void SpinUntilReleased(void* argument)
+{
+    const std::atomic<bool>* release = static_cast<const std::atomic<bool>*>(argument);
+    while (!release->load())
+        KW_Thread_Yield();
+}
+
+void NoWork(void*) {}
+
+TEST_F(ContextThreads, FinalizeRacesThreadsEndingAndStarting)
+{
+    const int kRounds = 100, kEnding = 8, kStarting = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (!KW_Process_GetContext())
+            KW_Process_Initialize();
+        std::atomic<bool> release{false};
+        std::vector<_KW_HTHREAD> ending;
+        for (int i = 0; i < kEnding; ++i) {
+            _KW_HTHREAD t = KW_Thread_Create(0, 0, SpinUntilReleased, &release);
+            ASSERT_NE(t, nullptr);
+            ending.push_back(t);
+        }
+        // Threads started from another thread while Finalize runs: some
+        // start before it (and are torn down with it), some after (and never
+        // run their routine).
+        std::vector<_KW_HTHREAD> starting;
+        std::thread starter([&] {
+            while (!release.load())
+                std::this_thread::yield();
+            for (int i = 0; i < kStarting; ++i) {
+                if (_KW_HTHREAD t = KW_Thread_Create(0, 0, NoWork, nullptr))
+                    starting.push_back(t);
+            }
+        });
+        release = true;
+        KW_Process_Finalize();
+        starter.join();
+        EXPECT_EQ(KW_Thread_WaitForMultipleThreads(ending.data(), kEnding), 0);
+        EXPECT_EQ(KW_Thread_WaitForMultipleThreads(starting.data(), static_cast<int32_t>(starting.size())), 0);
+        EXPECT_EQ(KW_Process_GetContext(), nullptr);
+    }
+    // The next process context starts clean: only this thread is in it.
+    KW_Process_Initialize();
+    EXPECT_EQ(KW_Process_GetContext()->m_ThreadMap.GetCount(), 1);
+}
+
 TEST_F(ProcessContext, RegisteringOverAContextDestroysIt)
 {
     CKW_ProcessContext* process = KW_Process_GetContext();

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,6 +131,51 @@ TEST(RandomTest, GuidsAreDistinctVersionFour)
         EXPECT_EQ(repeated, 0);
         EXPECT_GT(byte8.size(), 200u);   // no variant bits forced
     }
+}
+
+// With the system source failing, a forked child does not go on with its
+// parent's fallback sequence: its identifiers differ from the parent's next
+// ones and from every other child's.
+TEST(RandomTest, FallbackGuidsDifferInEveryForkedChild)
+{
+    using Guid = std::array<uint8_t, 16>;
+    const KW_RANDOM_SOURCE previous = KW_Random_SetSystemSource([](void*, size_t) { return false; });
+    Guid guid;
+    KW_GUID_CreateV4(guid.data());   // the parent's fallback source is seeded
+    const int kChildren = 8;
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipes[0]);
+            Guid mine;
+            KW_GUID_CreateV4(mine.data());
+            _exit(write(pipes[1], mine.data(), mine.size()) == static_cast<ssize_t>(mine.size()) ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(pipes[1]);
+    std::set<Guid> seen;
+    seen.insert(guid);
+    KW_GUID_CreateV4(guid.data());
+    seen.insert(guid);
+    int received = 0;
+    while (read(pipes[0], guid.data(), guid.size()) == static_cast<ssize_t>(guid.size())) {
+        ++received;
+        EXPECT_TRUE(seen.insert(guid).second) << "child " << received << " repeated an identifier";
+        EXPECT_EQ(guid[6] & 0xF0, 0x40);
+    }
+    close(pipes[0]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    KW_Random_SetSystemSource(previous);
+    EXPECT_EQ(received, kChildren);
 }
 
 } // namespace

@@ -451,4 +451,62 @@ TEST(MemoryStream, AttachKeepsTheBlockTheBufferLiesIn)
     }
 }
 
+// The same inside the block that size hints made, before anything was
+// written through the stream: the block's whole allocated size counts, not
+// the capacity the stream has yet to record. A buffer that runs past the
+// block's end is refused, and a refused attach leaves the stream as it was.
+TEST(MemoryStream, AttachInsideTheSizeHintedBlockBeforeAnyWrite)
+{
+    struct Case {
+        const char* what;
+        size_t offset;
+        size_t size;
+        bool takeOver;
+        const char* data;      // what the stream then holds; null: refused
+        bool callerFrees;
+    } cases[] = {
+        {"payload lent", 3, 7, false, "payload", true},
+        {"payload taken over: refused", 3, 7, true, nullptr, false},
+        {"whole block taken over", 0, 10, true, "HDRpayload", false},
+        {"tail of the block lent", 4093, 3, false, "END", true},
+        {"lent past the block's end: refused", 4093, 4, false, nullptr, false},
+        {"taken over past the block's end: refused", 0, 4097, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingAllocator counting;
+        IKW_MemoryStream* stream = KW_CreateMemoryStream(true, counting.get());
+        stream->SetSizeHints(4096, 4096);
+        uint8_t* block = stream->GetBuffer();
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(counting.largestRequest, 4096u);
+        memcpy(block, "HDRpayload", 10);
+        memcpy(block + 4093, "END", 3);
+        stream->AttachBuffer(block + c.offset, c.size, c.takeOver);
+        EXPECT_EQ(counting.live.count(block), 1u) << "the block under the buffer stays";
+        if (c.data) {
+            const std::string expected = c.data;
+            EXPECT_EQ(stream->GetSize(), static_cast<int64_t>(expected.size()));
+            char read[16] = {};
+            ASSERT_TRUE(stream->ReadBlock(read, int64_t(0), expected.size()));
+            EXPECT_EQ(std::string(read, expected.size()), expected);
+        } else {
+            EXPECT_EQ(stream->GetBuffer(), block);
+            EXPECT_EQ(stream->GetSize(), 0);
+            EXPECT_EQ(stream->GetPosition(), 0);
+            ASSERT_TRUE(stream->WriteBlock("after", int64_t(0), 5));
+            char read[5];
+            ASSERT_TRUE(stream->ReadBlock(read, int64_t(0), 5));
+            EXPECT_EQ(std::string(read, 5), "after");
+        }
+        stream->Release();
+        if (c.callerFrees) {
+            EXPECT_EQ(counting.live.count(block), 1u);
+            counting.Free(counting.get(), block);
+        }
+        EXPECT_TRUE(counting.live.empty());
+        EXPECT_EQ(counting.foreignFrees, 0);
+    }
+}
+
 } // namespace
