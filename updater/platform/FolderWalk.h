@@ -23,7 +23,8 @@ enum class FolderWalk {
 
 // Opens the folder `relative` ("a/b/c", "" for `baseFd` itself) below the open
 // folder `baseFd` (AT_FDCWD: the current folder). No level is followed when
-// it is a link; "." and ".." levels are refused. Returns a new close-on-exec
+// it is a link (but a link of the user's own with the shared walks); "." and
+// ".." levels are refused. Returns a new close-on-exec
 // descriptor, or -1.
 int openFolderAt(int baseFd, const QString& relative, FolderWalk walk);
 

@@ -25,7 +25,7 @@ bool removeFolderAt(int dirFd, const char* name, int depth)
     // The names are read first: entries removed while the folder is read
     // may make readdir skip others.
     std::vector<std::string> names;
-    const int listFd = ::dup(fd);
+    const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)
