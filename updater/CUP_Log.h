@@ -11,11 +11,15 @@ class CUP_Log
 public:
     CUP_Log() = delete;
 
-    // Prepares the log folder and path; called first thing by main.
+    // Prepares the log folder and path; called first thing by main. The
+    // folder is reached by the same walk as the agent's other folders and
+    // kept open: lines are written relative to it, never by path again. Where
+    // the walk refuses a level, nothing is logged in this run.
     static void CreateLog();
     // Appends "[CUP_Log][<time>]<message>\n" when logging is on.
     static void PrintLog(QString message);
 
 private:
     static QFile* m_pFile;
+    static int m_nFolderFd;   // the log's folder, -1 until CreateLog succeeded
 };

@@ -7,6 +7,7 @@
 #include "UpdaterApp.h"
 
 #include "Platform.h"
+#include "RemoveFolderAt.h"
 #include "SaturatingSum.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,24 +62,38 @@ bool takeListLock(QLockFile& lock, const QString& path, qint64 staleAfterMs)
     if (lock.getLockInfo(&pid, &host, &application)
         && (host.isEmpty() || host == QSysInfo::machineHostName()))
         return false;
-    // The lock's own time, not that of a file a link there leads to.
+    // The lock's own time, not that of a file a link there leads to. What is
+    // not a lock file is looked at and removed relative to the lists' folder.
+    const QFileInfo info(path);
+    const int folderFd =
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(info.fileName());
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::close(folderFd);
         return lock.tryLock(0);   // gone in between
+    }
     const qint64 nowSeconds = QDateTime::currentMSecsSinceEpoch() / 1000;
     const qint64 ageSeconds = saturatingSub(nowSeconds, qint64(st.st_mtime));
     const qint64 limitSeconds = staleAfterMs / 1000;
-    if (ageSeconds <= limitSeconds && ageSeconds >= -limitSeconds)
+    if (ageSeconds <= limitSeconds && ageSeconds >= -limitSeconds) {
+        ::close(folderFd);
         return false;
-    CUP_Log::PrintLog(QStringLiteral("trust list lock left behind, taken: ") + path);
-    // Only a regular file can be opened and locked to be removed; anything
-    // else at the name (a dangling link, say) would stay for ever.
-    if (!S_ISREG(st.st_mode)) {
-        if (::unlink(QFile::encodeName(path).constData()) != 0)
-            return false;
-        return lock.tryLock(0);
     }
-    return lock.removeStaleLockFile() && lock.tryLock(0);
+    CUP_Log::PrintLog(QStringLiteral("trust list lock left behind, taken: ") + path);
+    if (S_ISREG(st.st_mode)) {
+        ::close(folderFd);
+        return lock.removeStaleLockFile() && lock.tryLock(0);
+    }
+    // Only a regular file can be opened and locked to be removed; anything
+    // else at the name would stay for ever: a dangling link, say, or a
+    // folder (removed with what it holds, never following a link inside).
+    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeFolderAt(folderFd, name.constData())
+                                             : ::unlinkat(folderFd, name.constData(), 0) == 0;
+    ::close(folderFd);
+    return removed && lock.tryLock(0);
 }
 
 // Replaces `target` by `source` in one step, so a reader of the list never

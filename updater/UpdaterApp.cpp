@@ -116,6 +116,15 @@ void UpdaterApp::runUpdateVisible(int language, int country)
     // folder named after its start time.
     const QString folder = MakeFreshUncompressFolder();
     if (folder.isEmpty()) {
+        // A check that cannot start has failed: the reader that asked for it
+        // hears so now, as it does of every other failed check, instead of
+        // waiting for an answer that never comes.
+        if (m_pCommandLine) {
+            const Job job = chooseJob(*m_pCommandLine);
+            if ((job == Job::CheckRun || job == Job::CheckUpdater)
+                && QString::fromStdString(m_pCommandLine->GetUpdaterType()) != kAutoUpdaterType)
+                NotifyMainCallBack(UPDATE_CHECK_ERRORNETWORK);
+        }
         bQuit = true;
         return;
     }

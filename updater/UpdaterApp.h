@@ -64,11 +64,13 @@ public:
     // True when `path` is the data root or lies below it.
     static bool IsAgentFolderPath(const QString& path);
     // Opens `path`, the data root or a folder below it, one level at a time
-    // from the generic data folder down without following a link: the levels
-    // down to the root are the reader's as well (made when missing, a link
-    // there refused); those below are the agent's own (with MakeOwn a link
-    // there is removed and the folder made). A close-on-exec descriptor, or
-    // -1 (also for a path outside the root).
+    // from the generic data folder down: the levels down to the root and the
+    // product's folder below it are the reader's as well (made when missing
+    // unless opening; a link there is followed only when it belongs to the
+    // user the agent runs as, otherwise refused); those below are the agent's
+    // own and never followed (with MakeOwn a link there is removed and the
+    // folder made). A close-on-exec descriptor, or -1 (also for a path
+    // outside the root).
     static int OpenAgentFolder(const QString& path, Platform::FolderWalk walk);
 
     // "name" of "packagetype.xml" in the agent's own bundle resources, else in

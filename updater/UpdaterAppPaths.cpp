@@ -50,17 +50,32 @@ int UpdaterApp::OpenAgentFolder(const QString& path, Platform::FolderWalk walk)
         return -1;
     const QString data = QDir::cleanPath(dataLocation());
     const QString root = QDir::cleanPath(GetAppDateRootPath());
+    const bool opening = walk == Platform::FolderWalk::Open || walk == Platform::FolderWalk::OpenShared;
+    const Platform::FolderWalk shared = opening ? Platform::FolderWalk::OpenShared : Platform::FolderWalk::MakeShared;
     // The data folder itself is taken as it is (relocated home folders).
-    if (walk != Platform::FolderWalk::Open && !QDir().mkpath(data))
+    if (!opening && !QDir().mkpath(data))
         return -1;
-    const int rootFd = Platform::openFolderBelow(
-        data, root.mid(data.size() + 1),
-        walk == Platform::FolderWalk::Open ? Platform::FolderWalk::Open : Platform::FolderWalk::Make);
+    // The levels down to the root, and the product's folder below it, are the
+    // reader's as well; the agent's own folders start below them.
+    QString below = QDir::cleanPath(path).mid(root.size() + 1);
+    QString product;
+    if (below == kProductName || below.startsWith(kProductName + QLatin1Char('/'))) {
+        product = kProductName;
+        below = below.mid(kProductName.size() + 1);
+    }
+    const int rootFd = Platform::openFolderBelow(data, root.mid(data.size() + 1), shared);
     if (rootFd < 0)
         return -1;
-    const int fd = Platform::openFolderAt(rootFd, QDir::cleanPath(path).mid(root.size() + 1), walk);
-    ::close(rootFd);
-    return fd;
+    int fd = rootFd;
+    if (!product.isEmpty()) {
+        fd = Platform::openFolderAt(rootFd, product, shared);
+        ::close(rootFd);
+        if (fd < 0)
+            return -1;
+    }
+    const int folderFd = Platform::openFolderAt(fd, below, walk);
+    ::close(fd);
+    return folderFd;
 }
 
 namespace {

@@ -165,19 +165,42 @@ TEST(UnpackFolder, LinkInPlaceOfAWorkingFolderIsReplaced)
     }
 }
 
-TEST(UnpackFolder, NoFolderMeansNoJobAndTheRunEnds)
+// Without its folder no job runs; a check the reader asked for has failed,
+// and the reader hears so at once, as of any other failed check (the
+// automatic check stays quiet, as its failed checks do).
+TEST(UnpackFolder, NoFolderMeansNoJobAndACheckReportsTheFailure)
 {
-    IsolatedEnv env;
-    // A file where the "updater" folder belongs: creation fails even for root.
-    writeFile(env.agentDataRoot() + QStringLiteral("updater"), "not a folder");
-    CSetup_CommandLine commandLine;
-    commandLine.ProcessCmdLine(QStringLiteral("-insForceUpdate"));
-    UpdaterApp app(&commandLine);
-    app.runUpdateVisible(31, 225);
-    EXPECT_TRUE(app.bQuit);
-    EXPECT_TRUE(app.GetUncompressPath().isEmpty());
-    // The job was not started: the reader version is copied only by a job.
-    EXPECT_TRUE(app.GetReaderVersion().empty());
+    struct Case {
+        const char* commandText;
+        QStringList reports;
+    };
+    const QStringList errornetwork{QStringLiteral("errornetwork")};
+    const Case cases[] = {
+        {"-insForceUpdate", {}},
+        {"-install -KzipPath \"\"", {}},
+        {"-updater -type \"Update List\" -version 12.1.0.1", errornetwork},
+        {"-run -version 12.1.0.1", errornetwork},
+        {"-updater -type \"Auto Updater\" -version 12.1.0.1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandText);
+        IsolatedEnv env;
+        FakeReader reader;
+        ASSERT_TRUE(reader.isListening());
+        // A file where the "updater" folder belongs: creation fails even for root.
+        writeFile(env.agentDataRoot() + QStringLiteral("updater"), "not a folder");
+        CSetup_CommandLine commandLine;
+        commandLine.ProcessCmdLine(QString::fromUtf8(c.commandText));
+        UpdaterApp app(&commandLine);
+        app.runUpdateVisible(31, 225);
+        EXPECT_TRUE(app.bQuit);
+        EXPECT_TRUE(app.GetUncompressPath().isEmpty());
+        // The job was not started: the reader version is copied only by a job.
+        EXPECT_TRUE(app.GetReaderVersion().empty());
+        if (!c.reports.isEmpty())
+            reader.waitForMessages(c.reports.size());
+        EXPECT_EQ(reader.messages(), c.reports);
+    }
 }
 
 TEST(UnpackFolder, UnwritableUpdaterFolderEndsTheRun)

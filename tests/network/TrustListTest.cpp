@@ -162,7 +162,8 @@ qint64 deadPid()
 // A holder that can be read and runs here decides alone: dead, its lock is
 // taken; alive, never, however old. A lock whose holder cannot be read (empty
 // or garbage, as a power loss right after its creation leaves it) or that
-// names another machine is taken only once older than any run can hold it.
+// names another machine is taken only once older than any run can hold it;
+// so is anything else at the lock's name, a folder included.
 TEST_F(TrustList, StaleLocksAreTakenAndLiveHoldersKeepTheirs)
 {
     server.setRoute("/eutl", kEutl);
@@ -190,6 +191,20 @@ TEST_F(TrustList, StaleLocksAreTakenAndLiveHoldersKeepTheirs)
         const struct timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
+    // A folder at the lock's name (with a file, a folder and a link to a
+    // folder outside in it when `filled`), dated like a lock of that age.
+    const QString precious = env.root() + QStringLiteral("/elsewhere/precious");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(precious).path()));
+    writeFile(precious, "precious");
+    auto lockFolder = [&](int ageSeconds, bool filled) {
+        ASSERT_TRUE(QDir().mkpath(lockPath + QStringLiteral("/inner")));
+        if (filled) {
+            writeFile(lockPath + QStringLiteral("/inner/file"), "x");
+            ASSERT_TRUE(QFile::link(QFileInfo(precious).path(), lockPath + QStringLiteral("/inner/link")));
+        }
+        const struct timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
     auto writtenLock = [&](qint64 pid, int ageSeconds) {
         lockWith(QByteArray::number(pid) + oldLock.mid(oldLock.indexOf('\n')), ageSeconds);
     };
@@ -209,6 +224,10 @@ TEST_F(TrustList, StaleLocksAreTakenAndLiveHoldersKeepTheirs)
         {"dangling link, fresh", [&] { danglingLink(0); }, false},
         {"dangling link, an hour old", [&] { danglingLink(3600); }, true},
         {"dangling link, dated an hour ahead", [&] { danglingLink(-3600); }, true},
+        {"folder, fresh", [&] { lockFolder(0, true); }, false},
+        {"folder, an hour old", [&] { lockFolder(3600, false); }, true},
+        {"folder holding a link, an hour old", [&] { lockFolder(3600, true); }, true},
+        {"folder, dated an hour ahead", [&] { lockFolder(-3600, true); }, true},
         {"garbage, fresh", [&] { lockWith(garbage, 0); }, false},
         {"garbage, an hour old", [&] { lockWith(garbage, 3600); }, true},
         {"other host, fresh", [&] { lockWith(otherHost, 0); }, false},
@@ -231,7 +250,10 @@ TEST_F(TrustList, StaleLocksAreTakenAndLiveHoldersKeepTheirs)
         EXPECT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &st) == 0, !c.taken);
         held.unlock();
         QFile::remove(lockPath);
+        QDir(lockPath).removeRecursively();
     }
+    // Nothing was removed through a link inside a folder at the lock's name.
+    EXPECT_EQ(readFile(precious), QByteArray("precious"));
 }
 
 // A server that never answers, and one that drips a byte every 200 ms (never

@@ -1,7 +1,10 @@
 #include "CUP_Log.h"
+#include "ForeignLink.h"
 #include "IsolatedEnv.h"
 #include "UpdaterApp.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -113,4 +116,62 @@ TEST(Log, NeverWritesThroughALinkAtItsName)
         EXPECT_EQ(other.open(QIODevice::ReadOnly) ? other.readAll() : QByteArray("<missing>"),
                   dangling ? QByteArray("<missing>") : QByteArray("not the log\n"));
     }
+}
+
+// The log's folders are reached like the agent's other folders: through a
+// link of the user's own at the reader's levels, never through anyone
+// else's (then nothing is logged at all), and a link at its own levels is
+// removed, so the text of a line never lands where a link points.
+TEST(Log, FoldersComeFromTheWalk)
+{
+    struct Case {
+        const char* level;   // below the data root
+        bool foreign;
+        bool logged;         // where the log's path leads
+    };
+    const Case cases[] = {
+        {"../../Velto Software", false, true},
+        {"../../Velto Software", true, false},
+        {"", false, true},   // the root itself ("Continuous")
+        {"", true, false},
+        {"Velto PDF Reader", false, true},
+        {"Velto PDF Reader", true, false},
+        {"Velto PDF Reader/Log", false, true},
+        {"Velto PDF Reader/Log/UpdaterApp", true, true},
+    };
+    int notRun = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(*c.level ? c.level : "Continuous")
+                                 + (c.foreign ? ", another user's link" : ", the user's own link");
+        SCOPED_TRACE(name);
+        if (c.foreign && !canGiveLinksAway()) {
+            ++notRun;
+            continue;
+        }
+        IsolatedEnv env;
+        setDebugMode(1);
+        const QString linked = QDir::cleanPath(env.agentDataRoot() + QLatin1String(c.level));
+        const QString moved = env.root() + QStringLiteral("/moved");
+        ASSERT_TRUE(QDir().mkpath(moved));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+        ASSERT_TRUE(plantLink(moved, linked, c.foreign));
+        const bool agentLevel = QString::fromUtf8(c.level).startsWith(QStringLiteral("Velto PDF Reader/"));
+
+        CUP_Log::CreateLog();
+        CUP_Log::PrintLog(QStringLiteral("line"));
+
+        EXPECT_EQ(readLog().endsWith("]line\n"), c.logged) << readLog().toStdString();
+        // Followed only at the reader's levels; at the agent's own the log is
+        // made where the link was, and the link's target keeps nothing.
+        const QStringList inTarget = QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(inTarget.isEmpty(), !c.logged || agentLevel) << inTarget.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo(linked).isSymLink(), !agentLevel);
+        if (!c.logged) {
+            QDirIterator it(env.root(), {QStringLiteral("Update.log")}, QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+        }
+    }
+    if (notRun > 0)
+        GTEST_SKIP() << notRun << " rows with another user's link not run: only root can give a link away";
 }

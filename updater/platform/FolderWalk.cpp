@@ -18,6 +18,37 @@ const int kAttempts = 3;
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Opens the folder a link at `name` leads to, when the link belongs to the
+// user the agent runs as: only that user (or root) could have put it there,
+// so it says where the user keeps the folder now. The link is looked at again
+// once its target is open, so one swapped in between by someone else is not
+// taken for the user's.
+int openOwnLink(int parentFd, const char* name, const struct stat& link)
+{
+    if (!S_ISLNK(link.st_mode) || link.st_uid != ::geteuid())
+        return -1;
+    const int fd = ::openat(parentFd, name, kFolderFlags & ~O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    struct stat again;
+    if (::fstatat(parentFd, name, &again, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(again.st_mode)
+        || again.st_dev != link.st_dev || again.st_ino != link.st_ino || again.st_uid != link.st_uid) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isShared(FolderWalk walk)
+{
+    return walk == FolderWalk::OpenShared || walk == FolderWalk::MakeShared;
+}
+
+bool makesLevels(FolderWalk walk)
+{
+    return walk == FolderWalk::Make || walk == FolderWalk::MakeOwn || walk == FolderWalk::MakeShared;
+}
+
 int openLevel(int parentFd, const QByteArray& name, FolderWalk walk)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -26,13 +57,15 @@ int openLevel(int parentFd, const QByteArray& name, FolderWalk walk)
             return fd;
         struct stat st;
         if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode) && isShared(walk))
+                return openOwnLink(parentFd, name.constData(), st);
             // A folder that could not be opened, or a file in its place: not
             // ours to remove.
             if (!S_ISLNK(st.st_mode) || walk != FolderWalk::MakeOwn)
                 return -1;
             if (::unlinkat(parentFd, name.constData(), 0) != 0 && errno != ENOENT)
                 return -1;
-        } else if (errno != ENOENT) {
+        } else if (errno != ENOENT || !makesLevels(walk)) {
             return -1;
         }
         // mkdirat never follows a link at the name; one planted in between

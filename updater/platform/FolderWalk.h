@@ -13,11 +13,18 @@ enum class FolderWalk {
     Make,      // a missing level is made; a link at a level is refused
     MakeOwn,   // a missing level is made; a link at a level is removed as a
                // link first (the level is the agent's own, whatever it pointed at)
+    // Levels the agent shares with the user (the reader's folders above the
+    // agent's own): a user who moved one elsewhere leaves a link of their
+    // own in its place, which is followed; a link that belongs to anyone
+    // else is refused.
+    OpenShared,   // as Open, and a link of the user's own is followed
+    MakeShared,   // as Make, and a link of the user's own is followed
 };
 
 // Opens the folder `relative` ("a/b/c", "" for `baseFd` itself) below the open
 // folder `baseFd` (AT_FDCWD: the current folder). No level is followed when
-// it is a link; "." and ".." levels are refused. Returns a new close-on-exec
+// it is a link (but a link of the user's own with the shared walks); "." and
+// ".." levels are refused. Returns a new close-on-exec
 // descriptor, or -1.
 int openFolderAt(int baseFd, const QString& relative, FolderWalk walk);
 

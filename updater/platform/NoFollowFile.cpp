@@ -46,7 +46,17 @@ bool removeLink(const QString& path)
 
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode)
 {
-    if (file.isOpen() || !removeLink(path))
+    return openNoFollowAt(file, AT_FDCWD, path, mode);
+}
+
+bool openNoFollowAt(QFile& file, int dirFd, const QString& name, QIODevice::OpenMode mode)
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (file.isOpen())
+        return false;
+    struct stat link;
+    if (::fstatat(dirFd, native.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)
+        && ::unlinkat(dirFd, native.constData(), 0) != 0 && errno != ENOENT)
         return false;
     // Non-blocking only for the open itself: a FIFO at the name would
     // otherwise hold the open until some reader turns up.
@@ -56,10 +66,9 @@ bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode)
         flags |= O_APPEND;
     if (mode & QIODevice::Truncate)
         flags |= O_TRUNC;
-    const QByteArray native = QFile::encodeName(path);
     int fd;
     do
-        fd = ::open(native.constData(), flags, 0666);
+        fd = ::openat(dirFd, native.constData(), flags, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;

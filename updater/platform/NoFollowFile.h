@@ -38,6 +38,8 @@ bool removeLink(const QString& path);
 // with Truncate and Unbuffered. The file is opened from a descriptor, so Qt
 // does not keep its name: callers keep `path`.
 bool openNoFollow(QFile& file, const QString& path, QIODevice::OpenMode mode);
+// The same for the file `name` in the open folder `dirFd`.
+bool openNoFollowAt(QFile& file, int dirFd, const QString& name, QIODevice::OpenMode mode);
 
 // Makes the file `name` in the folder `dirFd` anew (AT_FDCWD: `name` is a
 // path): whatever but a folder stands at the name - a file, a symbolic or a
