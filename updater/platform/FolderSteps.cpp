@@ -55,6 +55,7 @@ bool emptyFolder(int fd, const QString& shownAs)
 
     bool ok = true;
     const QList<QByteArray> names = entryNamesAt(fd);
+    reachedStep("remove-level");
     for (const QByteArray& name : names) {
         const QString path = shownAs + QLatin1Char('/') + QFile::decodeName(name);
         struct stat st;
