@@ -138,7 +138,8 @@ private:
     // The current module failed before any transfer could report: -1 and the
     // next module, both on the next event-loop turn.
     void failModuleLater(const QString& why);
-    void startInstaller(const QString& path, const BatchPtr& batch);
+    // `size` (for the log) is looked up by path when it is not given.
+    void startInstaller(const QString& path, const BatchPtr& batch, qint64 size = -1);
     void installerEnded(const BatchPtr& batch, InstallResult result);
     // Judges one ended installer from its exit and the install history.
     InstallResult judgeInstall(int exitCode, QProcess::ExitStatus status, const QString& path,

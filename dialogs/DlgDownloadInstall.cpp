@@ -5,12 +5,12 @@
 #include "DlgDownload.h"
 
 #include "CKW_Kzip.h"
-#include "KzipUnpack.h"
 #include "CSetup_CommandLine.h"
 #include "CUP_Log.h"
 #include "CXML_Element.h"
 #include "CommWs2qs.h"
 #include "DlgMessage.h"
+#include "KzipUnpack.h"
 #include "UpdaterApp.h"
 #include "platform/FolderSteps.h"
 #include "platform/Platform.h"
@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,20 @@ private:
     bool m_own;
     int m_fd;
 };
+
+// The size of the entry `relative` ("a/b.pkg") below the open folder `dirFd`,
+// no level followed when it is a link; 0 when nothing stands there.
+qint64 sizeBelow(int dirFd, const QString& relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    const Platform::OwnedFd folder(
+        Platform::openFolderAt(dirFd, slash < 0 ? QString() : relative.left(slash), Platform::FolderWalk::Open));
+    struct stat st;
+    if (!folder.valid()
+        || ::fstatat(folder.get(), QFile::encodeName(relative.mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return qint64(st.st_size);
+}
 
 void centreOn(QWidget* widget, const QPoint& centre)
 {
@@ -292,6 +308,7 @@ void DlgDownload::installPackage(const QString& package, const QString& folder, 
         return;
     }
 
+    const QString setupFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     auto batch = std::make_shared<InstallBatch>();
     batch->title = title;
     batch->serial = m_nSerial;
@@ -299,7 +316,10 @@ void DlgDownload::installPackage(const QString& package, const QString& folder, 
     batch->failed = refused > 0;
     for (const _SetupInfo* info : qAsConst(list)) {
         qDebug() << "excute shell:" << info->name;
-        startInstaller(info->name, batch);
+        // The size for the log is taken below the held folder as well.
+        const qint64 size =
+            unpackFolder.fd() >= 0 ? sizeBelow(unpackFolder.fd(), info->name.mid(setupFolder.size())) : -1;
+        startInstaller(info->name, batch, size);
         qDebug() << "excute result:" << 0;
     }
     qDeleteAll(list);
@@ -321,9 +341,9 @@ int DlgDownload::installUpdates(QString path, bool flag)
     return 0;
 }
 
-void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch)
+void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch, qint64 size)
 {
-    CUP_Log::PrintLog(QStringLiteral("fileinfo: %1").arg(QFileInfo(path).size()));
+    CUP_Log::PrintLog(QStringLiteral("fileinfo: %1").arg(size >= 0 ? size : QFileInfo(path).size()));
     const qint64 handoff = QDateTime::currentSecsSinceEpoch();
     CUP_Log::PrintLog(QStringLiteral("beign open: ") + path);
 
