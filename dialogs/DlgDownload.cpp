@@ -8,6 +8,7 @@
 #include "CUP_Log.h"
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
+#include "platform/FolderSteps.h"
 #include "platform/NoFollowFile.h"
 #include "platform/Platform.h"
 
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -191,14 +193,16 @@ void DlgDownload::downloadUpates(int work)
 
     // The downloads folder is the agent's own: a link in its place, or at any
     // level above it down from the data folder, is removed or refused, so no
-    // package lands where it points.
+    // package lands where it points. What the walk reached is kept for the
+    // module's whole life: every later step works relative to it, so a link
+    // planted at one of these levels afterwards leads nothing anywhere.
     const QString folder = UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater");
-    const int folderFd = UpdaterApp::OpenAgentFolder(folder, Platform::FolderWalk::MakeOwn);
-    if (folderFd < 0) {
+    m_updaterFd = Platform::OwnedFd(UpdaterApp::OpenAgentFolder(folder, Platform::FolderWalk::MakeOwn));
+    if (!m_updaterFd.valid()) {
         failModuleLater(QStringLiteral("can not make path for store the downloads: ") + folder);
         return;
     }
-    ::close(folderFd);
+    Platform::reachedStep("download");
 
     const QString packagePath = packagePathFor(*module);
     const QString fileName = QFileInfo(packagePath).fileName();
@@ -208,10 +212,10 @@ void DlgDownload::downloadUpates(int work)
         failModuleLater(QStringLiteral("no package file name in: ") + QString::fromStdString(module->url));
         return;
     }
+    const QByteArray name = QFile::encodeName(fileName);
 
     const qint64 expected = expectedSizeOf(*module);
-    const QFileInfo existing(packagePath);
-    if (expected > 0 && existing.exists() && existing.isFile() && existing.size() == expected) {
+    if (expected > 0 && Platform::regularFileSizeAt(m_updaterFd.get(), name) == expected) {
         // Already complete from an earlier run: installed without a transfer,
         // once the list has had time to show it.
         m_pDownloader->downloadProgress(expected, expected);
@@ -223,8 +227,11 @@ void DlgDownload::downloadUpates(int work)
         return;
     }
 
-    QFile::remove(packagePath);
-    if (!m_pDownloader->setUrlAndFilePath(CReaderModuleManager::ResolvePackageUrl(module->url), packagePath)) {
+    // A folder at the name stays (unlinkat without AT_REMOVEDIR); the
+    // download's open fails on it.
+    ::unlinkat(m_updaterFd.get(), name.constData(), 0);
+    if (!m_pDownloader->setUrlAndFileAt(CReaderModuleManager::ResolvePackageUrl(module->url), m_updaterFd.get(),
+                                        packagePath)) {
         failModuleLater(QStringLiteral("download refused: ") + QString::fromStdString(module->url));
         return;
     }
@@ -290,7 +297,19 @@ void DlgDownload::oneDownloadFinish(QString filePath)
         return;
     }
 
-    const QString folder = UpdaterApp::MakeFreshUncompressFolder();
+    // The package of the current module lies in the folder the window holds:
+    // the unpack folder is made below it and the package read from it.
+    // Anything else (a path handed back by someone else) is taken as it leads.
+    HeldPackage held;
+    const bool holds = m_updaterFd.valid() && m_pCurModule && filePath == packagePathFor(*m_pCurModule);
+    QString folder;
+    if (holds) {
+        held.updaterFd = m_updaterFd.get();
+        held.packageName = QFile::encodeName(QFileInfo(filePath).fileName());
+        folder = UpdaterApp::MakeFreshUncompressFolderIn(m_updaterFd.get(), &held.runFd);
+    } else {
+        folder = UpdaterApp::MakeFreshUncompressFolder();
+    }
     if (folder.isEmpty()) {
         emit SignalInstallProgress(m_strTitle, -1);
         continueDownload();
@@ -298,21 +317,25 @@ void DlgDownload::oneDownloadFinish(QString filePath)
     }
 
     const std::string type = m_pCurModule ? m_pCurModule->module_type : std::string();
-    if (type == "service" || type == "basic")
-        InstallKzip(filePath, folder, true, false);
-    else
-        InstallKzip(filePath, folder, true, true);
+    const bool waitForReader = !(type == "service" || type == "basic");
+    installPackage(filePath, folder, true, waitForReader, holds ? &held : nullptr);
 }
 
 namespace {
 
-// Copies the regular file `source` to the file `name` of the folder `dirFd`,
-// made anew there (whatever stood at the name is removed as a name).
-bool copyIntoFolder(const QString& source, int dirFd, const QByteArray& name)
+// Copies the regular file `sourceName` of the folder `sourceFd` to the file
+// `name` of the folder `dirFd`, made anew there (whatever stood at the name
+// is removed as a name). A link at the source is not followed.
+bool copyIntoFolder(int sourceFd, const QByteArray& sourceName, int dirFd, const QByteArray& name)
 {
-    QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
+    const int in = Platform::openRegularAt(sourceFd, sourceName);
+    if (in < 0)
         return false;
+    QFile from;
+    if (!from.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(in);
+        return false;
+    }
     const int fd = Platform::createFreshAt(dirFd, name.constData());
     if (fd < 0)
         return false;
@@ -334,35 +357,49 @@ bool copyIntoFolder(const QString& source, int dirFd, const QByteArray& name)
 bool DlgDownload::copyJSPlugin()
 {
     bool result = true;
-    const QDir source(UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater/"));
-    const QFileInfoList entries = source.entryInfoList(
-        {QStringLiteral("JS*")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) {
+    const QString source = UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater/");
+    // The plug-ins are listed, read and removed in the "updater" folder the
+    // window holds; without a module under way it is walked to afresh.
+    Platform::OwnedFd walked;
+    int sourceFd = m_updaterFd.get();
+    if (sourceFd < 0) {
+        walked = Platform::OwnedFd(UpdaterApp::OpenAgentFolder(source, Platform::FolderWalk::Open));
+        sourceFd = walked.get();
+        if (sourceFd < 0)
+            return true;   // no downloads folder: nothing to put in place
+    }
+    QList<QByteArray> names;
+    for (const QByteArray& name : Platform::entryNamesAt(sourceFd)) {
+        if (QFile::decodeName(name).startsWith(QLatin1String("JS"), Qt::CaseInsensitive))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        return QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive) < 0;
+    });
+    for (const QByteArray& dest : qAsConst(names)) {
+        const QString shown = source + QFile::decodeName(dest);
         // Reached from the data folder down without following a link, so a
         // link planted at any level cannot place the plug-in elsewhere.
-        const int destFd = UpdaterApp::OpenAgentFolder(
-            UpdaterApp::GetAppDatePath() + QStringLiteral("SilentInstall/JavaScripts"), Platform::FolderWalk::MakeOwn);
-        if (destFd < 0) {
-            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + entry.absoluteFilePath());
+        const Platform::OwnedFd destFd(UpdaterApp::OpenAgentFolder(
+            UpdaterApp::GetAppDatePath() + QStringLiteral("SilentInstall/JavaScripts"), Platform::FolderWalk::MakeOwn));
+        if (!destFd.valid()) {
+            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + shown);
             result = false;
             continue;
         }
-        const QByteArray dest = QFile::encodeName(entry.fileName());
+        Platform::reachedStep("copy");
         // Copied beside the installed plug-in first and renamed over it, so
         // the installed one is replaced whole or not at all.
         const QByteArray part = "." + dest + ".part";
-        bool placed = entry.isFile() && copyIntoFolder(entry.absoluteFilePath(), destFd, part)
-                      && ::renameat(destFd, part.constData(), destFd, dest.constData()) == 0;
-        if (!placed)
-            ::unlinkat(destFd, part.constData(), 0);
-        ::close(destFd);
+        const bool placed = copyIntoFolder(sourceFd, dest, destFd.get(), part)
+                            && ::renameat(destFd.get(), part.constData(), destFd.get(), dest.constData()) == 0;
         if (!placed) {
-            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + entry.absoluteFilePath());
+            ::unlinkat(destFd.get(), part.constData(), 0);
+            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + shown);
             result = false;
             continue;   // the download stays for a later try
         }
-        QFile::remove(entry.absoluteFilePath());
+        ::unlinkat(sourceFd, dest.constData(), 0);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 // chain moves on. The only exception is an install history that cannot be
 // read at all: the outcome is -1 and the chain ends there, since no later
 // install could be confirmed either.
+#include "FolderSteps.h"
 #include "MODULEINFO.h"
 
 #include <QList>
@@ -118,13 +119,27 @@ private:
     using BatchPtr = std::shared_ptr<InstallBatch>;
     enum class InstallResult { Confirmed, Failed, FailedEndChain };
 
+    // A package downloaded into the "updater" folder the window holds, and
+    // the fresh unpack folder made below it: the unpack reads and writes
+    // through these descriptors, never by path.
+    struct HeldPackage
+    {
+        int updaterFd = -1;   // the window's, not owned
+        QByteArray packageName;
+        Platform::OwnedFd runFd;
+    };
+    void installPackage(const QString& package, const QString& folder, bool first, bool second, HeldPackage* held);
+    // The installer entries of "Setup.xml" read as `data`, as ParseSetupInfo.
+    void parseSetupData(QString folder, const QByteArray& data, QVector<_SetupInfo*>& list, int* refused);
+
     // Stops the current downloader's notifications and transfer and deletes
     // it once control is back in the event loop.
     void releaseDownloader();
     // The current module failed before any transfer could report: -1 and the
     // next module, both on the next event-loop turn.
     void failModuleLater(const QString& why);
-    void startInstaller(const QString& path, const BatchPtr& batch);
+    // `size` (for the log) is looked up by path when it is not given.
+    void startInstaller(const QString& path, const BatchPtr& batch, qint64 size = -1);
     void installerEnded(const BatchPtr& batch, InstallResult result);
     // Judges one ended installer from its exit and the install history.
     InstallResult judgeInstall(int exitCode, QProcess::ExitStatus status, const QString& path,
@@ -143,6 +158,9 @@ private:
     QTimer* m_pStartInstallTimer = nullptr;
     QTimer* m_pInstallerFrontTimer = nullptr;
     QString m_strPendingPackage;
+    // The "updater" folder as the walk of the current module reached it; kept
+    // for the module's whole life (download, bound, unpack, plug-in copy).
+    Platform::OwnedFd m_updaterFd;
     // Advances with every module started; late notifications of an abandoned
     // module compare against it and are dropped.
     quint64 m_nSerial = 0;

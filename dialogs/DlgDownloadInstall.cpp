@@ -10,7 +10,9 @@
 #include "CXML_Element.h"
 #include "CommWs2qs.h"
 #include "DlgMessage.h"
+#include "KzipUnpack.h"
 #include "UpdaterApp.h"
+#include "platform/FolderSteps.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
@@ -27,6 +29,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,10 +68,12 @@ bool isSafeInstallerName(const QString& name)
 class UnpackFolder
 {
 public:
-    explicit UnpackFolder(const QString& path)
+    // `heldFd` (taken over) is the folder as the caller already reached it;
+    // without one the agent's folder is walked to here.
+    explicit UnpackFolder(const QString& path, int heldFd = -1)
         : m_path(path)
-        , m_own(UpdaterApp::IsAgentFolderPath(path))
-        , m_fd(m_own ? UpdaterApp::OpenAgentFolder(path, Platform::FolderWalk::MakeOwn) : -1)
+        , m_own(heldFd >= 0 || UpdaterApp::IsAgentFolderPath(path))
+        , m_fd(heldFd >= 0 ? heldFd : m_own ? UpdaterApp::OpenAgentFolder(path, Platform::FolderWalk::MakeOwn) : -1)
     {
     }
     ~UnpackFolder()
@@ -77,6 +83,9 @@ public:
     }
     UnpackFolder(const UnpackFolder&) = delete;
     UnpackFolder& operator=(const UnpackFolder&) = delete;
+
+    // -1 for a folder of the caller's own choosing.
+    int fd() const { return m_fd; }
 
     // A folder of the caller's own choosing (not the agent's) is taken as
     // its path leads.
@@ -98,6 +107,20 @@ private:
     bool m_own;
     int m_fd;
 };
+
+// The size of the entry `relative` ("a/b.pkg") below the open folder `dirFd`,
+// no level followed when it is a link; 0 when nothing stands there.
+qint64 sizeBelow(int dirFd, const QString& relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    const Platform::OwnedFd folder(
+        Platform::openFolderAt(dirFd, slash < 0 ? QString() : relative.left(slash), Platform::FolderWalk::Open));
+    struct stat st;
+    if (!folder.valid()
+        || ::fstatat(folder.get(), QFile::encodeName(relative.mid(slash + 1)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return qint64(st.st_size);
+}
 
 void centreOn(QWidget* widget, const QPoint& centre)
 {
@@ -146,7 +169,16 @@ void DlgDownload::ParseSetupInfo(QString folder, QVector<_SetupInfo*>& list, int
     QFile file(folder + QStringLiteral("Setup.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray data = file.read(kMaxSetupXmlSize + 1);
+    parseSetupData(folder, file.read(kMaxSetupXmlSize + 1), list, refused);
+}
+
+void DlgDownload::parseSetupData(QString folder, const QByteArray& data, QVector<_SetupInfo*>& list, int* refused)
+{
+    if (refused)
+        *refused = 0;
+    list.clear();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     if (data.isEmpty() || data.size() > kMaxSetupXmlSize)
         return;
     std::unique_ptr<CXML_Element, ElementDeleter> root(
@@ -188,14 +220,36 @@ void DlgDownload::ParseSetupInfo(QString folder, QVector<_SetupInfo*>& list, int
 
 void DlgDownload::InstallKzip(QString package, QString folder, bool first, bool second)
 {
+    installPackage(package, folder, first, second, nullptr);
+}
+
+void DlgDownload::installPackage(const QString& package, const QString& folder, bool first, bool second,
+                                 HeldPackage* held)
+{
     // The outcome belongs to the module this package was started for, even if
     // the window has moved on by the time the installers end.
     const QString title = m_strTitle;
     emit SignalInstallProgress(title, 0);
 
-    const UnpackFolder unpackFolder(folder);
+    const UnpackFolder unpackFolder(folder, held ? held->runFd.release() : -1);
     CKW_Kzip kzip;
-    if (kzip.Unzip2(package, folder) < 1) {
+    int unpacked;
+    if (held) {
+        // The package and the temporary folder are taken from the "updater"
+        // folder the window holds, the entries written below the held unpack
+        // folder: no path below the data folder is looked up again.
+        Platform::reachedStep("unpack");
+        const Platform::OwnedFd packageFd(Platform::openRegularAt(held->updaterFd, held->packageName));
+        const Platform::OwnedFd tempFd(
+            Platform::openFolderAt(held->updaterFd, QStringLiteral("uncompress"), Platform::FolderWalk::Open));
+        unpacked = packageFd.valid() ? kzip.Unzip2From(packageFd.get(), unpackFolder.fd(), tempFd.get())
+                                     : int(KzipUnpack::kUnreadable);
+    } else {
+        QString packagePath = package;
+        QString folderPath = folder;
+        unpacked = kzip.Unzip2(packagePath, folderPath);
+    }
+    if (unpacked < 1) {
         qDebug() << "Uncompress Failed";
         QMessageBox::warning(nullptr, tr("Velto PDF Reader") + tr(" Updater"),
                              tr("Failed to extract the downloaded package. Please try again."), QMessageBox::Ok);
@@ -207,8 +261,21 @@ void DlgDownload::InstallKzip(QString package, QString folder, bool first, bool 
 
     QVector<_SetupInfo*> list;
     int refused = 0;
-    if (unpackFolder.stillLeadsThere())
-        ParseSetupInfo(folder, list, &refused);
+    if (unpackFolder.stillLeadsThere()) {
+        // The agent's folder is read through its descriptor.
+        if (unpackFolder.fd() >= 0) {
+            QByteArray data;
+            const int fd = Platform::openRegularAt(unpackFolder.fd(), QByteArrayLiteral("Setup.xml"));
+            QFile setup;
+            if (fd >= 0 && setup.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                data = setup.read(kMaxSetupXmlSize + 1);
+            else if (fd >= 0)
+                ::close(fd);
+            parseSetupData(folder, data, list, &refused);
+        } else {
+            ParseSetupInfo(folder, list, &refused);
+        }
+    }
     if (list.isEmpty() && refused == 0) {
         // Missing, empty or unreadable "Setup.xml", or one without installers:
         // nothing can be installed, and nothing would ever report.
@@ -241,6 +308,7 @@ void DlgDownload::InstallKzip(QString package, QString folder, bool first, bool 
         return;
     }
 
+    const QString setupFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     auto batch = std::make_shared<InstallBatch>();
     batch->title = title;
     batch->serial = m_nSerial;
@@ -248,7 +316,10 @@ void DlgDownload::InstallKzip(QString package, QString folder, bool first, bool 
     batch->failed = refused > 0;
     for (const _SetupInfo* info : qAsConst(list)) {
         qDebug() << "excute shell:" << info->name;
-        startInstaller(info->name, batch);
+        // The size for the log is taken below the held folder as well.
+        const qint64 size =
+            unpackFolder.fd() >= 0 ? sizeBelow(unpackFolder.fd(), info->name.mid(setupFolder.size())) : -1;
+        startInstaller(info->name, batch, size);
         qDebug() << "excute result:" << 0;
     }
     qDeleteAll(list);
@@ -270,9 +341,9 @@ int DlgDownload::installUpdates(QString path, bool flag)
     return 0;
 }
 
-void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch)
+void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch, qint64 size)
 {
-    CUP_Log::PrintLog(QStringLiteral("fileinfo: %1").arg(QFileInfo(path).size()));
+    CUP_Log::PrintLog(QStringLiteral("fileinfo: %1").arg(size >= 0 ? size : QFileInfo(path).size()));
     const qint64 handoff = QDateTime::currentSecsSinceEpoch();
     CUP_Log::PrintLog(QStringLiteral("beign open: ") + path);
 

@@ -3,6 +3,7 @@
 #include "CUP_Log.h"
 #include "KzipUnpack.h"
 #include "UpdaterApp.h"
+#include "FolderSteps.h"
 
 #include <unistd.h>
 
@@ -44,6 +45,13 @@ CKW_Kzip::~CKW_Kzip() = default;
 int CKW_Kzip::Unzip2(QString& package, QString& outputFolder)
 {
     return unpack(package, outputFolder, KzipUnpack::Form::Current);
+}
+
+int CKW_Kzip::Unzip2From(int packageFd, int outputFolderFd, int tempFolderFd)
+{
+    return KzipUnpack::unpackFrom(
+        packageFd, [outputFolderFd] { return Platform::duplicateFd(outputFolderFd); }, tempFolderFd,
+        KzipUnpack::Form::Current, agentLog);
 }
 
 int CKW_Kzip::Unzip(QString& package, QString& outputFolder)

@@ -21,6 +21,11 @@ public:
     // Temporary files live in "updater/uncompress/" of the data root, which
     // the caller creates.
     int Unzip2(QString& package, QString& outputFolder);
+    // The current form for a package and folders the caller already holds:
+    // the package is read through `packageFd`, the entries are written below
+    // `outputFolderFd` and the temporary files kept in `tempFolderFd`; none
+    // of them is looked up by path. Same results; none of the three is closed.
+    int Unzip2From(int packageFd, int outputFolderFd, int tempFolderFd);
     // Older form (32-byte header, no folder entries); same results.
     int Unzip(QString& package, QString& outputFolder);
 

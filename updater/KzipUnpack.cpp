@@ -508,16 +508,23 @@ bool decodeFile(const QString& input, const QString& output, uint64_t expectedWh
 
 int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFolderFd, Form form, const Log& log)
 {
+    const Fd pkg(openRead(native(package)));
+    return unpackFrom(pkg.get(), openOutput, tempFolderFd, form, log);
+}
+
+int unpackFrom(int packageFd, const OpenFolder& openOutput, int tempFolderFd, Form form, const Log& log)
+{
     const bool legacy = form == Form::Legacy;
     const size_t headerSize = legacy ? 32 : 28;
     const size_t lengthOffset = legacy ? 20 : 16;
 
-    Fd pkg(openRead(native(package)));
+    // Read by offset only: the caller's descriptor keeps its position.
+    const int pkg = packageFd;
     struct stat st;
-    if (!pkg.ok() || ::fstat(pkg.get(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < headerSize)
+    if (pkg < 0 || ::fstat(pkg, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < headerSize)
         return kUnreadable;
     unsigned char header[32];
-    if (!readFully(pkg.get(), header, headerSize, 0))
+    if (!readFully(pkg, header, headerSize, 0))
         return kUnreadable;
     if (le32(header) != kMagic)
         return kBadMagic;
@@ -530,7 +537,7 @@ int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFol
     uint32_t sum = 0;
     for (uint64_t pos = 0; pos < bodyLength;) {
         const size_t n = size_t(std::min<uint64_t>(bodyLength - pos, buffer.size()));
-        if (!readFully(pkg.get(), buffer.data(), n, off_t(headerSize + pos)))
+        if (!readFully(pkg, buffer.data(), n, off_t(headerSize + pos)))
             return kUnreadable;
         sum = crc(kMagic, buffer.data(), n, sum);
         pos += n;
@@ -541,7 +548,7 @@ int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFol
     if (lzmaLength > bodyLength || lzmaLength < kLzmaHeaderSize)
         return kBadContent;
     unsigned char lzmaHeader[kLzmaHeaderSize];
-    if (!readFully(pkg.get(), lzmaHeader, sizeof lzmaHeader, off_t(headerSize)))
+    if (!readFully(pkg, lzmaHeader, sizeof lzmaHeader, off_t(headerSize)))
         return kUnreadable;
     const uint32_t decodedSize = le32(lzmaHeader + 5);
     const bool sizeUnknown = decodedSize == 0xFFFFFFFFu;
@@ -549,7 +556,7 @@ int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFol
     // The directory is read and checked whole before anything is written.
     const uint64_t directoryLength = bodyLength - lzmaLength;
     std::vector<unsigned char> directory(size_t(std::min<uint64_t>(directoryLength, kMaxDirectoryBytes)));
-    if (!directory.empty() && !readFully(pkg.get(), directory.data(), directory.size(), off_t(headerSize + lzmaLength)))
+    if (!directory.empty() && !readFully(pkg, directory.data(), directory.size(), off_t(headerSize + lzmaLength)))
         return kUnreadable;
     std::vector<Entry> entries;
     uint64_t entriesTotal = 0;
@@ -562,7 +569,7 @@ int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFol
         return parsed;
 
     const TemporaryFiles temporaries(tempFolderFd);
-    if (!copyRangeToFile(pkg.get(), headerSize, lzmaLength, tempFolderFd, TemporaryFiles::kPacked, buffer))
+    if (!copyRangeToFile(pkg, headerSize, lzmaLength, tempFolderFd, TemporaryFiles::kPacked, buffer))
         return kBadContent;
     {
         Fd packed(openReadAt(tempFolderFd, TemporaryFiles::kPacked));
@@ -575,10 +582,9 @@ int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFol
             || !out.close())
             return kBadContent;
     }
-    if (!copyRangeToFile(pkg.get(), headerSize + lzmaLength, directoryLength, tempFolderFd, TemporaryFiles::kDirectory,
+    if (!copyRangeToFile(pkg, headerSize + lzmaLength, directoryLength, tempFolderFd, TemporaryFiles::kDirectory,
                          buffer))
         return kBadContent;
-    pkg.close();
 
     Fd decoded(openReadAt(tempFolderFd, TemporaryFiles::kDecoded));
     if (!decoded.ok())

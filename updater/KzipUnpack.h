@@ -66,6 +66,10 @@ using OpenFolder = std::function<int()>;
 int unpackInto(const QString& package, const OpenFolder& openOutput, int tempFolderFd, Form form,
                const Log& log = Log());
 
+// The same for a package already open (`packageFd`, read by offset only and
+// not closed), as one held below a walked folder is.
+int unpackFrom(int packageFd, const OpenFolder& openOutput, int tempFolderFd, Form form, const Log& log = Log());
+
 // The same with folders given as paths: `tempFolder` must exist; the output
 // folder's own level is made as the unpacker's (a link there is removed),
 // the levels above it are taken as they are.

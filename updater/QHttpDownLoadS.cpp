@@ -1,20 +1,22 @@
 #include "QHttpDownLoadS.h"
 
 #include "CUP_Log.h"
-#include "NoFollowFile.h"
+#include "FolderSteps.h"
 #include "Platform.h"
 #include "SaturatingSum.h"
 
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,21 +114,55 @@ QHttpDownLoadS::~QHttpDownLoadS()
 
 bool QHttpDownLoadS::setUrlAndFilePath(QUrl url, QString filePath)
 {
+    if (!setTarget(url, filePath))
+        return false;
+    m_bFolderGiven = false;
+    reopenPathFolder();
+    return removeExistingTarget();
+}
+
+bool QHttpDownLoadS::setUrlAndFileAt(QUrl url, int folderFd, QString filePath)
+{
+    if (folderFd < 0 || !setTarget(url, filePath))
+        return false;
+    m_folder.reset(Platform::duplicateFd(folderFd));
+    m_bFolderGiven = m_folder.valid();
+    if (!m_bFolderGiven)
+        return false;
+    return removeExistingTarget();
+}
+
+bool QHttpDownLoadS::setTarget(const QUrl& url, const QString& filePath)
+{
     if (!url.isValid() || url.path(QUrl::FullyDecoded).isEmpty())
         return false;
     if (filePath.isEmpty())
         return false;
     m_url = url;
     m_strFilePath = filePath;
-    // lstat, not QFile::exists: a dangling link at the target must go too.
-    if (Platform::entryExists(filePath)) {
+    m_fileName = QFile::encodeName(filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1));
+    return true;
+}
+
+void QHttpDownLoadS::reopenPathFolder()
+{
+    const int slash = m_strFilePath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : m_strFilePath.left(slash);
+    m_folder.reset(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool QHttpDownLoadS::removeExistingTarget()
+{
+    // fstatat without following: a dangling link at the target must go too.
+    struct stat st;
+    if (m_folder.valid() && ::fstatat(m_folder.get(), m_fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (m_bUseLockFile) {
-            QLockFile lock(filePath + tr(".tmp"));
-            if (!lock.tryLock(0))
+            Platform::FolderLock lock;
+            if (!lock.tryLock(m_folder.get(), m_fileName + tr(".tmp").toUtf8()))
                 return false;
-            lock.unlock();
         }
-        Platform::removeEntry(filePath);
+        // A folder at the name stays (the open fails on it later).
+        ::unlinkat(m_folder.get(), m_fileName.constData(), 0);
     }
     return true;
 }
@@ -158,20 +194,20 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
     // The previous start's watchdogs would otherwise tick on against this one.
     stopWatchdogs();
 
+    // A target given by path is looked up as it leads at each start; one in a
+    // folder the creator handed over stays in that folder.
+    if (!m_bFolderGiven)
+        reopenPathFolder();
     if (m_bUseLockFile) {
         releaseLockFile();
-        m_pLockFile = new QLockFile(m_strFilePath + tr(".tmp"));
-        if (!m_pLockFile->tryLock(0)) {
-            delete m_pLockFile;
-            m_pLockFile = nullptr;
+        if (!m_folder.valid() || !m_lock.tryLock(m_folder.get(), m_fileName + tr(".tmp").toUtf8()))
             return false;
-        }
     }
 
-    m_pFile = new QFile(m_strFilePath);
+    m_pFile = new QFile();
     // Unbuffered: a failed write shows at once, and the file on disk always
     // holds what was received. Never through a link planted at the target.
-    if (!Platform::openNoFollow(*m_pFile, m_strFilePath, QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!Platform::openNoFollowAt(*m_pFile, m_folder.get(), m_fileName, QIODevice::Append | QIODevice::Unbuffered)) {
         qDebug() << "Error:Cannot open file: " << m_strFilePath;
         delete m_pFile;
         m_pFile = nullptr;
@@ -455,8 +491,11 @@ void QHttpDownLoadS::replyFinished()
         *m_pResumeOffset = m_nReceived;
 
     if (m_bOverLimit) {
-        // A body over the bound is nobody's file: none of it stays.
-        Platform::removeEntry(m_strFilePath);
+        // A body over the bound is nobody's file: none of it stays. Removed
+        // from the folder it was written in, whatever its path leads to now.
+        Platform::reachedStep("bound");
+        if (m_folder.valid())
+            ::unlinkat(m_folder.get(), m_fileName.constData(), 0);
         if (m_pResumeOffset)
             *m_pResumeOffset = 0;
     }
@@ -521,8 +560,7 @@ void QHttpDownLoadS::pauseDownloads()
     if (m_pFile)
         m_pFile->close();
     releaseLockFile();
-    const QFileInfo info(m_strFilePath);
-    const qint64 size = info.exists() ? info.size() : 0;
+    const qint64 size = m_folder.valid() ? qMax<qint64>(0, Platform::regularFileSizeAt(m_folder.get(), m_fileName)) : 0;
     if (m_pResumeOffset) {
         *m_pResumeOffset = size;
     } else {
@@ -554,9 +592,5 @@ void QHttpDownLoadS::setProgressBar(QProgressBar* progressBar)
 
 void QHttpDownLoadS::releaseLockFile()
 {
-    if (!m_pLockFile)
-        return;
-    m_pLockFile->unlock();
-    delete m_pLockFile;
-    m_pLockFile = nullptr;
+    m_lock.unlock();
 }

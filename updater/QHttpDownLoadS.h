@@ -22,7 +22,12 @@
 // progress notifications. Both waits scale with UPDATER_TIME_SCALE.
 //
 // The target is never written through a symbolic link: a link at its name is
-// removed and the file is opened with O_NOFOLLOW.
+// removed and the file is opened with O_NOFOLLOW. Every step on the target
+// (removal, open, lock, size at a pause, removal past the bound) names it
+// relative to its folder's descriptor: one the creator walked to and hands
+// over, or, for a target given by path only, the folder as its path leads.
+#include "FolderSteps.h"
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -31,7 +36,6 @@
 class QEventLoop;
 class QFile;
 class QLabel;
-class QLockFile;
 class QNetworkAccessManager;
 class QProgressBar;
 class QTimer;
@@ -53,6 +57,10 @@ public:
     // Removes an existing file at the path (so resuming works only within one
     // downloader, through pause and continue).
     bool setUrlAndFilePath(QUrl url, QString filePath);
+    // The same for the file named by the last segment of `filePath` in the
+    // open folder `folderFd`, which the downloader keeps (a duplicate) for its
+    // whole life; `filePath` is only what the signals and the log carry.
+    bool setUrlAndFileAt(QUrl url, int folderFd, QString filePath);
     // True when the request was sent. With `wait`, returns only after the reply
     // has ended and everything its outcome triggered has run.
     bool startDownLoads(bool wait);
@@ -97,6 +105,11 @@ public slots:
 private:
     // Gives up the ".tmp" lock beside the target, when one is held.
     void releaseLockFile();
+    bool setTarget(const QUrl& url, const QString& filePath);
+    // The folder of a target given by path, opened as the path leads now.
+    void reopenPathFolder();
+    // Removes whatever but a folder stands at the target's name.
+    bool removeExistingTarget();
     bool bodyAccepted();
     // The head of a 2xx answer showed that its body is not the file.
     void refuseBody(const QString& why);
@@ -120,7 +133,11 @@ private:
     bool m_bRunning = true;
     int m_nWatchdog = -1;
     int m_nTimerId = -1;
-    QLockFile* m_pLockFile = nullptr;
+    Platform::FolderLock m_lock;
+    // The target's folder and its name there.
+    Platform::OwnedFd m_folder;
+    bool m_bFolderGiven = false;
+    QByteArray m_fileName;
 
     // Per-reply state.
     qint64 m_nRequestedOffset = 0;  // the offset this reply's Range asked for

@@ -7,6 +7,7 @@
 #include "Comm.h"
 #include "ComponentInfo.h"
 #include "UpdateCheckState.h"
+#include "FolderSteps.h"
 #include "FolderWalk.h"
 #include "LanguageFiles.h"
 
@@ -61,6 +62,10 @@ public:
     // is removed, so neither the clean-up nor a package reaches where it
     // points. Empty when the folder cannot be made.
     static QString MakeFreshUncompressFolder();
+    // The same below the "updater" folder `updaterFd` that the caller holds
+    // (the clean-up and the new folder work relative to it). `runFd`, when
+    // given, receives the new folder's descriptor.
+    static QString MakeFreshUncompressFolderIn(int updaterFd, Platform::OwnedFd* runFd = nullptr);
     // True when `path` is the data root or lies below it.
     static bool IsAgentFolderPath(const QString& path);
     // Opens `path`, the data root or a folder below it, one level at a time

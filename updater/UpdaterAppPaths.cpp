@@ -2,7 +2,7 @@
 // the machine-wide flag that the reader keeps in its LocalMachine.plist.
 #include "UpdaterApp.h"
 #include "CRegister.h"
-#include "Comm.h"
+#include "FolderSteps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,32 +78,33 @@ int UpdaterApp::OpenAgentFolder(const QString& path, Platform::FolderWalk walk)
     return folderFd;
 }
 
-namespace {
-
-// Makes `path` below the data root as the agent's own; true when it stands.
-bool makeAgentFolder(const QString& path)
-{
-    const int fd = UpdaterApp::OpenAgentFolder(path, Platform::FolderWalk::MakeOwn);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-} // namespace
-
 QString UpdaterApp::MakeFreshUncompressFolder()
 {
-    const QString root = GetAppDateRootPath();
-    // Once every level down to "updater" is a folder of the agent's own, the
-    // clean-up cannot be led elsewhere (a link at "uncompress" itself is
-    // removed as a link).
-    if (makeAgentFolder(root + QStringLiteral("updater")))
-        Comm::deleteDir(root + QStringLiteral("updater/uncompress/"));
-    const QString runFolder = QStringLiteral("updater/uncompress/") + QString::number(QDateTime::currentSecsSinceEpoch());
-    if (!makeAgentFolder(root + runFolder)) {
-        qDebug() << "can not make path for uncompress the updater:" << root + runFolder;
+    const QString updater = GetAppDateRootPath() + QStringLiteral("updater");
+    const Platform::OwnedFd updaterFd(OpenAgentFolder(updater, Platform::FolderWalk::MakeOwn));
+    if (!updaterFd.valid()) {
+        qDebug() << "can not make path for uncompress the updater:" << updater;
         return QString();
     }
-    return QDir::cleanPath(root + runFolder);
+    return MakeFreshUncompressFolderIn(updaterFd.get());
+}
+
+QString UpdaterApp::MakeFreshUncompressFolderIn(int updaterFd, Platform::OwnedFd* runFd)
+{
+    const QString uncompress = QDir::cleanPath(GetAppDateRootPath() + QStringLiteral("updater/uncompress"));
+    // Everything from here on is relative to the "updater" folder the walk
+    // reached: a link planted at any level of the old tree (or at "updater"
+    // itself) meanwhile is removed as a link or not reached at all.
+    Platform::reachedStep("cleanup");
+    Platform::removeTreeAt(updaterFd, QByteArrayLiteral("uncompress"), QDir::toNativeSeparators(uncompress));
+    const QString seconds = QString::number(QDateTime::currentSecsSinceEpoch());
+    Platform::OwnedFd run(Platform::openFolderAt(updaterFd, QStringLiteral("uncompress/") + seconds,
+                                                 Platform::FolderWalk::MakeOwn));
+    if (!run.valid()) {
+        qDebug() << "can not make path for uncompress the updater:" << uncompress + QLatin1Char('/') + seconds;
+        return QString();
+    }
+    if (runFd)
+        *runFd = std::move(run);
+    return uncompress + QLatin1Char('/') + seconds;
 }

@@ -104,3 +104,27 @@ TEST(DeleteDir, LinksAreRemovedWithoutTouchingTheirTargets)
     EXPECT_EQ(modeOf(outside + QStringLiteral("/data.txt")), dataMode);
     EXPECT_EQ(modeOf(outside), folderMode);
 }
+
+// Removing needs write access to the folders, never to the files: a read-only
+// folder inside the tree is emptied, and a file that shares its contents with
+// one outside (a hard link) loses only its name here, its mode unchanged.
+TEST(DeleteDir, ReadOnlyFoldersGoAndHardLinkedFilesKeepTheirMode)
+{
+    QTemporaryDir tmp;
+    const QString outsideFile = tmp.path() + QStringLiteral("/outside.txt");
+    writeFile(outsideFile, "outside");
+    ::chmod(QFile::encodeName(outsideFile).constData(), 0400);
+    const mode_t outsideMode = modeOf(outsideFile);
+
+    const QString tree = tmp.path() + QStringLiteral("/tree");
+    writeFile(tree + QStringLiteral("/locked/inner.txt"), "x");
+    ASSERT_EQ(::link(QFile::encodeName(outsideFile).constData(),
+                     QFile::encodeName(tree + QStringLiteral("/locked/shared.txt")).constData()),
+              0);
+    ::chmod(QFile::encodeName(tree + QStringLiteral("/locked")).constData(), 0555);
+
+    EXPECT_TRUE(Comm::deleteDir(tree));
+    EXPECT_FALSE(linkExists(tree));
+    EXPECT_EQ(readFile(outsideFile), QByteArray("outside"));
+    EXPECT_EQ(modeOf(outsideFile), outsideMode);
+}

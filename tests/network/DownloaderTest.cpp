@@ -9,13 +9,16 @@
 #include "RefusingPort.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace nettest;
@@ -378,4 +381,54 @@ TEST(Downloader, NeverWritesThroughALink)
             EXPECT_EQ(readFile(elsewhere), "not yours");
         }
     }
+}
+
+// A downloader given its target's folder as a descriptor keeps working in
+// that folder when the folder's path is made a link elsewhere: the file, the
+// ".tmp" lock beside it and the pause's size all stay there.
+TEST(Downloader, TargetInAGivenFolderStaysThereWhenItsPathIsRelinked)
+{
+    QTemporaryDir dir;
+    HttpTestServer server;
+    Reply stalled = Reply::ok(kBody);
+    stalled.stallAfter = 1000;
+    server.setRoute("/stalled", stalled);
+    server.setRoute("/file", kBody);
+    const QString folder = dir.filePath("downloads");
+    const QString moved = dir.filePath("moved");
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    writeFile(elsewhere + "/target", "not yours");
+    writeFile(elsewhere + "/target.tmp", "not yours");
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+
+    {
+        qint64 offset = 0;
+        QHttpDownLoadS first(nullptr, nullptr, nullptr, &offset);
+        first.m_bUseLockFile = true;
+        ASSERT_TRUE(first.setUrlAndFileAt(server.url("/stalled"), fd, folder + "/target"));
+        ASSERT_TRUE(first.startDownLoads(false));
+        ASSERT_TRUE(spinUntil([&] { return QFileInfo(moved + "/target").size() == 1000; }));
+        EXPECT_TRUE(QFileInfo::exists(moved + "/target.tmp"));
+        // The lock is held: a second downloader of the same target is refused.
+        QHttpDownLoadS second;
+        second.m_bUseLockFile = true;
+        EXPECT_FALSE(second.setUrlAndFileAt(server.url("/file"), fd, folder + "/target"));
+        first.pauseDownloads();
+        EXPECT_EQ(offset, 1000);
+        EXPECT_FALSE(QFileInfo::exists(moved + "/target.tmp"));   // given up with the pause
+    }
+    QHttpDownLoadS third;
+    Recorder rec(third);
+    third.m_bUseLockFile = true;
+    ASSERT_TRUE(third.setUrlAndFileAt(server.url("/file"), fd, folder + "/target"));
+    ASSERT_TRUE(third.startDownLoads(true));
+    EXPECT_EQ(rec.events, QStringList{"finish"});
+    EXPECT_TRUE(readFile(moved + "/target") == kBody);
+    EXPECT_EQ(readFile(elsewhere + "/target"), QByteArray("not yours"));
+    EXPECT_EQ(readFile(elsewhere + "/target.tmp"), QByteArray("not yours"));
+    ::close(fd);
 }
