@@ -6,8 +6,8 @@
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
 
+#include "FolderSteps.h"
 #include "Platform.h"
-#include "RemoveFolderAt.h"
 #include "SaturatingSum.h"
 
 #include <QDateTime>
@@ -90,7 +90,7 @@ bool takeListLock(QLockFile& lock, const QString& path, qint64 staleAfterMs)
     // Only a regular file can be opened and locked to be removed; anything
     // else at the name would stay for ever: a dangling link, say, or a
     // folder (removed with what it holds, never following a link inside).
-    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeFolderAt(folderFd, name.constData())
+    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeTreeAt(folderFd, name)
                                              : ::unlinkat(folderFd, name.constData(), 0) == 0;
     ::close(folderFd);
     return removed && lock.tryLock(0);

@@ -2,6 +2,7 @@
 
 #include "CUP_Log.h"
 #include "FolderSteps.h"
+#include "NoFollowFile.h"
 #include "Platform.h"
 #include "SaturatingSum.h"
 
@@ -207,7 +208,7 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
     m_pFile = new QFile();
     // Unbuffered: a failed write shows at once, and the file on disk always
     // holds what was received. Never through a link planted at the target.
-    if (!Platform::openNoFollowAt(*m_pFile, m_folder.get(), m_fileName, QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!Platform::openNoFollowAt(*m_pFile, m_folder.get(), QFile::decodeName(m_fileName), QIODevice::Append | QIODevice::Unbuffered)) {
         qDebug() << "Error:Cannot open file: " << m_strFilePath;
         delete m_pFile;
         m_pFile = nullptr;

@@ -17,6 +17,10 @@ namespace {
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Each level being removed holds a descriptor open and a frame on the stack:
+// a tree deeper than any unpacked package (planted to exhaust either) is left.
+const int kMaxRemoveDepth = 128;
+
 StepHook& stepHook()
 {
     static StepHook hook;
@@ -43,8 +47,11 @@ QString shown(const QString& shownAs, const QByteArray& name)
     return shownAs.isEmpty() ? QFile::decodeName(name) : shownAs;
 }
 
-// Removes every entry of the open folder `fd`.
-bool emptyFolder(int fd, const QString& shownAs)
+bool removeTreeBelow(int dirFd, const QByteArray& name, const QString& shownAs, int depth);
+
+// Removes every entry of the open folder `fd`, which lies `depth` levels
+// below where the removal started.
+bool emptyFolder(int fd, const QString& shownAs, int depth)
 {
     // Removing entries needs write access to the folder, not to the files;
     // the folder is ours (opened without following a link), so it may be
@@ -65,12 +72,46 @@ bool emptyFolder(int fd, const QString& shownAs)
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (!removeTreeAt(fd, name, path))
+            if (!removeTreeBelow(fd, name, path, depth + 1))
                 ok = false;
         } else if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT) {
             qDebug() << "remove file" + path + " faild!";
             ok = false;
         }
+    }
+    return ok;
+}
+
+bool removeTreeBelow(int dirFd, const QByteArray& name, const QString& shownAs, int depth)
+{
+    const QString path = shown(shownAs, name);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return false;
+    if (depth > kMaxRemoveDepth) {
+        qDebug() << "remove dir" + path + " faild! (too deep)";
+        return false;
+    }
+    OwnedFd folder(::openat(dirFd, name.constData(), kFolderFlags));
+    if (!folder.valid()) {
+        if (errno == ENOENT)
+            return true;
+        // A file or a link (to a folder or not): removed as a name.
+        if (errno == ENOTDIR || errno == ELOOP) {
+            if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
+                return true;
+            qDebug() << "remove file" + path + " faild!";
+        } else {
+            qDebug() << "remove dir" + path + " faild!";
+        }
+        return false;
+    }
+    bool ok = emptyFolder(folder.get(), path, depth);
+    folder.reset();
+    // A link or another folder put at the name meanwhile is not removed:
+    // AT_REMOVEDIR refuses a link and a folder that is not empty.
+    if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        qDebug() << "remove dir" + path + " faild!";
+        ok = false;
     }
     return ok;
 }
@@ -91,32 +132,7 @@ int duplicateFd(int fd)
 
 bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs)
 {
-    const QString path = shown(shownAs, name);
-    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
-        return false;
-    OwnedFd folder(::openat(dirFd, name.constData(), kFolderFlags));
-    if (!folder.valid()) {
-        if (errno == ENOENT)
-            return true;
-        // A file or a link (to a folder or not): removed as a name.
-        if (errno == ENOTDIR || errno == ELOOP) {
-            if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
-                return true;
-            qDebug() << "remove file" + path + " faild!";
-        } else {
-            qDebug() << "remove dir" + path + " faild!";
-        }
-        return false;
-    }
-    bool ok = emptyFolder(folder.get(), path);
-    folder.reset();
-    // A link or another folder put at the name meanwhile is not removed:
-    // AT_REMOVEDIR refuses a link and a folder that is not empty.
-    if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        qDebug() << "remove dir" + path + " faild!";
-        ok = false;
-    }
-    return ok;
+    return removeTreeBelow(dirFd, name, shownAs, 0);
 }
 
 QList<QByteArray> entryNamesAt(int dirFd)
@@ -152,36 +168,6 @@ qint64 regularFileSizeAt(int dirFd, const QByteArray& name)
     if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return qint64(st.st_size);
-}
-
-bool openNoFollowAt(QFile& file, int dirFd, const QByteArray& name, QIODevice::OpenMode mode)
-{
-    if (file.isOpen() || dirFd < 0 || name.isEmpty())
-        return false;
-    struct stat st;
-    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
-        && ::unlinkat(dirFd, name.constData(), 0) != 0 && errno != ENOENT)
-        return false;
-    // Non-blocking only for the open itself: a FIFO at the name would
-    // otherwise hold the open until some reader turns up.
-    int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    flags |= (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
-    if (mode & QIODevice::Append)
-        flags |= O_APPEND;
-    if (mode & QIODevice::Truncate)
-        flags |= O_TRUNC;
-    int fd;
-    do
-        fd = ::openat(dirFd, name.constData(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    fd = keepIfSingleRegular(fd, true);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 bool FolderLock::tryLock(int dirFd, const QByteArray& name)

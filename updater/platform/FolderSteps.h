@@ -53,8 +53,9 @@ int duplicateFd(int fd);
 // Each level is opened relative to its parent with O_NOFOLLOW|O_DIRECTORY
 // and emptied through that descriptor, so a link met at any level (the
 // entry itself included) is removed as a link and its target is untouched.
-// Nothing at the name counts as done. `shownAs` is the entry's path for the
-// log lines. True when everything went.
+// Nothing at the name counts as done. A tree more than 128 levels deep is
+// not removed. `shownAs` is the entry's path for the log lines. True when
+// everything went.
 bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs = QString());
 
 // Names in the folder `dirFd` ("." and ".." left out), in directory order.
@@ -67,11 +68,6 @@ int openRegularAt(int dirFd, const QByteArray& name);
 // The size of the regular file `name` of `dirFd` (a link is not followed);
 // -1 when no regular file stands there.
 qint64 regularFileSizeAt(int dirFd, const QByteArray& name);
-
-// openNoFollow relative to a folder: a link at `name` is removed as a link,
-// the file is opened (made when missing) with O_NOFOLLOW, and anything but
-// a regular file with one name is refused. `mode` as for openNoFollow.
-bool openNoFollowAt(QFile& file, int dirFd, const QByteArray& name, QIODevice::OpenMode mode);
 
 // An advisory lock on the file `name` of `dirFd` (made when missing, never
 // through a link). Taken without waiting; released (and the file removed)

@@ -196,10 +196,15 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     int status = 0;
     bool ended = false;
     for (;;) {
+        // A tool cut off at the output limit has not finished, even when the
+        // broken pipe has ended it by now: it is left unreaped, so that its
+        // id still names its group while the group is ended.
+        if (result.outputLimitReached)
+            break;
         const pid_t waited = ::waitpid(pid, &status, WNOHANG);
         ended = waited == pid || (waited < 0 && errno == ECHILD);
         const qint64 left = limit - clock.elapsed();
-        if (ended || left <= 0 || result.outputLimitReached)
+        if (ended || left <= 0)
             break;
         pollfd watched[2];
         nfds_t count = 0;
