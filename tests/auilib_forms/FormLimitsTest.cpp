@@ -1,8 +1,10 @@
 // Forms measured before Qt's recursive form reader sees them: one just
 // within each limit loads, one just over fails as any bad form does, and the
-// hostile shapes that overflowed the stack or ran for minutes are refused.
-// Also the one-pass reader of the lines' orientations, name by name against
-// the reader of one name.
+// hostile shapes that overflowed the stack or ran for minutes are refused,
+// each with its reason in the log; of a form's connections only those to the
+// dialog's closing slots are made. Also the one-pass reader of the lines'
+// orientations, name by name against the reader of one name, and the reading
+// of rich text's markup.
 #include "AgnosticUIException.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
@@ -12,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -39,6 +44,29 @@ QByteArray NestedWidgets(int widgets)
     for (int i = 0; i < widgets; ++i)
         form += "</widget>";
     return form + kTail;
+}
+
+// The leaf beside a tree widget whose items nest items items deep: elements
+// nested deep with no widget or layout among them. Depth of the innermost
+// item: ui 1, dialog 2, tree 3, then one per item.
+QByteArray NestedItems(int items)
+{
+    return QByteArray(kHead) + kLeaf + "<widget class=\"QTreeWidget\" name=\"tree\">" +
+           QByteArray("<item>").repeated(items) + QByteArray("</item>").repeated(items) + "</widget>" + kTail;
+}
+
+// The leaf's text and tool tip as rich text, in character data sections.
+QByteArray LeafTexts(const QByteArray& text, const QByteArray& toolTip)
+{
+    return QByteArray(kHead) + "<widget class=\"QLabel\" name=\"leaf\"><property name=\"text\"><string><![CDATA[" +
+           text + "]]></string></property><property name=\"toolTip\"><string><![CDATA[" + toolTip +
+           "]]></string></property></widget>" + kTail;
+}
+
+QByteArray NestedTables(int tables)
+{
+    return "<html><body>" + QByteArray("<table><tr><td>").repeated(tables) + "x" +
+           QByteArray("</td></tr></table>").repeated(tables) + "</body></html>";
 }
 
 // layouts nested in the dialog, each in the item of the one around it.
@@ -120,6 +148,32 @@ QByteArray Repeated(const char* open, const char* piece, const char* close, int 
 
 const char* const kCreateFails = "../src/Dialog.cpp: 65 \"Create from ui fails";
 
+// Qt's warnings while it lives, one per line.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&Record)) { Lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    std::string Text() const { return Lines().join(QLatin1Char('\n')).toStdString(); }
+    int Count(const QString& part) const { return Lines().filter(part).size(); }
+
+private:
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            Lines() << text;
+    }
+
+    QtMessageHandler previous_;
+};
+
 TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
 {
     GermanStrings strings(false);
@@ -129,7 +183,24 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
         std::function<QByteArray(int)> make;
         int within;   // the largest value that loads
     } cases[] = {
-        {"depth", [](int depth) { return NestedWidgets(depth - 3); }, AUILib::kMaxFormDepth},
+        {"depth", [](int depth) { return NestedItems(depth - 3); }, AUILib::kMaxFormDepth},
+        // The dialog, the widgets between and the leaf.
+        {"nesting", [](int nesting) { return NestedWidgets(nesting - 2); }, AUILib::kMaxFormNesting},
+        {"rich text tables", [](int tables) { return LeafTexts(NestedTables(tables), ""); },
+         AUILib::kMaxRichTextTables},
+        // html, body, then the bold ones.
+        {"rich text depth",
+         [](int depth) {
+             return LeafTexts("<html><body>" + QByteArray("<b>").repeated(depth - 2) + "x</body></html>", "");
+         },
+         AUILib::kMaxRichTextDepth},
+        // Counted over all the texts of the form.
+        {"rich text elements",
+         [](int elements) {
+             return LeafTexts(QByteArray("<b></b>").repeated(elements / 2),
+                              QByteArray("<br/>").repeated(elements - elements / 2));
+         },
+         AUILib::kMaxRichTextElements},
         {"elements", Elements, AUILib::kMaxFormElements},
         {"children", Children, AUILib::kMaxFormChildren},
         {"text", Text, AUILib::kMaxFormText},
@@ -142,6 +213,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
             const QString file = QString("%1-%2.ui.kw").arg(c.name).arg(value);
             ASSERT_TRUE(dir.WriteEnciphered(file, c.make(value)));
             const int before = QApplication::topLevelWidgets().size();
+            WarningLog log;
             try {
                 VetoDialog dialog(dir.PathOf(file));
                 WindowGuard guard(dialog.GetWndPtr());
@@ -152,6 +224,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
             } catch (const AUILib::AgnosticUIException& e) {
                 EXPECT_EQ(value, c.within + 1) << "refused";
                 EXPECT_STREQ(e.what(), kCreateFails);
+                EXPECT_EQ(log.Count("AUILib: form refused: "), 1) << log.Text();
             }
             RunDeferredDeletes();
             EXPECT_EQ(QApplication::topLevelWidgets().size(), before);   // nothing left behind
@@ -200,7 +273,8 @@ TEST(FormLimits, HostileShapesAreRefusedBeforeTheReader)
         RunDeferredDeletes();
     }
     // The same shapes, shallow enough, still load: the nesting itself is fine.
-    for (const QByteArray& form : {NestedWidgets(100), NestedLayouts(100)}) {
+    for (const QByteArray& form :
+         {NestedWidgets(AUILib::kMaxFormNesting - 2), NestedLayouts(AUILib::kMaxFormNesting - 2)}) {
         ASSERT_TRUE(dir.WriteEnciphered("shallow.ui.kw", form));
         VetoDialog dialog(dir.PathOf("shallow.ui.kw"));
         WindowGuard guard(dialog.GetWndPtr());
@@ -243,6 +317,86 @@ TEST(FormLimits, MarkupThatIsNotAnElementIsNotCounted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
+    }
+}
+
+QWidget* WidgetOf(VetoDialog& dialog, const wchar_t* name)
+{
+    auto control = dialog.GetElementByName(name);
+    return control ? control->GetBaseImpl()->GetWndPtr() : nullptr;
+}
+
+// The connections of a form that loads: only a widget's signal to the
+// dialog's closing slot is made. A button clicking itself or its twin
+// clicking it back overflowed the stack at the first click; the dialog
+// showing itself again when rejected kept Escape from closing it; its
+// finished() clicking the button that accepts it recursed as well.
+void CheckConnectionLoops(VetoDialog& dialog, const WarningLog& log)
+{
+    EXPECT_EQ(log.Count("AUILib: form connection refused: "), 5) << log.Text();
+    EXPECT_EQ(log.Count("selfClick clicked() -> selfClick click(): sender and receiver are one object"), 1);
+    EXPECT_EQ(log.Count("ping clicked() -> pong click(): only the dialog's"), 1);
+    EXPECT_EQ(log.Count("pong clicked() -> ping click(): only the dialog's"), 1);
+    EXPECT_EQ(log.Count("LoopsDialog rejected() -> LoopsDialog show(): sender and receiver are one object"), 1);
+    EXPECT_EQ(log.Count("LoopsDialog finished(int) -> closeButton click(): the dialog's own signals"), 1);
+
+    QPointer<QWidget> window = dialog.GetWndPtr();
+    dialog.DoModeless();
+    int pongClicks = 0;
+    QObject::connect(qobject_cast<QAbstractButton*>(WidgetOf(dialog, L"pong")), &QAbstractButton::clicked,
+                     [&] { ++pongClicks; });
+    for (const wchar_t* name : {L"selfClick", L"ping"}) {
+        auto* button = qobject_cast<QAbstractButton*>(WidgetOf(dialog, name));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    EXPECT_EQ(pongClicks, 0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    // Escape closes, and the kept connection still accepts.
+    dialog.veto = true;
+    qobject_cast<QAbstractButton*>(WidgetOf(dialog, L"closeButton"))->click();
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.seen, (std::vector<int>{1, 0}));
+    dialog.veto = false;
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    RunDeferredDeletes();
+    EXPECT_FALSE(window);
+}
+
+// The hostile forms among the fixtures: each refused with its reason in the
+// log before anything is built, or loaded without what made it hostile.
+TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
+{
+    GermanStrings strings(false);
+    const struct {
+        const char* fixture;
+        const char* reason;   // logged when refused; null: it loads
+        void (*check)(VetoDialog&, const WarningLog&);
+    } cases[] = {
+        {"connection_loops", nullptr, CheckConnectionLoops},
+        {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+        {"hostile_groupboxes", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const int before = QApplication::topLevelWidgets().size();
+        WarningLog log;
+        try {
+            VetoDialog dialog(FormPath(c.fixture));
+            WindowGuard guard(dialog.GetWndPtr());
+            ASSERT_FALSE(c.reason) << "loaded";
+            c.check(dialog, log);
+        } catch (const AUILib::AgnosticUIException& e) {
+            EXPECT_TRUE(c.reason) << "refused";
+            EXPECT_STREQ(e.what(), kCreateFails);
+            EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+        }
+        RunDeferredDeletes();
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
     }
 }
 
