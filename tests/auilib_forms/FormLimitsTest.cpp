@@ -11,6 +11,7 @@
 #include "FormTestSupport.h"
 #include "KwQUiLoader.h"
 #include "LanguageFileDir.h"
+#include "RichTextShape.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <functional>
@@ -558,6 +562,57 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
+    }
+}
+
+// How deep Qt's own reader nests the tables of text: what layout costs.
+int QtTableNesting(const QTextFrame* frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, QtTableNesting(child) + (qobject_cast<const QTextTable*>(child) ? 1 : 0));
+    return deepest;
+}
+
+// The markup's tables counted as Qt's reader makes them, never fewer, also
+// where the markup is broken, spelt oddly or hides a tag from a plain search.
+TEST(FormLimits, RichTextTablesCountedAsQtNestsThem)
+{
+    const struct {
+        const char* markup;
+        int tables;   // as counted; never fewer than Qt makes
+        int depth;
+        int elements;
+    } cases[] = {
+        {"plain text, a < b", 0, 1, 1},   // Qt reads "< b" as an element too
+        {"<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>", 2, 6, 6},
+        {"<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table><table><tr><td>y", 2, 6, 9},
+        {"<TABLE><Tr><td>< table><tr><td>x", 2, 6, 6},
+        {"<t&#97;ble><tr><td><t&#x61;ble><tr><td>x", 2, 6, 6},
+        {"<\"table\"><tr><td><'table'><tr><td>x", 2, 6, 6},
+        {"<table/><tr><td><table /><tr><td>x", 2, 6, 6},
+        {"<td>a<td>b<td><td>", 1, 3, 4},                          // cells made a table of
+        {"<tr><td><tr><td>x", 1, 3, 4},                           // one made-up table, two rows
+        {"<table><tr><td>a<td><table><tr><td>b<td>c", 2, 6, 8},   // cells closed by cells
+        {"<table><tr><td><table></td><td><table><tr><td>x", 2, 6, 8},
+        {"<table a=\"><td>\"><tr><td><table b='</table>'><tr><td>x", 2, 6, 6},
+        {"<table><tr><td><b a=x\"><table><tr><td>\"x", 2, 7, 7},
+        {"<table><tr><td><style></table></style><table><tr><td>x", 1, 4, 7},
+        {"<table><tr><td><!-- <table> --><table><tr><td>x", 2, 6, 6},
+        {"<p>a<p>b<p><b>c<p>d", 0, 2, 5},                         // paragraphs side by side
+        {"<ul><li>a<li>b<li><ul><li>c</ul></ul>", 0, 4, 6},
+        {"<br><img src=x><hr><meta>", 0, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const QString markup = QString::fromUtf8(c.markup);
+        const AUILib::RichTextShape shape = AUILib::MeasureRichText(markup);
+        EXPECT_EQ(shape.tables, c.tables);
+        EXPECT_EQ(shape.depth, c.depth);
+        EXPECT_EQ(shape.elements, c.elements);
+        QTextDocument document;
+        document.setHtml(markup);
+        EXPECT_GE(shape.tables, QtTableNesting(document.rootFrame()));
     }
 }
 
