@@ -229,12 +229,14 @@ void BM_LoadOrRefuseForm(benchmark::State& state, const HostileForm* form)
     }
 }
 
-// The loader's refusals, logged at every load, would flood the output.
+// The loader's refusals and the form builder's warnings about the hostile
+// forms, logged at every load, would flood the output.
 QtMessageHandler qtHandler = nullptr;
 
-void DropFormRefusals(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void DropFormWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (text.startsWith(QLatin1String("AUILib: form ")))
+    if (text.startsWith(QLatin1String("AUILib: form ")) || text.startsWith(QLatin1String("Designer: ")) ||
+        text.contains(QLatin1String("Empty widget item")))
         return;
     if (qtHandler)
         qtHandler(type, context, text);
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
     }
-    qtHandler = qInstallMessageHandler(DropFormRefusals);
+    qtHandler = qInstallMessageHandler(DropFormWarnings);
 
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;
