@@ -48,7 +48,12 @@ public:
         if (Next(QLatin1Char('"')) || Next(QLatin1Char('\''))) {
             const QChar quote = text_.at(at_++);
             while (at_ < length_) {
-                const QChar c = text_.at(at_++);
+                const QChar c = text_.at(at_);
+                if (c == QLatin1Char('&')) {
+                    word += Entity();
+                    continue;
+                }
+                ++at_;
                 if (c == quote)
                     break;
                 word += c;
@@ -239,11 +244,12 @@ RichTextShape MeasureRichText(const QString& text)
                 open.CloseTo(row, false);
             }
         } else if (name == QLatin1String("tr")) {
-            const int table = open.Innermost({"table", "thead", "tbody", "tfoot"});
-            if (table < 0)
+            // Only a table spares the made-up one; a section inside it
+            // takes the row.
+            if (open.Innermost({"table"}) < 0)
                 open.Open(QStringLiteral("table"));
             else
-                open.CloseTo(table, false);
+                open.CloseTo(open.Innermost({"table", "thead", "tbody", "tfoot"}), false);
         } else if (name == QLatin1String("p")) {
             open.CloseParagraph();
         } else if (name == QLatin1String("li") && open.InnermostIs("li")) {
