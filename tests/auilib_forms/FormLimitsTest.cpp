@@ -6,6 +6,7 @@
 // orientations, name by name against the reader of one name, and the reading
 // of rich text's markup.
 #include "AgnosticUIException.h"
+#include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
 #include "FormTestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +29,11 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUiLoader>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -479,10 +483,13 @@ TEST(FormLimits, DialogWiderThanAnyScreenIsRefused)
     }
 }
 
-// Every form the agent and these tests use is well within every limit.
-TEST(FormLimits, RealFormsAreWithinEveryLimit)
+// Every form the agent and these tests use is well within every limit, and
+// keeps every connection it makes (a button box's accepted() and rejected()
+// to the dialog's accept() and reject()), built here by Qt's own loader.
+TEST(FormLimits, RealFormsAreWithinEveryLimitAndKeepTheirConnections)
 {
     int forms = 0;
+    int built = 0;
     for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
                                   QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
         for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
@@ -493,9 +500,21 @@ TEST(FormLimits, RealFormsAreWithinEveryLimit)
             // The hostile fixtures are made to fail; every other one passes.
             EXPECT_EQ(AUILib::FormWithinLimits(form), !info.fileName().startsWith("hostile_"));
             ++forms;
+            if (info.fileName().startsWith("hostile") || info.fileName().startsWith("connection_"))
+                continue;
+            QBuffer buffer;
+            buffer.setData(form);
+            buffer.open(QIODevice::ReadOnly);
+            QUiLoader loader;
+            std::unique_ptr<QWidget> root(loader.load(&buffer));
+            if (root) {
+                EXPECT_EQ(AUILib::DropRefusedConnections(form, root.get()), QStringList());
+                ++built;
+            }
         }
     }
     EXPECT_GT(forms, 20);
+    EXPECT_GT(built, 20);
 }
 
 TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
