@@ -202,7 +202,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     // of buttons in a row), which would take seconds and gigabytes to show.
     const QSize least = window->minimumSizeHint();
     if (least.width() > kMaxFormExtent || least.height() > kMaxFormExtent) {
-        qWarning("AUILib: form refused: the dialog needs more than %d pixels across", kMaxFormExtent);
+        qWarning("AUILib: form refused: the dialog needs more than %d pixels across or down", kMaxFormExtent);
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }

@@ -92,6 +92,8 @@ QStringList DropRefusedConnections(const QByteArray& form, QWidget* root)
             why = "sender and receiver are one object";
         else if (sender == root)
             why = "the dialog's own signals are not connected";
+        else if (signal.startsWith("destroyed("))
+            why = "a widget's end comes while the dialog is being destroyed";
         else if (receiver != root || !ClosingSlot(slot))
             why = "only the dialog's accept(), reject(), done(int), close() and hide() are connected";
         if (!why)

@@ -338,15 +338,17 @@ QWidget* WidgetOf(VetoDialog& dialog, const wchar_t* name)
 // dialog's closing slot is made. A button clicking itself or its twin
 // clicking it back overflowed the stack at the first click; the dialog
 // showing itself again when rejected kept Escape from closing it; its
-// finished() clicking the button that accepts it recursed as well.
+// finished() clicking the button that accepts it recursed as well, and its
+// layout's end would close it while it is taken apart.
 void CheckConnectionLoops(VetoDialog& dialog, const WarningLog& log)
 {
-    EXPECT_EQ(log.Count("AUILib: form connection refused: "), 5) << log.Text();
+    EXPECT_EQ(log.Count("AUILib: form connection refused: "), 6) << log.Text();
     EXPECT_EQ(log.Count("selfClick clicked() -> selfClick click(): sender and receiver are one object"), 1);
     EXPECT_EQ(log.Count("ping clicked() -> pong click(): only the dialog's"), 1);
     EXPECT_EQ(log.Count("pong clicked() -> ping click(): only the dialog's"), 1);
     EXPECT_EQ(log.Count("LoopsDialog rejected() -> LoopsDialog show(): sender and receiver are one object"), 1);
     EXPECT_EQ(log.Count("LoopsDialog finished(int) -> closeButton click(): the dialog's own signals"), 1);
+    EXPECT_EQ(log.Count("layout destroyed() -> LoopsDialog close(): a widget's end comes while"), 1);
 
     QPointer<QWidget> window = dialog.GetWndPtr();
     dialog.DoModeless();

@@ -19,8 +19,9 @@ namespace AUILib {
 
 // Removes every connection of form, as the form builder made it with root as
 // the form's root widget, except those from an object other than root to
-// root's accept(), reject(), done(int), close() or hide(). Returns one line
-// for each connection removed, saying why, for the log.
+// root's accept(), reject(), done(int), close() or hide(); of those, a
+// destroyed() goes too, as it comes while root is taken apart. Returns one
+// line for each connection removed, saying why, for the log.
 QStringList DropRefusedConnections(const QByteArray& form, QWidget* root);
 
 } // namespace AUILib
