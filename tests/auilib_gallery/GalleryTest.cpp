@@ -298,6 +298,10 @@ TEST(GalleryProgram, StartsWithoutADisplay)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
+    // A sanitizer build checks the program for leaks as it checks the tests;
+    // other builds read nothing of it.
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" AUILIB_LEAK_SUPPRESSIONS_FILE));
     const struct {
         const char* name;
         bool screenshots;
