@@ -129,7 +129,11 @@ QString StructureBreach(const QByteArray& form)
         } else if (name == QLatin1String("string")) {
             // Any text may be shown as rich text (a label's text, a tool
             // tip, a text edit's html): each is measured as markup.
-            const RichTextShape shape = MeasureRichText(reader.readElementText());
+            RichTextShape limits;
+            limits.depth = kMaxRichTextDepth;
+            limits.tables = kMaxRichTextTables;
+            limits.elements = kMaxRichTextElements - richElements;
+            const RichTextShape shape = MeasureRichText(reader.readElementText(), limits);
             if (shape.tables > kMaxRichTextTables)
                 return QStringLiteral("rich text with tables nested more than %1 deep").arg(kMaxRichTextTables);
             if (shape.depth > kMaxRichTextDepth)

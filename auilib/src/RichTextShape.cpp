@@ -1,7 +1,5 @@
 #include "RichTextShape.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <vector>
 
@@ -15,8 +13,6 @@ namespace {
 class MarkupReader {
 public:
     explicit MarkupReader(const QString& text) : text_(text), length_(text.size()) {}
-
-    bool AtEnd() const { return at_ >= length_; }
 
     // Past the next '<'; false when there is none.
     bool ToTag()
@@ -209,14 +205,15 @@ private:
 
 } // namespace
 
-RichTextShape MeasureRichText(const QString& text)
+RichTextShape MeasureRichText(const QString& text, const RichTextShape& limits)
 {
     RichTextShape shape;
     if (!text.contains(QLatin1Char('<')))
         return shape;
     OpenElements open(shape);
     MarkupReader reader(text);
-    while (reader.ToTag()) {
+    while (shape.depth <= limits.depth && shape.tables <= limits.tables && shape.elements <= limits.elements &&
+           reader.ToTag()) {
         reader.SkipBlanks();
         if (reader.Next(QLatin1Char('!'))) {
             reader.PastClose();   // a comment reaches at least this far

@@ -629,7 +629,7 @@ TEST(FormLimits, RichTextTablesCountedAsQtNestsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markup);
         const QString markup = QString::fromUtf8(c.markup);
-        const AUILib::RichTextShape shape = AUILib::MeasureRichText(markup);
+        const AUILib::RichTextShape shape = AUILib::MeasureRichText(markup, AUILib::RichTextShape{99, 99, 99});
         EXPECT_EQ(shape.tables, c.tables);
         EXPECT_EQ(shape.depth, c.depth);
         EXPECT_EQ(shape.elements, c.elements);
@@ -637,6 +637,12 @@ TEST(FormLimits, RichTextTablesCountedAsQtNestsThem)
         document.setHtml(markup);
         EXPECT_GE(shape.tables, QtTableNesting(document.rootFrame()));
     }
+    // Reading stops as soon as a count is over its limit.
+    const AUILib::RichTextShape deep = AUILib::MeasureRichText(QString("<b>").repeated(1000), {5, 5, 900});
+    EXPECT_EQ(deep.depth, 6);
+    EXPECT_EQ(deep.elements, 6);
+    const AUILib::RichTextShape many = AUILib::MeasureRichText(QString("<br>").repeated(1000), {5, 5, 900});
+    EXPECT_EQ(many.elements, 901);
 }
 
 // Every name of a widget element in the text, the empty name and one absent.

@@ -18,6 +18,9 @@ struct RichTextShape {
     int elements = 0;   // start tags
 };
 
-RichTextShape MeasureRichText(const QString& text);
+// The shape of text, read no further than where one of its counts first
+// passes the same count of limits (then that count is over its limit and
+// the others are those so far).
+RichTextShape MeasureRichText(const QString& text, const RichTextShape& limits);
 
 } // namespace AUILib
