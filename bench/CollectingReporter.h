@@ -20,7 +20,8 @@ public:
         // kept by what precedes them, the name it was registered with.
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            const std::string registered = name.substr(0, std::min(name.find("/iterations"), name.find("/process_time")));
+            const std::string registered =
+                name.substr(0, std::min(name.find("/iterations"), name.find("/process_time")));
             seconds_[registered] = run.GetAdjustedRealTime();
             cpuSeconds_[registered] = run.GetAdjustedCPUTime();
         }

@@ -148,7 +148,8 @@ QString TextsToTheByteLimit()
 QString ItemsToTheDepthLimit()
 {
     const int items = AUILib::kMaxFormDepth - 3;   // ui, the dialog and the tree
-    return QString::fromLatin1(kDialogHead) + QStringLiteral("<widget class=\"QLabel\"/><widget class=\"QTreeWidget\">") +
+    return QString::fromLatin1(kDialogHead) +
+           QStringLiteral("<widget class=\"QLabel\"/><widget class=\"QTreeWidget\">") +
            Repeat(QStringLiteral("<item>"), items) + Repeat(QStringLiteral("</item>"), items) +
            QStringLiteral("</widget>") + QString::fromLatin1(kDialogTail);
 }
@@ -171,11 +172,11 @@ QString SplittersToTheNestingLimit()
 // form's texts may.
 QString RichTablesToTheLimits()
 {
-    const QString text = QStringLiteral("<html><body>") +
-                         Repeat(QStringLiteral("<table><tr><td>a</td><td>"), AUILib::kMaxRichTextTables) +
-                         QStringLiteral("x") + Repeat(QStringLiteral("</td></tr></table>"), AUILib::kMaxRichTextTables) +
+    const int tables = AUILib::kMaxRichTextTables;
+    const QString text = QStringLiteral("<html><body>") + Repeat(QStringLiteral("<table><tr><td>a</td><td>"), tables) +
+                         QStringLiteral("x") + Repeat(QStringLiteral("</td></tr></table>"), tables) +
                          QStringLiteral("</body></html>");
-    const int perText = 2 + 4 * AUILib::kMaxRichTextTables;
+    const int perText = 2 + 4 * tables;   // html, body; per table a row and two cells
     QString form = QString::fromLatin1(kDialogHead) + QStringLiteral("<layout class=\"QGridLayout\">");
     for (int i = 0; i < AUILib::kMaxRichTextElements / perText; ++i)
         form += QStringLiteral("<item row=\"%1\" column=\"%2\"><widget class=\"QLabel\"><property name=\"text\">"

@@ -301,7 +301,8 @@ TEST(GalleryProgram, StartsWithoutADisplay)
     // A sanitizer build checks the program for leaks as it checks the tests;
     // other builds read nothing of it.
     if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
-        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" AUILIB_LEAK_SUPPRESSIONS_FILE));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=" AUILIB_LEAK_SUPPRESSIONS_FILE));
     const struct {
         const char* name;
         bool screenshots;
