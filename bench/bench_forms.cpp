@@ -6,6 +6,12 @@
 // Then loads and shows one form just within each of the form limits (a form
 // within the old limits took minutes). Goal: each within two seconds; the
 // goal is absolute, so its REPORT line carries the two seconds as the peer.
+//
+// Then loads each hostile form of the test fixtures, which the loader refuses
+// or loads without what made it hostile (nested tables in rich text took
+// minutes, nested splitters seconds, a button clicking itself overflowed the
+// stack at the first click). Goal: each refused or loaded within 100 ms of
+// the process's processor time, the peer of its REPORT line.
 // Exits with 1 when a goal is not met.
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"
@@ -13,6 +19,9 @@
 #include "FormLimits.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -134,12 +143,48 @@ QString TextsToTheByteLimit()
     return form + tail;
 }
 
-QString WidgetsToTheDepthLimit()
+// Items of a tree widget nested as deep as elements may be: the widget is not
+// one the library makes, but the form reader reads it whole.
+QString ItemsToTheDepthLimit()
 {
-    const int widgets = AUILib::kMaxFormDepth - 3;   // ui, the dialog and the innermost label
-    return QString::fromLatin1(kDialogHead) + Repeat(QStringLiteral("<widget class=\"QWidget\">"), widgets) +
-           QStringLiteral("<widget class=\"QLabel\"/>") + Repeat(QStringLiteral("</widget>"), widgets) +
+    const int items = AUILib::kMaxFormDepth - 3;   // ui, the dialog and the tree
+    return QString::fromLatin1(kDialogHead) +
+           QStringLiteral("<widget class=\"QLabel\"/><widget class=\"QTreeWidget\">") +
+           Repeat(QStringLiteral("<item>"), items) + Repeat(QStringLiteral("</item>"), items) +
+           QStringLiteral("</widget>") + QString::fromLatin1(kDialogTail);
+}
+
+// Splitters, each holding a label and the next, as deep as widgets and
+// layouts may nest: the costliest container to nest.
+QString SplittersToTheNestingLimit()
+{
+    const int splitters = AUILib::kMaxFormNesting - 2;   // the dialog and the innermost label
+    return QString::fromLatin1(kDialogHead) +
+           Repeat(QStringLiteral("<widget class=\"QSplitter\"><widget class=\"QLabel\"><property name=\"text\">"
+                                 "<string>label</string></property></widget>"),
+                  splitters) +
+           QStringLiteral("<widget class=\"QLabel\"/>") + Repeat(QStringLiteral("</widget>"), splitters) +
            QString::fromLatin1(kDialogTail);
+}
+
+// Labels in a grid, each with tables nested as deep as a text may nest
+// them, two cells to a row, until the texts hold as many elements as a
+// form's texts may.
+QString RichTablesToTheLimits()
+{
+    const int tables = AUILib::kMaxRichTextTables;
+    const QString text = QStringLiteral("<html><body>") + Repeat(QStringLiteral("<table><tr><td>a</td><td>"), tables) +
+                         QStringLiteral("x") + Repeat(QStringLiteral("</td></tr></table>"), tables) +
+                         QStringLiteral("</body></html>");
+    const int perText = 2 + 4 * tables;   // html, body; per table a row and two cells
+    QString form = QString::fromLatin1(kDialogHead) + QStringLiteral("<layout class=\"QGridLayout\">");
+    for (int i = 0; i < AUILib::kMaxRichTextElements / perText; ++i)
+        form += QStringLiteral("<item row=\"%1\" column=\"%2\"><widget class=\"QLabel\"><property name=\"text\">"
+                               "<string><![CDATA[%3]]></string></property></widget></item>")
+                    .arg(i / 12)
+                    .arg(i % 12)
+                    .arg(text);
+    return form + QStringLiteral("</layout>") + QString::fromLatin1(kDialogTail);
 }
 
 QString AttributesToTheAttributeLimit()
@@ -164,6 +209,40 @@ void BM_LoadAndShowForm(benchmark::State& state, const std::wstring* form)
         window->hide();
         dialog.DiscardWindow();
     }
+}
+
+// A hostile form of the fixtures, and whether the loader takes it.
+struct HostileForm {
+    std::wstring text;
+    bool loads;
+};
+
+void BM_LoadOrRefuseForm(benchmark::State& state, const HostileForm* form)
+{
+    for (auto _ : state) {
+        AUILib::Dialog::impl dialog(nullptr, 0, nullptr);
+        const bool loaded = dialog.CreateFromUI(form->text, 0, nullptr);
+        dialog.DiscardWindow();
+        if (loaded != form->loads) {
+            state.SkipWithError(loaded ? "the hostile form loaded" : "the form was refused");
+            break;
+        }
+    }
+}
+
+// The loader's refusals and the form builder's warnings about the hostile
+// forms, logged at every load, would flood the output.
+QtMessageHandler qtHandler = nullptr;
+
+void DropFormWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("AUILib: form ")) || text.startsWith(QLatin1String("Designer: ")) ||
+        text.contains(QLatin1String("Empty widget item")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 void BM_LoadForm(benchmark::State& state, const std::wstring* form)
@@ -203,7 +282,9 @@ int main(int argc, char** argv)
         {"tab_pages", TabPagesToTheChildLimit().toStdWString()},
         {"text", TextToTheTextLimit().toStdWString()},
         {"bytes", TextsToTheByteLimit().toStdWString()},
-        {"depth", WidgetsToTheDepthLimit().toStdWString()},
+        {"depth", ItemsToTheDepthLimit().toStdWString()},
+        {"nesting", SplittersToTheNestingLimit().toStdWString()},
+        {"rich_tables", RichTablesToTheLimits().toStdWString()},
         {"attributes", AttributesToTheAttributeLimit().toStdWString()},
     };
     for (const auto& entry : atLimits) {
@@ -212,6 +293,24 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+
+    // Every hostile form of the fixtures; those named hostile_ are refused.
+    static std::map<std::string, HostileForm> hostile;
+    const QDir fixtures(QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui"));
+    for (const QString& name : fixtures.entryList({"hostile*.ui", "connection_*.ui"}, QDir::Files)) {
+        QFile file(fixtures.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        hostile[QFileInfo(name).completeBaseName().toStdString()] =
+            HostileForm{QString::fromUtf8(file.readAll()).toStdWString(), !name.startsWith(QLatin1String("hostile_"))};
+    }
+    for (const auto& entry : hostile) {
+        benchmark::RegisterBenchmark(("LoadOrRefuseForm/" + entry.first).c_str(), BM_LoadOrRefuseForm, &entry.second)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+    }
+    qtHandler = qInstallMessageHandler(DropFormWarnings);
+
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -232,6 +331,17 @@ int main(int argc, char** argv)
         ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
         if (time <= 0 || time > budgetMs)
             met = false;   // over the budget, or it did not load
+    }
+    const double hostileBudgetMs = 100;
+    for (const auto& entry : hostile) {
+        const double time = reporter.CpuTime("LoadOrRefuseForm/" + entry.first);
+        const std::string what = "Hostile form " + entry.first + (entry.second.loads ? " loaded" : " refused") +
+                                 ", processor time against 100 ms";
+        const std::string name = "forms/" + entry.first;
+        ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.text.size()), time,
+                          hostileBudgetMs, 1);
+        if (time <= 0 || time > hostileBudgetMs)
+            met = false;   // over the budget, or not taken as it should be
     }
     benchmark::Shutdown();
     return met ? 0 : 1;

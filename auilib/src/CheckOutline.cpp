@@ -14,14 +14,21 @@ bool IsDarkPalette(const QPalette& palette)
     return palette.color(QPalette::Text).lightness() > palette.color(QPalette::Base).lightness();
 }
 
-QColor CheckOutlineColour(const QPalette& palette)
+namespace {
+
+// tenths tenths of the way from the background (Base) to the text.
+QColor TowardText(const QPalette& palette, int tenths)
 {
     const QColor base = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
-    const auto towardText = [](int from, int to) { return from + (to - from) * 2 / 5; };
-    return QColor(towardText(base.red(), text.red()), towardText(base.green(), text.green()),
-                  towardText(base.blue(), text.blue()));
+    const auto toward = [tenths](int from, int to) { return from + (to - from) * tenths / 10; };
+    return QColor(toward(base.red(), text.red()), toward(base.green(), text.green()),
+                  toward(base.blue(), text.blue()));
 }
+
+} // namespace
+
+QColor CheckOutlineColour(const QPalette& palette) { return TowardText(palette, 4); }
 
 void DrawCheckOutline(QPainter& painter, const QRect& box, const QPalette& palette)
 {
@@ -32,6 +39,23 @@ void DrawCheckOutline(QPainter& painter, const QRect& box, const QPalette& palet
     painter.setBrush(Qt::NoBrush);
     painter.setPen(CheckOutlineColour(palette));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+void DrawRadioOutline(QPainter& painter, const QRect& box, const QPalette& palette)
+{
+    if (box.isEmpty() || !IsDarkPalette(palette))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // The style's ring on a light palette is darker than a box's outline
+    // (150 against 140 percent of the window), and antialiased: so half way.
+    painter.setPen(TowardText(palette, 5));
+    // Where the style puts its own ring.
+    const QPointF centre = box.center() + QPoint(1, 1);
+    const qreal radius = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
+    painter.drawEllipse(centre, radius, radius);
     painter.restore();
 }
 

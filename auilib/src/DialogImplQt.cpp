@@ -6,6 +6,7 @@
 #include "DialogQt.h"
 #include "Encrypter.h"
 #include "EventHelper.h"
+#include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
 #include "KwQUiLoader.h"
@@ -172,7 +173,9 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     if (text.empty())
         return false;
     const QByteArray form = ToQString(text).toUtf8();
-    if (!FormWithinLimits(form)) {
+    const QString breach = FormLimitBreached(form);
+    if (!breach.isNull()) {
+        qWarning("AUILib: form refused: %s", qPrintable(breach));
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }
@@ -184,6 +187,9 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         KwQUiLoader loader(this);
         root = loader.load(&buffer, parent);
     }
+    // Before anything can emit.
+    for (const QString& refused : DropRefusedConnections(form, root))
+        qWarning("AUILib: form connection refused: %s", qPrintable(refused));
     window_ = qobject_cast<QDialog*>(root);
     if (!window_) {
         // A root that is not the dialog belongs to no one: it goes here.
@@ -196,6 +202,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     // of buttons in a row), which would take seconds and gigabytes to show.
     const QSize least = window->minimumSizeHint();
     if (least.width() > kMaxFormExtent || least.height() > kMaxFormExtent) {
+        qWarning("AUILib: form refused: the dialog needs more than %d pixels across or down", kMaxFormExtent);
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }

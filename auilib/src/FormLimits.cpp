@@ -1,5 +1,7 @@
 #include "FormLimits.h"
 
+#include "RichTextShape.h"
+
 #include <QXmlStreamReader>
 
 #include <climits>
@@ -79,14 +81,17 @@ long long NumberPropertyLimit(const QStringRef& property)
     return -1;
 }
 
-// Grid cells and the numbers that size storage, read with an XML reader: the
+// Grid cells, the numbers that size storage, the nesting of widgets and
+// layouts and the shape of every text's markup, read with an XML reader: the
 // text has passed the counts, so this pass is short. A reader error ends it;
 // the form reader refuses the same text.
-bool NumbersWithinLimits(const QByteArray& form)
+QString StructureBreach(const QByteArray& form)
 {
     QXmlStreamReader reader(form);
     QString property;         // name of the innermost open property
     bool inExtent = false;    // inside a rect or size whose extent counts
+    int nesting = 0;          // widgets and layouts open
+    int richElements = 0;     // markup elements in the texts so far
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -95,14 +100,19 @@ bool NumbersWithinLimits(const QByteArray& form)
                 property.clear();
             else if (name == QLatin1String("rect") || name == QLatin1String("size"))
                 inExtent = false;
+            else if (name == QLatin1String("widget") || name == QLatin1String("layout"))
+                --nesting;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
-        if (name == QLatin1String("item")) {
+        if (name == QLatin1String("widget") || name == QLatin1String("layout")) {
+            if (++nesting > kMaxFormNesting)
+                return QStringLiteral("widgets and layouts nested more than %1 deep").arg(kMaxFormNesting);
+        } else if (name == QLatin1String("item")) {
             if (!GridCellWithin(reader.attributes()))
-                return false;
+                return QStringLiteral("a grid cell outside %1 rows and columns").arg(kMaxFormGridLines);
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();
         } else if (name == QLatin1String("rect") || name == QLatin1String("size")) {
@@ -110,23 +120,38 @@ bool NumbersWithinLimits(const QByteArray& form)
         } else if (inExtent && (name == QLatin1String("width") || name == QLatin1String("height"))) {
             const QString text = reader.readElementText();
             if (!NumberIn(QStringRef(&text), LLONG_MIN, kMaxFormExtent))
-                return false;
+                return QStringLiteral("a width or height over %1 pixels").arg(kMaxFormExtent);
         } else if (name == QLatin1String("number")) {
             const long long limit = NumberPropertyLimit(QStringRef(&property));
             const QString text = limit >= 0 ? reader.readElementText() : QString();
             if (limit >= 0 && !NumberIn(QStringRef(&text), LLONG_MIN, limit))
-                return false;
+                return QStringLiteral("%1 over %2").arg(property).arg(limit);
+        } else if (name == QLatin1String("string")) {
+            // Any text may be shown as rich text (a label's text, a tool
+            // tip, a text edit's html): each is measured as markup.
+            RichTextShape limits;
+            limits.depth = kMaxRichTextDepth;
+            limits.tables = kMaxRichTextTables;
+            limits.elements = kMaxRichTextElements - richElements;
+            const RichTextShape shape = MeasureRichText(reader.readElementText(), limits);
+            if (shape.tables > kMaxRichTextTables)
+                return QStringLiteral("rich text with tables nested more than %1 deep").arg(kMaxRichTextTables);
+            if (shape.depth > kMaxRichTextDepth)
+                return QStringLiteral("rich text with elements nested more than %1 deep").arg(kMaxRichTextDepth);
+            richElements += shape.elements;
+            if (richElements > kMaxRichTextElements)
+                return QStringLiteral("more than %1 rich text elements").arg(kMaxRichTextElements);
         }
     }
-    return true;
+    return QString();
 }
 
 } // namespace
 
-bool FormWithinLimits(const QByteArray& form)
+QString FormLimitBreached(const QByteArray& form)
 {
     if (form.size() > kMaxFormBytes)
-        return false;
+        return QStringLiteral("larger than %1 bytes").arg(kMaxFormBytes);
     const char* at = form.constData();
     const char* const end = at + form.size();
     int depth = 0;
@@ -141,19 +166,19 @@ bool FormWithinLimits(const QByteArray& form)
     while ((at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr) {
         text += at - textFrom;
         if (text > kMaxFormText)
-            return false;
+            return QStringLiteral("character data longer than %1 bytes in one piece").arg(kMaxFormText);
         if (StartsWith(at, end, "<!--")) {
             at = PastTerminator(at + 4, end, "-->");
         } else if (StartsWith(at, end, "<![CDATA[")) {
             const char* const past = PastTerminator(at + 9, end, "]]>");
             text += past - at - 12;
             if (text > kMaxFormText)
-                return false;
+                return QStringLiteral("character data longer than %1 bytes in one piece").arg(kMaxFormText);
             at = past;
         } else if (StartsWith(at, end, "<?")) {
             at = PastTerminator(at + 2, end, "?>");
         } else if (StartsWith(at, end, "<!")) {
-            return false;   // a document type declaration
+            return QStringLiteral("a document type declaration");
         } else if (StartsWith(at, end, "</")) {
             if (depth > 0)
                 --depth;
@@ -172,20 +197,20 @@ bool FormWithinLimits(const QByteArray& form)
                 } else if (*p == '"' || *p == '\'') {
                     quote = *p;
                     if (++attributes > kMaxFormAttributes)
-                        return false;
+                        return QStringLiteral("more than %1 attributes on one element").arg(kMaxFormAttributes);
                 } else if (*p == '>') {
                     close = p;
                 }
             }
             if (++elements > kMaxFormElements)
-                return false;
+                return QStringLiteral("more than %1 elements").arg(kMaxFormElements);
             if (!close)
                 break;   // unterminated: the reader refuses it
             // A leaf is as deep as an element with children.
             if (depth + 1 > kMaxFormDepth)
-                return false;
+                return QStringLiteral("elements nested more than %1 deep").arg(kMaxFormDepth);
             if (++children[static_cast<std::size_t>(depth)] > kMaxFormChildren)
-                return false;
+                return QStringLiteral("more than %1 elements directly inside one element").arg(kMaxFormChildren);
             if (close[-1] != '/')
                 children[static_cast<std::size_t>(++depth)] = 0;
             at = close + 1;
@@ -196,8 +221,8 @@ bool FormWithinLimits(const QByteArray& form)
             break;
     }
     if (text + (end - textFrom) > kMaxFormText)
-        return false;
-    return NumbersWithinLimits(form);
+        return QStringLiteral("character data longer than %1 bytes in one piece").arg(kMaxFormText);
+    return StructureBreach(form);
 }
 
 } // namespace AUILib

@@ -1,26 +1,39 @@
 // Forms measured before Qt's recursive form reader sees them: one just
 // within each limit loads, one just over fails as any bad form does, and the
-// hostile shapes that overflowed the stack or ran for minutes are refused.
-// Also the one-pass reader of the lines' orientations, name by name against
-// the reader of one name.
+// hostile shapes that overflowed the stack or ran for minutes are refused,
+// each with its reason in the log; of a form's connections only those to the
+// dialog's closing slots are made. Also the one-pass reader of the lines'
+// orientations, name by name against the reader of one name, and the reading
+// of rich text's markup.
 #include "AgnosticUIException.h"
+#include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
 #include "FormTestSupport.h"
 #include "KwQUiLoader.h"
 #include "LanguageFileDir.h"
+#include "RichTextShape.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUiLoader>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -39,6 +52,29 @@ QByteArray NestedWidgets(int widgets)
     for (int i = 0; i < widgets; ++i)
         form += "</widget>";
     return form + kTail;
+}
+
+// The leaf beside a tree widget whose items nest items items deep: elements
+// nested deep with no widget or layout among them. Depth of the innermost
+// item: ui 1, dialog 2, tree 3, then one per item.
+QByteArray NestedItems(int items)
+{
+    return QByteArray(kHead) + kLeaf + "<widget class=\"QTreeWidget\" name=\"tree\">" +
+           QByteArray("<item>").repeated(items) + QByteArray("</item>").repeated(items) + "</widget>" + kTail;
+}
+
+// The leaf's text and tool tip as rich text, in character data sections.
+QByteArray LeafTexts(const QByteArray& text, const QByteArray& toolTip)
+{
+    return QByteArray(kHead) + "<widget class=\"QLabel\" name=\"leaf\"><property name=\"text\"><string><![CDATA[" +
+           text + "]]></string></property><property name=\"toolTip\"><string><![CDATA[" + toolTip +
+           "]]></string></property></widget>" + kTail;
+}
+
+QByteArray NestedTables(int tables)
+{
+    return "<html><body>" + QByteArray("<table><tr><td>").repeated(tables) + "x" +
+           QByteArray("</td></tr></table>").repeated(tables) + "</body></html>";
 }
 
 // layouts nested in the dialog, each in the item of the one around it.
@@ -120,6 +156,32 @@ QByteArray Repeated(const char* open, const char* piece, const char* close, int 
 
 const char* const kCreateFails = "../src/Dialog.cpp: 65 \"Create from ui fails";
 
+// Qt's warnings while it lives, one per line.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&Record)) { Lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    std::string Text() const { return Lines().join(QLatin1Char('\n')).toStdString(); }
+    int Count(const QString& part) const { return Lines().filter(part).size(); }
+
+private:
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            Lines() << text;
+    }
+
+    QtMessageHandler previous_;
+};
+
 TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
 {
     GermanStrings strings(false);
@@ -129,7 +191,24 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
         std::function<QByteArray(int)> make;
         int within;   // the largest value that loads
     } cases[] = {
-        {"depth", [](int depth) { return NestedWidgets(depth - 3); }, AUILib::kMaxFormDepth},
+        {"depth", [](int depth) { return NestedItems(depth - 3); }, AUILib::kMaxFormDepth},
+        // The dialog, the widgets between and the leaf.
+        {"nesting", [](int nesting) { return NestedWidgets(nesting - 2); }, AUILib::kMaxFormNesting},
+        {"rich text tables", [](int tables) { return LeafTexts(NestedTables(tables), ""); },
+         AUILib::kMaxRichTextTables},
+        // html, body, then the bold ones.
+        {"rich text depth",
+         [](int depth) {
+             return LeafTexts("<html><body>" + QByteArray("<b>").repeated(depth - 2) + "x</body></html>", "");
+         },
+         AUILib::kMaxRichTextDepth},
+        // Counted over all the texts of the form.
+        {"rich text elements",
+         [](int elements) {
+             return LeafTexts(QByteArray("<b></b>").repeated(elements / 2),
+                              QByteArray("<br/>").repeated(elements - elements / 2));
+         },
+         AUILib::kMaxRichTextElements},
         {"elements", Elements, AUILib::kMaxFormElements},
         {"children", Children, AUILib::kMaxFormChildren},
         {"text", Text, AUILib::kMaxFormText},
@@ -142,6 +221,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
             const QString file = QString("%1-%2.ui.kw").arg(c.name).arg(value);
             ASSERT_TRUE(dir.WriteEnciphered(file, c.make(value)));
             const int before = QApplication::topLevelWidgets().size();
+            WarningLog log;
             try {
                 VetoDialog dialog(dir.PathOf(file));
                 WindowGuard guard(dialog.GetWndPtr());
@@ -152,6 +232,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
             } catch (const AUILib::AgnosticUIException& e) {
                 EXPECT_EQ(value, c.within + 1) << "refused";
                 EXPECT_STREQ(e.what(), kCreateFails);
+                EXPECT_EQ(log.Count("AUILib: form refused: "), 1) << log.Text();
             }
             RunDeferredDeletes();
             EXPECT_EQ(QApplication::topLevelWidgets().size(), before);   // nothing left behind
@@ -200,7 +281,8 @@ TEST(FormLimits, HostileShapesAreRefusedBeforeTheReader)
         RunDeferredDeletes();
     }
     // The same shapes, shallow enough, still load: the nesting itself is fine.
-    for (const QByteArray& form : {NestedWidgets(100), NestedLayouts(100)}) {
+    for (const QByteArray& form :
+         {NestedWidgets(AUILib::kMaxFormNesting - 2), NestedLayouts(AUILib::kMaxFormNesting - 2)}) {
         ASSERT_TRUE(dir.WriteEnciphered("shallow.ui.kw", form));
         VetoDialog dialog(dir.PathOf("shallow.ui.kw"));
         WindowGuard guard(dialog.GetWndPtr());
@@ -243,6 +325,88 @@ TEST(FormLimits, MarkupThatIsNotAnElementIsNotCounted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
+    }
+}
+
+QWidget* WidgetOf(VetoDialog& dialog, const wchar_t* name)
+{
+    auto control = dialog.GetElementByName(name);
+    return control ? control->GetBaseImpl()->GetWndPtr() : nullptr;
+}
+
+// The connections of a form that loads: only a widget's signal to the
+// dialog's closing slot is made. A button clicking itself or its twin
+// clicking it back overflowed the stack at the first click; the dialog
+// showing itself again when rejected kept Escape from closing it; its
+// finished() clicking the button that accepts it recursed as well, and its
+// layout's end would close it while it is taken apart.
+void CheckConnectionLoops(VetoDialog& dialog, const WarningLog& log)
+{
+    EXPECT_EQ(log.Count("AUILib: form connection refused: "), 6) << log.Text();
+    EXPECT_EQ(log.Count("selfClick clicked() -> selfClick click(): sender and receiver are one object"), 1);
+    EXPECT_EQ(log.Count("ping clicked() -> pong click(): only the dialog's"), 1);
+    EXPECT_EQ(log.Count("pong clicked() -> ping click(): only the dialog's"), 1);
+    EXPECT_EQ(log.Count("LoopsDialog rejected() -> LoopsDialog show(): sender and receiver are one object"), 1);
+    EXPECT_EQ(log.Count("LoopsDialog finished(int) -> closeButton click(): the dialog's own signals"), 1);
+    EXPECT_EQ(log.Count("layout destroyed() -> LoopsDialog close(): a widget's end comes while"), 1);
+
+    QPointer<QWidget> window = dialog.GetWndPtr();
+    dialog.DoModeless();
+    int pongClicks = 0;
+    QObject::connect(qobject_cast<QAbstractButton*>(WidgetOf(dialog, L"pong")), &QAbstractButton::clicked,
+                     [&] { ++pongClicks; });
+    for (const wchar_t* name : {L"selfClick", L"ping"}) {
+        auto* button = qobject_cast<QAbstractButton*>(WidgetOf(dialog, name));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    EXPECT_EQ(pongClicks, 0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    // Escape closes, and the kept connection still accepts.
+    dialog.veto = true;
+    qobject_cast<QAbstractButton*>(WidgetOf(dialog, L"closeButton"))->click();
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.seen, (std::vector<int>{1, 0}));
+    dialog.veto = false;
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    RunDeferredDeletes();
+    EXPECT_FALSE(window);
+}
+
+// The hostile forms among the fixtures: each refused with its reason in the
+// log before anything is built, or loaded without what made it hostile.
+TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
+{
+    GermanStrings strings(false);
+    const struct {
+        const char* fixture;
+        const char* reason;   // logged when refused; null: it loads
+        void (*check)(VetoDialog&, const WarningLog&);
+    } cases[] = {
+        {"connection_loops", nullptr, CheckConnectionLoops},
+        {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+        {"hostile_groupboxes", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const int before = QApplication::topLevelWidgets().size();
+        WarningLog log;
+        try {
+            VetoDialog dialog(FormPath(c.fixture));
+            WindowGuard guard(dialog.GetWndPtr());
+            ASSERT_FALSE(c.reason) << "loaded";
+            c.check(dialog, log);
+        } catch (const AUILib::AgnosticUIException& e) {
+            EXPECT_TRUE(c.reason) << "refused";
+            EXPECT_STREQ(e.what(), kCreateFails);
+            EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+        }
+        RunDeferredDeletes();
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
     }
 }
 
@@ -321,10 +485,13 @@ TEST(FormLimits, DialogWiderThanAnyScreenIsRefused)
     }
 }
 
-// Every form the agent and these tests use is well within every limit.
-TEST(FormLimits, RealFormsAreWithinEveryLimit)
+// Every form the agent and these tests use is well within every limit, and
+// keeps every connection it makes (a button box's accepted() and rejected()
+// to the dialog's accept() and reject()), built here by Qt's own loader.
+TEST(FormLimits, RealFormsAreWithinEveryLimitAndKeepTheirConnections)
 {
     int forms = 0;
+    int built = 0;
     for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
                                   QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
         for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
@@ -335,9 +502,21 @@ TEST(FormLimits, RealFormsAreWithinEveryLimit)
             // The hostile fixtures are made to fail; every other one passes.
             EXPECT_EQ(AUILib::FormWithinLimits(form), !info.fileName().startsWith("hostile_"));
             ++forms;
+            if (info.fileName().startsWith("hostile") || info.fileName().startsWith("connection_"))
+                continue;
+            QBuffer buffer;
+            buffer.setData(form);
+            buffer.open(QIODevice::ReadOnly);
+            QUiLoader loader;
+            std::unique_ptr<QWidget> root(loader.load(&buffer));
+            if (root) {
+                EXPECT_EQ(AUILib::DropRefusedConnections(form, root.get()), QStringList());
+                ++built;
+            }
         }
     }
     EXPECT_GT(forms, 20);
+    EXPECT_GT(built, 20);
 }
 
 TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
@@ -405,6 +584,65 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
     }
+}
+
+// How deep Qt's own reader nests the tables of text: what layout costs.
+int QtTableNesting(const QTextFrame* frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, QtTableNesting(child) + (qobject_cast<const QTextTable*>(child) ? 1 : 0));
+    return deepest;
+}
+
+// The markup's tables counted as Qt's reader makes them, never fewer, also
+// where the markup is broken, spelt oddly or hides a tag from a plain search.
+TEST(FormLimits, RichTextTablesCountedAsQtNestsThem)
+{
+    const struct {
+        const char* markup;
+        int tables;   // as counted; never fewer than Qt makes
+        int depth;
+        int elements;
+    } cases[] = {
+        {"plain text, a < b", 0, 1, 1},   // Qt reads "< b" as an element too
+        {"<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>", 2, 6, 6},
+        {"<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table><table><tr><td>y", 2, 6, 9},
+        {"<TABLE><Tr><td>< table><tr><td>x", 2, 6, 6},
+        {"<t&#97;ble><tr><td><t&#x61;ble><tr><td>x", 2, 6, 6},
+        {"<\"table\"><tr><td><'table'><tr><td>x", 2, 6, 6},
+        {"<table/><tr><td><table /><tr><td>x", 2, 6, 6},
+        {"<\"t&#97;ble\"><tr><td><'t&#x61;ble'><tr><td>x", 2, 6, 6},
+        {"<tbody><tr><td>x", 1, 4, 3},   // a section outside a table spares none
+        {"<td>a<td>b<td><td>", 1, 3, 4},                          // cells made a table of
+        {"<tr><td><tr><td>x", 1, 3, 4},                           // one made-up table, two rows
+        {"<table><tr><td>a<td><table><tr><td>b<td>c", 2, 6, 8},   // cells closed by cells
+        {"<table><tr><td><table></td><td><table><tr><td>x", 2, 6, 8},
+        {"<table a=\"><td>\"><tr><td><table b='</table>'><tr><td>x", 2, 6, 6},
+        {"<table><tr><td><b a=x\"><table><tr><td>\"x", 2, 7, 7},
+        {"<table><tr><td><style></table></style><table><tr><td>x", 1, 4, 7},
+        {"<table><tr><td><!-- <table> --><table><tr><td>x", 2, 6, 6},
+        {"<p>a<p>b<p><b>c<p>d", 0, 2, 5},                         // paragraphs side by side
+        {"<ul><li>a<li>b<li><ul><li>c</ul></ul>", 0, 4, 6},
+        {"<br><img src=x><hr><meta>", 0, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const QString markup = QString::fromUtf8(c.markup);
+        const AUILib::RichTextShape shape = AUILib::MeasureRichText(markup, AUILib::RichTextShape{99, 99, 99});
+        EXPECT_EQ(shape.tables, c.tables);
+        EXPECT_EQ(shape.depth, c.depth);
+        EXPECT_EQ(shape.elements, c.elements);
+        QTextDocument document;
+        document.setHtml(markup);
+        EXPECT_GE(shape.tables, QtTableNesting(document.rootFrame()));
+    }
+    // Reading stops as soon as a count is over its limit.
+    const AUILib::RichTextShape deep = AUILib::MeasureRichText(QString("<b>").repeated(1000), {5, 5, 900});
+    EXPECT_EQ(deep.depth, 6);
+    EXPECT_EQ(deep.elements, 6);
+    const AUILib::RichTextShape many = AUILib::MeasureRichText(QString("<br>").repeated(1000), {5, 5, 900});
+    EXPECT_EQ(many.elements, 901);
 }
 
 // Every name of a widget element in the text, the empty name and one absent.

@@ -2,6 +2,9 @@
 // by a widget of the form, which loads as the control of that name with its
 // type code; the lines take their direction from the form, the button box's
 // OK and Cancel come wrapped, and the gallery's own fills arrive on show.
+// The program itself, started without a display: its pictures come from the
+// offscreen platform, the gallery says what it needs, and neither prints
+// the form builder's warnings.
 #include "GalleryDialog.h"
 #include "WindowGuard.h"
 
@@ -44,8 +47,11 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSet>
 #include <QTextCharFormat>
@@ -285,6 +291,48 @@ TEST_F(Gallery, ShowingFillsWhatTheFormCannot)
     EXPECT_EQ(table->Count(), 3);
     EXPECT_EQ(combo->Count(), 5);
     EXPECT_EQ(tree->ChildCount(nullptr, true), 5);
+}
+
+TEST(GalleryProgram, StartsWithoutADisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    // A sanitizer build checks the program for leaks as it checks the tests;
+    // other builds read nothing of it.
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=" AUILIB_LEAK_SUPPRESSIONS_FILE));
+    const struct {
+        const char* name;
+        bool screenshots;
+        int exitCode;
+        const char* says;   // on standard error
+    } cases[] = {
+        {"pictures", true, 0, ""},
+        {"the gallery", false, 1, "auilib-gallery: no display to show the gallery on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir pictures;   // also the working folder: nothing lands elsewhere
+        ASSERT_TRUE(pictures.isValid());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(pictures.path());
+        const QStringList arguments =
+            c.screenshots ? QStringList{QStringLiteral("--screenshots"), pictures.path()} : QStringList();
+        program.start(QStringLiteral(AUILIB_GALLERY_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), c.exitCode) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.says))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QLatin1String("Designer:"))) << errors.toStdString();
+        for (const char* file : {"gallery-light.png", "gallery-dark.png"}) {
+            const QFileInfo picture(pictures.filePath(QLatin1String(file)));
+            EXPECT_EQ(picture.exists() && picture.size() > 0, c.screenshots) << file;
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 //   auilib-gallery --screenshots <folder> gallery-light.png and
 //                                         gallery-dark.png written there
 // On the offscreen platform it writes the pictures (into the current folder
-// unless one is given) instead of waiting for a user.
+// unless one is given) instead of waiting for a user. Without a display (and
+// no platform chosen) the pictures are made on the offscreen platform, and
+// the gallery itself says that it needs one.
 #include "GalleryDialog.h"
 
 #include "AUILibConfig.h"
@@ -16,8 +18,29 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+bool Given(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether Qt's default platform has a display to connect to. Qt aborts when
+// it has none.
+bool DisplayAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
 
 // The gallery's window is closed and let go by a guard: before the next look
 // is set, and before the application object. The guard is taken while the
@@ -61,6 +84,16 @@ bool ShowModal()
 
 int main(int argc, char** argv)
 {
+    const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || Given(argc, argv, "-platform");
+    if (!platformChosen && !DisplayAvailable()) {
+        if (!Given(argc, argv, "--screenshots")) {
+            std::fprintf(stderr, "auilib-gallery: no display to show the gallery on (DISPLAY and WAYLAND_DISPLAY "
+                                 "are not set); run it on a desktop, or write its pictures with --screenshots "
+                                 "<folder>\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");   // pictures need no display
+    }
     QApplication app(argc, argv);
 
     QString folder;

@@ -20,7 +20,20 @@
 //   - at most kMaxFormAttributes attributes on one element;
 //   - at most kMaxFormText bytes of character data in one piece;
 //   - no document type declaration: real forms have none, and the entities
-//     it declares could expand into elements this count never sees.
+//     it declares could expand into elements this count never sees;
+//   - widgets and layouts nested at most kMaxFormNesting deep (the dialog is
+//     1). Qt sizes and lays out each level again for the levels inside it:
+//     240 nested splitters took seconds to build only to be refused as too
+//     big. A real dialog nests a dozen.
+//
+// Every text of the form may be shown as rich text (a label's text, a text
+// edit's html, a tool tip), and Qt lays out a table nested in a table in
+// twice the time of the one inside it: 20 nested tables in 700 bytes took
+// most of a minute. So each text is read as markup (RichTextShape.h):
+//   - tables nested at most kMaxRichTextTables deep in one text;
+//   - elements nested at most kMaxRichTextDepth deep in one text;
+//   - at most kMaxRichTextElements elements in all the texts of the form
+//     (a rich text as Designer writes it has a dozen or two).
 //
 // A few numbers in a form make Qt allocate in proportion to their value, so
 // a short form can ask for gigabytes or crash the layout. They are bounded to
@@ -39,6 +52,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace AUILib {
 
@@ -52,10 +66,17 @@ constexpr int kMaxFormGridLines = 1000;
 constexpr int kMaxFormTableLines = 1000;
 constexpr int kMaxFormHandleWidth = 64;
 constexpr int kMaxFormExtent = 4096;
+constexpr int kMaxFormNesting = 32;
+constexpr int kMaxRichTextTables = 4;
+constexpr int kMaxRichTextDepth = 32;
+constexpr int kMaxRichTextElements = 2000;
 
-// True when form is within every limit above. Text that is not well-formed
-// may pass and is left for the form reader to refuse, but for well-formed
-// text every count and number is checked exactly.
-bool FormWithinLimits(const QByteArray& form);
+// Which limit above form breaks, said for a log, or a null text when it is
+// within every one. Text that is not well-formed may pass and is left for the
+// form reader to refuse, but for well-formed text every count and number is
+// checked exactly.
+QString FormLimitBreached(const QByteArray& form);
+
+inline bool FormWithinLimits(const QByteArray& form) { return FormLimitBreached(form).isNull(); }
 
 } // namespace AUILib

@@ -7,9 +7,29 @@ namespace AUILib {
 
 class LineQt : public QFrame {
     Q_OBJECT
+    // Designer writes a line's direction as this property; the form builder
+    // knows it only on a plain QFrame and warns on every other class.
+    Q_PROPERTY(Orientation orientation READ GetOrientation WRITE SetOrientation)
 
 public:
+    // Qt::Orientation's values by Qt::Orientation's names, which the form
+    // builder looks up without their scope. Its type is int, so that a name
+    // it does not know (its -1) is a value too, left alone.
+    enum Orientation : int { Horizontal = Qt::Horizontal, Vertical = Qt::Vertical };
+    Q_ENUM(Orientation)
+
     LineQt() : QFrame(nullptr) {}
+
+    Orientation GetOrientation() const { return frameShape() == QFrame::VLine ? Vertical : Horizontal; }
+
+    // Any other value leaves the frame as it is.
+    void SetOrientation(Orientation orientation)
+    {
+        if (orientation == Horizontal)
+            setFrameShape(QFrame::HLine);
+        else if (orientation == Vertical)
+            setFrameShape(QFrame::VLine);
+    }
 };
 
 } // namespace AUILib

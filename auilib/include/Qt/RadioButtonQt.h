@@ -10,6 +10,11 @@ class RadioButtonQt : public QRadioButton {
 
 public:
     RadioButtonQt() : QRadioButton(nullptr) {}
+
+protected:
+    // On a dark palette the ring is drawn again where the style's own
+    // vanishes into the background (CheckOutline.h).
+    void paintEvent(QPaintEvent* e) override;
 };
 
 } // namespace AUILib
