@@ -8,6 +8,7 @@
 // selected list and the current download only point into them, and every
 // deletion of a record removes it from those first, so no list ever holds a
 // freed record.
+#include "FolderSteps.h"
 #include "MODULEINFO.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@
 
 class CXML_Element;
 class DlgDownload;
+class QFile;
 class QHttpDownLoadS;
 class QProgressBar;
 
@@ -47,6 +49,8 @@ public:
 
     // ---- reply parsing ----
     void OnPaserModuleInfo(QString path);
+    // The same for the reply file `name` of the open folder `folderFd`.
+    void OnPaserModuleInfoAt(int folderFd, const QByteArray& name);
     void ParseModuleInfo(CXML_Element* element, MODULEINFO* module);
     MODULEINFO* AddModule(QString type);
     bool CheckUpdateTime(CXML_Element* root);
@@ -154,6 +158,11 @@ private:
     // Reads a whole file of at most kMaxXmlFileSize bytes; false when it
     // cannot be opened or is too large.
     static bool readBoundedFile(const QString& path, QByteArray& out);
+    // The same for a file already open for reading.
+    static bool readBoundedFile(QFile& file, QByteArray& out);
+    // Parses the reply read into `bytes`; `read` false when it could not be
+    // read, `tooLarge` when that was for its size.
+    void parseReply(QByteArray& bytes, bool read, bool tooLarge);
     QString readerVersion() const;
 
     // The download window's plug points (CReaderModuleManagerWindow.cpp).
@@ -170,6 +179,10 @@ private:
     bool m_bAutoMode = false;
     QString m_strType;
     QString m_strReplyPath;
+    // The "updater" folder the query walked to: the reply is fetched into it,
+    // read from it and replaced in it, never looked up by its path again.
+    // Kept until the next query or the manager's end.
+    Platform::OwnedFd m_replyFolder;
     QString m_strReaderPath;
     bool m_bQueryBusy = false;
     // The current query's failure has gone out as sErrorNetwork().

@@ -10,7 +10,6 @@
 #include "UpdaterApp.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 
@@ -23,6 +22,7 @@
 
 namespace {
 
+const QString kReplyFileName = QStringLiteral("update_tmpfile.xml");
 const QString kReaderMachineKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Velto Software\\Velto PDF Reader");
 
 // The downloader may be the one whose signal is being handled further up the
@@ -69,7 +69,7 @@ QString CReaderModuleManager::GetHttpURL(QString addon)
 
 int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
 {
-    m_strReplyPath = UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater/update_tmpfile.xml");
+    m_strReplyPath = UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater/") + kReplyFileName;
     const CSetup_CommandLine* cmd = theApp ? theApp->GetCommandLine() : nullptr;
     const QString internalUrl = cmd ? QString::fromStdString(cmd->GetInternalUpdateURL()) : QString();
     const int hours = UpdateQuery::CurrentUtcOffsetHours();
@@ -101,16 +101,20 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
     m_pQueryDownloader->m_nMaxBytes = kMaxXmlFileSize;
     CUP_Log::PrintLog(QStringLiteral("update_tmpfile.xml: ") + m_strReplyPath);
 
-    if (!m_pQueryDownloader->setUrlAndFilePath(QUrl(url, QUrl::TolerantMode), m_strReplyPath)) {
-        CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo: address or reply file refused"));
+    // The reply's folder is the agent's own: reached from the data folder
+    // down (a link at a level removed or refused) and held for the query's
+    // life, so the old reply's removal, the transfer and the read all happen
+    // in the folder the walk reached.
+    const QString folder = m_strReplyPath.left(m_strReplyPath.lastIndexOf(QLatin1Char('/')));
+    m_replyFolder = Platform::OwnedFd(UpdaterApp::OpenAgentFolder(folder, Platform::FolderWalk::MakeOwn));
+    if (!m_replyFolder.valid()) {
+        qDebug() << "can not make path:" << folder;
         return 1;
     }
-    if (!QFile::exists(m_strReplyPath)) {
-        const QString folder = m_strReplyPath.left(m_strReplyPath.lastIndexOf(QLatin1Char('/')));
-        if (!QDir().mkpath(folder)) {
-            qDebug() << "can not make path:" << folder;
-            return 1;
-        }
+    Platform::reachedStep("query");
+    if (!m_pQueryDownloader->setUrlAndFileAt(QUrl(url, QUrl::TolerantMode), m_replyFolder.get(), m_strReplyPath)) {
+        CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo: address or reply file refused"));
+        return 1;
     }
     connect(m_pQueryDownloader, SIGNAL(oneDownLoadFinish(QString)), this, SLOT(slotQueryModuleInfoFinish(QString)));
     connect(m_pQueryDownloader, SIGNAL(errorfinish(QString)), this, SLOT(errorfinish(QString)));
@@ -130,8 +134,11 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
 void CReaderModuleManager::slotQueryModuleInfoFinish(QString filePath)
 {
     qDebug() << "xml path:" << filePath;
-    if (!m_strReplyPath.isEmpty())
-        OnPaserModuleInfo(m_strReplyPath);
+    // Read from the folder the query holds, whatever its path leads to now.
+    if (!m_strReplyPath.isEmpty() && m_replyFolder.valid()) {
+        Platform::reachedStep("reply");
+        OnPaserModuleInfoAt(m_replyFolder.get(), QFile::encodeName(kReplyFileName));
+    }
     emit sQueryModuleInfoFinish();
 }
 

@@ -22,6 +22,8 @@
 #include <climits>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kUpdaterKey = QStringLiteral("Software\\Velto Software\\Velto PDF Reader\\plugins\\Updater");
@@ -84,6 +86,12 @@ bool CReaderModuleManager::readBoundedFile(const QString& path, QByteArray& out)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    return readBoundedFile(file, out);
+}
+
+bool CReaderModuleManager::readBoundedFile(QFile& file, QByteArray& out)
+{
+    out.clear();
     if (file.size() > kMaxXmlFileSize)
         return false;
     out = file.read(kMaxXmlFileSize + 1);
@@ -96,16 +104,36 @@ bool CReaderModuleManager::readBoundedFile(const QString& path, QByteArray& out)
 
 void CReaderModuleManager::OnPaserModuleInfo(QString path)
 {
+    QByteArray bytes;
+    const bool read = readBoundedFile(path, bytes);
+    parseReply(bytes, read, !read && QFileInfo(path).size() > kMaxXmlFileSize);
+}
+
+void CReaderModuleManager::OnPaserModuleInfoAt(int folderFd, const QByteArray& name)
+{
+    // Opened relative to the folder and never through a link at the name.
+    QByteArray bytes;
+    bool read = false;
+    const int fd = Platform::openRegularAt(folderFd, name);
+    QFile file;
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        read = readBoundedFile(file, bytes);
+    else if (fd >= 0)
+        ::close(fd);
+    parseReply(bytes, read, !read && Platform::regularFileSizeAt(folderFd, name) > kMaxXmlFileSize);
+}
+
+void CReaderModuleManager::parseReply(QByteArray& bytes, bool read, bool tooLarge)
+{
     m_queryResult.bSuccess = true;
     m_queryResult.strText.clear();
     m_queryResult.bHasUpdate = false;
     ReleaseModuleInfo();
     const bool listMode = m_strType == QLatin1String("Update List");
 
-    QByteArray bytes;
-    if (!readBoundedFile(path, bytes)) {
+    if (!read) {
         qDebug() << "Open Reply Xml File failed.";
-        if (QFileInfo(path).size() > kMaxXmlFileSize) {
+        if (tooLarge) {
             CUP_Log::PrintLog(QStringLiteral("update reply over %1 bytes: a failed query").arg(kMaxXmlFileSize));
             m_queryResult.bSuccess = false;
         }

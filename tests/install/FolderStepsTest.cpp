@@ -129,6 +129,7 @@ protected:
         writeFile(outside + QStringLiteral("/uncompress/old/keep.txt"), "kept");
         writeFile(outside + QStringLiteral("/old/keep.txt"), "kept");
         writeFile(outside + QStringLiteral("/keep.txt"), "kept");
+        writeFile(outside + QStringLiteral("/update_tmpfile.xml"), replyListing("Theirs"));
         for (const QString& name : manyNames())
             writeFile(outside + QLatin1Char('/') + name, "kept");
         before = snapshot(outside);
@@ -162,6 +163,29 @@ protected:
     }
 
     QString movedFolder() const { return env.root() + QStringLiteral("/moved/"); }
+
+    // An update reply that lists one module of the given name.
+    static QByteArray replyListing(const char* name)
+    {
+        return QByteArray("<addons><m name=\"") + name + "\" version=\"1.0\" result=\"true\" module_type=\"service\"/></addons>";
+    }
+
+    // The update query as the check makes it, against the loopback server,
+    // with the reply "Ours"; returns after its reply was parsed.
+    int query(CReaderModuleManager& queryManager)
+    {
+        server.setRoute("/addons/get_addons.php", replyListing("Ours"));
+        env.set("UPDATER_SERVICE_BASE", server.baseUrl().toUtf8());
+        return queryManager.QueryModuleInfo(nullptr, true);
+    }
+
+    static QStringList availableNames(const CReaderModuleManager& queryManager)
+    {
+        QStringList names;
+        for (int i = 0; i < queryManager.CountAvailableModule(); ++i)
+            names << QString::fromStdString(queryManager.GetAvailabletModule(i)->name);
+        return names;
+    }
 
     // A package of one installer, in bytes.
     QByteArray packageWith(const QString& installer) const
@@ -310,9 +334,53 @@ INSTANTIATE_TEST_SUITE_P(Steps, ModuleSwap,
                                            ModuleRow{"Copy", "copy", Body::Plugin}),
                          [](const ::testing::TestParamInfo<ModuleRow>& info) { return std::string(info.param.name); });
 
+// The update query's reply: the old one is removed, the new one fetched and
+// then read, all in the "updater" folder the query walked to.
+struct ReplyRow
+{
+    const char* name;
+    const char* step;   // where "updater" is replaced by a link; null: never
+};
+
+class ReplySwap : public FolderSteps, public ::testing::WithParamInterface<ReplyRow> {};
+
+TEST_P(ReplySwap, TheReplyIsReplacedFetchedAndReadInTheFolderTheWalkReached)
+{
+    const ReplyRow row = GetParam();
+    writeFile(updaterFolder() + QStringLiteral("update_tmpfile.xml"), replyListing("Stale"));
+    if (row.step)
+        swapAt(row.step, QStringLiteral("updater"));
+
+    CReaderModuleManager queryManager(QStringLiteral("Update List"));
+    ASSERT_EQ(query(queryManager), 0);
+    EXPECT_EQ(swapped, row.step != nullptr);
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_TRUE(queryManager.GetQueryResultInfo().bSuccess);
+    EXPECT_EQ(availableNames(queryManager), QStringList({"Ours"}));
+    // The reply stays where it arrived, in place of the old one.
+    QFile reply((row.step ? movedFolder() : updaterFolder()) + QStringLiteral("update_tmpfile.xml"));
+    ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reply.readAll(), replyListing("Ours"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplySwap,
+                         ::testing::Values(ReplyRow{"Untouched", nullptr},
+                                           ReplyRow{"BeforeTheTransfer", "query"},
+                                           ReplyRow{"BeforeTheRead", "reply"}),
+                         [](const ::testing::TestParamInfo<ReplyRow>& info) { return std::string(info.param.name); });
+
+TEST_F(FolderSteps, AQueryWithoutAnUpdaterFolderMakesIt)
+{
+    ASSERT_FALSE(QFile::exists(updaterFolder()));
+    CReaderModuleManager queryManager(QStringLiteral("Update List"));
+    ASSERT_EQ(query(queryManager), 0);
+    EXPECT_EQ(availableNames(queryManager), QStringList({"Ours"}));
+    EXPECT_TRUE(QFile::exists(updaterFolder() + QStringLiteral("update_tmpfile.xml")));
+}
+
 // ---- a level swapped with a link in a loop while the step runs ---------------
 
-enum class Step { Cleanup, Download, Bound, Unpack, Copy };
+enum class Step { Cleanup, Download, Bound, Unpack, Copy, Query };
 
 struct RaceRow
 {
@@ -366,6 +434,14 @@ protected:
         case Step::Copy:
             window.copyJSPlugin();
             break;
+        case Step::Query: {
+            CReaderModuleManager queryManager(QStringLiteral("Update List"));
+            if (query(queryManager) == 0) {
+                // Only the reply of the folder the walk reached is read.
+                EXPECT_FALSE(availableNames(queryManager).contains(QStringLiteral("Theirs")));
+            }
+            break;
+        }
         }
     }
 
@@ -383,6 +459,9 @@ protected:
             break;
         case Step::Copy:
             writeFile(updaterFolder() + QStringLiteral("JSStamp.js"), "our plug-in");
+            break;
+        case Step::Query:
+            writeFile(updaterFolder() + QStringLiteral("update_tmpfile.xml"), replyListing("Stale"));
             break;
         default:
             break;
@@ -422,5 +501,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepRace,
                                            RaceRow{"Download", Step::Download, "updater"},
                                            RaceRow{"Bound", Step::Bound, "updater"},
                                            RaceRow{"Unpack", Step::Unpack, "updater"},
-                                           RaceRow{"Copy", Step::Copy, "updater"}),
+                                           RaceRow{"Copy", Step::Copy, "updater"},
+                                           RaceRow{"Query", Step::Query, "updater"}),
                          [](const ::testing::TestParamInfo<RaceRow>& info) { return std::string(info.param.name); });
