@@ -101,6 +101,12 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
     m_pQueryDownloader->m_nMaxBytes = kMaxXmlFileSize;
     CUP_Log::PrintLog(QStringLiteral("update_tmpfile.xml: ") + m_strReplyPath);
 
+    // An address the downloader refuses makes no folder.
+    const QUrl address(url, QUrl::TolerantMode);
+    if (!address.isValid() || address.path(QUrl::FullyDecoded).isEmpty()) {
+        CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo: address or reply file refused"));
+        return 1;
+    }
     // The reply's folder is the agent's own: reached from the data folder
     // down (a link at a level removed or refused) and held for the query's
     // life, so the old reply's removal, the transfer and the read all happen
@@ -112,7 +118,7 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
         return 1;
     }
     Platform::reachedStep("query");
-    if (!m_pQueryDownloader->setUrlAndFileAt(QUrl(url, QUrl::TolerantMode), m_replyFolder.get(), m_strReplyPath)) {
+    if (!m_pQueryDownloader->setUrlAndFileAt(address, m_replyFolder.get(), m_strReplyPath)) {
         CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo: address or reply file refused"));
         return 1;
     }
