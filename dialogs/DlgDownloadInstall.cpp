@@ -69,20 +69,40 @@ class UnpackFolder
 {
 public:
     // `heldFd` (taken over) is the folder as the caller already reached it;
-    // without one the agent's folder is walked to here.
+    // without one the agent's folder is walked to here, together with the
+    // unpacker's temporary folder "updater/uncompress" (for a folder below
+    // it, in one walk).
     explicit UnpackFolder(const QString& path, int heldFd = -1)
-        : m_path(path)
-        , m_own(heldFd >= 0 || UpdaterApp::IsAgentFolderPath(path))
-        , m_fd(heldFd >= 0 ? heldFd : m_own ? UpdaterApp::OpenAgentFolder(path, Platform::FolderWalk::MakeOwn) : -1)
+        : m_path(path), m_own(heldFd >= 0 || UpdaterApp::IsAgentFolderPath(path)), m_fd(heldFd)
     {
+        if (heldFd >= 0 || !m_own)
+            return;
+        const QString temp = QDir::cleanPath(UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater/uncompress"));
+        const QString wanted = QDir::cleanPath(path);
+        if (wanted.startsWith(temp + QLatin1Char('/'))) {
+            m_tempFd = UpdaterApp::OpenAgentFolder(temp, Platform::FolderWalk::MakeOwn);
+            if (m_tempFd >= 0)
+                m_fd = Platform::openFolderAt(m_tempFd, wanted.mid(temp.size() + 1), Platform::FolderWalk::MakeOwn);
+        } else {
+            m_fd = UpdaterApp::OpenAgentFolder(path, Platform::FolderWalk::MakeOwn);
+            m_tempFd = UpdaterApp::OpenAgentFolder(temp, Platform::FolderWalk::Open);
+        }
     }
     ~UnpackFolder()
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        if (m_tempFd >= 0)
+            ::close(m_tempFd);
     }
     UnpackFolder(const UnpackFolder&) = delete;
     UnpackFolder& operator=(const UnpackFolder&) = delete;
+
+    // True when the folder is the agent's: reached by the walk above (fd()
+    // is -1 when that failed) and worked in through fd(), never by its path.
+    bool own() const { return m_own; }
+    // The unpacker's temporary folder as the walk reached it (-1 when none).
+    int tempFd() const { return m_tempFd; }
 
     // -1 for a folder of the caller's own choosing.
     int fd() const { return m_fd; }
@@ -105,7 +125,8 @@ public:
 private:
     QString m_path;
     bool m_own;
-    int m_fd;
+    int m_fd = -1;
+    int m_tempFd = -1;
 };
 
 // The size of the entry `relative` ("a/b.pkg") below the open folder `dirFd`,
@@ -244,6 +265,12 @@ void DlgDownload::installPackage(const QString& package, const QString& folder, 
             Platform::openFolderAt(held->updaterFd, QStringLiteral("uncompress"), Platform::FolderWalk::Open));
         unpacked = packageFd.valid() ? kzip.Unzip2From(packageFd.get(), unpackFolder.fd(), tempFd.get())
                                      : int(KzipUnpack::kUnreadable);
+    } else if (unpackFolder.own()) {
+        // A package named by the caller is read as its path leads; the
+        // entries and the temporary files go below the folders walked to
+        // above, which are not looked up by path again.
+        Platform::reachedStep("unpack");
+        unpacked = kzip.Unzip2Into(package, unpackFolder.fd(), unpackFolder.tempFd());
     } else {
         QString packagePath = package;
         QString folderPath = folder;

@@ -54,6 +54,13 @@ int CKW_Kzip::Unzip2From(int packageFd, int outputFolderFd, int tempFolderFd)
         KzipUnpack::Form::Current, agentLog);
 }
 
+int CKW_Kzip::Unzip2Into(const QString& package, int outputFolderFd, int tempFolderFd)
+{
+    return KzipUnpack::unpackInto(
+        package, [outputFolderFd] { return Platform::duplicateFd(outputFolderFd); }, tempFolderFd,
+        KzipUnpack::Form::Current, agentLog);
+}
+
 int CKW_Kzip::Unzip(QString& package, QString& outputFolder)
 {
     return unpack(package, outputFolder, KzipUnpack::Form::Legacy);

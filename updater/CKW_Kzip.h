@@ -26,6 +26,8 @@ public:
     // `outputFolderFd` and the temporary files kept in `tempFolderFd`; none
     // of them is looked up by path. Same results; none of the three is closed.
     int Unzip2From(int packageFd, int outputFolderFd, int tempFolderFd);
+    // The same for a package the caller names by path (taken as it leads).
+    int Unzip2Into(const QString& package, int outputFolderFd, int tempFolderFd);
     // Older form (32-byte header, no folder entries); same results.
     int Unzip(QString& package, QString& outputFolder);
 

@@ -7,6 +7,7 @@
 #include "CKW_Kzip.h"
 #include "FolderSteps.h"
 #include "HttpTestServer.h"
+#include "ModalAnswerer.h"
 #include "QHttpDownLoadS.h"
 
 #include <QDirIterator>
@@ -333,6 +334,39 @@ INSTANTIATE_TEST_SUITE_P(Steps, ModuleSwap,
                                            ModuleRow{"Unpack", "unpack", Body::Package},
                                            ModuleRow{"Copy", "copy", Body::Plugin}),
                          [](const ::testing::TestParamInfo<ModuleRow>& info) { return std::string(info.param.name); });
+
+// A package named on the command line: its unpack folder and the unpacker's
+// temporary folder are walked to once, and the unpack writes below what was
+// reached.
+class NamedPackageSwap : public FolderSteps, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NamedPackageSwap, ThePackageUnpacksIntoTheFolderTheWalkReached)
+{
+    const QString level = QLatin1String(GetParam());
+    const QString named = writeFile(env.root() + QStringLiteral("/named.kzip"), packageWith(QStringLiteral("Ours.pkg")));
+    const QString run = QStringLiteral("updater/uncompress/123/1");
+    swapAt("unpack", level);
+    ModalAnswerer answerer;
+    answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));   // a failed unpack must not hang the test
+
+    DlgDownload window;
+    recordInto(window, outcomes);
+    window.InstallKzip(named, env.agentDataRoot() + run, true, false);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(answerer.seen().size(), 0);
+    EXPECT_EQ(snapshot(outside), before);
+    // The folder's path leads elsewhere now: nothing is handed over.
+    EXPECT_EQ(outcomes.finals(), QStringList({":-1"}));
+    EXPECT_TRUE(installedNames().isEmpty());
+    const QString reached = movedFolder() + run.mid(level.size() + 1);
+    EXPECT_EQ(QDir(reached).entryList(QDir::Files), QStringList({"Ours.pkg", "Setup.xml"})) << reached.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NamedPackageSwap,
+                         ::testing::Values("updater", "updater/uncompress", "updater/uncompress/123"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Updater" : info.index == 1 ? "Uncompress" : "Run");
+                         });
 
 // The update query's reply: the old one is removed, the new one fetched and
 // then read, all in the "updater" folder the query walked to.
