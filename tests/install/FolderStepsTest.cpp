@@ -168,7 +168,8 @@ protected:
     // An update reply that lists one module of the given name.
     static QByteArray replyListing(const char* name)
     {
-        return QByteArray("<addons><m name=\"") + name + "\" version=\"1.0\" result=\"true\" module_type=\"service\"/></addons>";
+        return QByteArray("<addons><m name=\"") + name
+               + "\" version=\"1.0\" result=\"true\" module_type=\"service\"/></addons>";
     }
 
     // The update query as the check makes it, against the loopback server,
@@ -343,11 +344,13 @@ class NamedPackageSwap : public FolderSteps, public ::testing::WithParamInterfac
 TEST_P(NamedPackageSwap, ThePackageUnpacksIntoTheFolderTheWalkReached)
 {
     const QString level = QLatin1String(GetParam());
-    const QString named = writeFile(env.root() + QStringLiteral("/named.kzip"), packageWith(QStringLiteral("Ours.pkg")));
+    const QString named =
+        writeFile(env.root() + QStringLiteral("/named.kzip"), packageWith(QStringLiteral("Ours.pkg")));
     const QString run = QStringLiteral("updater/uncompress/123/1");
     swapAt("unpack", level);
     ModalAnswerer answerer;
-    answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));   // a failed unpack must not hang the test
+    // A failed unpack shows a box; it must not hang the test.
+    answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));
 
     DlgDownload window;
     recordInto(window, outcomes);

@@ -94,9 +94,9 @@ private:
 // Test seam: called with the step's name ("cleanup", "download", "bound",
 // "unpack", "copy", and for the update query's reply "query" before its
 // transfer and "reply" before it is read) between the walk that reached a
-// folder and the file step that works below it, and with "remove-level" each time removeTreeAt
-// has listed a level and is about to remove its entries. Nothing is called
-// without a hook.
+// folder and the file step that works below it, and with "remove-level"
+// each time removeTreeAt has listed a level and is about to remove its
+// entries. Nothing is called without a hook.
 using StepHook = std::function<void(const char* step)>;
 void setStepHook(StepHook hook);
 void reachedStep(const char* step);
