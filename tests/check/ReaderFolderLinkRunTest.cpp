@@ -6,6 +6,7 @@
 // all is written where that link leads, the log included.
 #include "AgentProcess.h"
 #include "CheckTestSupport.h"
+#include "EntriesBelow.h"
 #include "ForeignLink.h"
 #include "ReaderSettings.h"
 
@@ -15,16 +16,6 @@
 #include <QSettings>
 
 namespace {
-
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    return found;
-}
 
 QStringList logsBelow(const QString& folder)
 {

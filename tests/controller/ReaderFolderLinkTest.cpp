@@ -2,6 +2,7 @@
 // reader's levels ("Velto Software", the layout, "Velto PDF Reader") a link
 // of the user's own is followed and any other refused; at the agent's own
 // levels a link is removed as a link, whoever it belongs to.
+#include "EntriesBelow.h"
 #include "ForeignLink.h"
 #include "FolderWalk.h"
 #include "IsolatedEnv.h"
@@ -22,17 +23,6 @@ enum class Outcome {
     Refused,    // nothing is opened, nothing made, the link stays
     Replaced    // the link goes and the folder is made in its place
 };
-
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
 
 bool isLink(const QString& path)
 {
