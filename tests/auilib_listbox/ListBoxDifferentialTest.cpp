@@ -27,7 +27,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -825,6 +829,29 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
     return outcome;
 }
 
+// Plays a trial of the reduction in a child process: a smaller sequence
+// may run into a fault that ends the process instead. Only a divergence
+// counts.
+bool DivergesApart(const Setup& setup, const std::set<size_t>& keep)
+{
+    constexpr int kDiverged = 3;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        alarm(120);
+        _exit(Play(setup, &keep, false).diverged ? kDiverged : 0);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == kDiverged;
+}
+
 // Fewer operations that still diverge: drops chunks of operations, halving
 // the chunk until single operations, while the run still diverges.
 std::vector<size_t> Reduce(const Setup& setup, size_t upTo, int maxRuns)
@@ -841,7 +868,7 @@ std::vector<size_t> Reduce(const Setup& setup, size_t upTo, int maxRuns)
                          kept.end());
             const std::set<size_t> keep(trial.begin(), trial.end());
             ++runs;
-            if (!trial.empty() && Play(setup, &keep, false).diverged) {
+            if (!trial.empty() && DivergesApart(setup, keep)) {
                 kept = trial;
                 removed = true;
             } else {
