@@ -276,8 +276,14 @@ struct Side {
     bool sortDropArmed = false;
     bool droppedBySort = false;
     bool droppedByHandler = false;
+    bool trace = false;
 
-    void Note(const std::string& line) { log.push_back(line); }
+    void Note(const std::string& line)
+    {
+        log.push_back(line);
+        if (trace)
+            std::fprintf(stderr, "[listbox diff] %s: %s\n", flushEach ? "flushed" : "batched", line.c_str());
+    }
 
     void Make()
     {
@@ -670,11 +676,6 @@ std::string RunOp(Side& side, const Op& op)
         if (!list.EnsureVisible(row) || !side.list)
             break;
         auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
-        // Each list's window is made active before its click: the two sides
-        // then go through the same focus changes.
-        QApplication::setActiveWindow(side.window.get());
-        if (!side.list)
-            break;
         const QRect cell = widget->visualRect(widget->model()->index(row, 0));
         const QPoint at = op.kind == kClickRow ? cell.center() : QPoint(cell.left() + 9, cell.center().y());
         QCursor::setPos(widget->viewport()->mapToGlobal(at));
@@ -752,8 +753,16 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
     Outcome outcome;
     Side batched(setup, false);
     Side flushed(setup, true);
+    batched.trace = flushed.trace = trace;
     batched.Make();
     flushed.Make();
+    // Neither list's window is active (the one shown last would be): their
+    // clicks and the events run meet the same focus.
+    QWidget active;
+    active.resize(40, 40);
+    active.show();
+    QApplication::setActiveWindow(&active);
+    QApplication::processEvents();
     const auto diverge = [&](size_t step, const std::string& what) {
         outcome.diverged = true;
         outcome.step = step;
@@ -765,9 +774,9 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
         const Op& op = setup.ops[step];
         const size_t logged = batched.log.size();
         for (Side* side : {&batched, &flushed}) {
-            if (trace && side == &batched)
-                std::fprintf(stderr, "[listbox diff] seed %llu step %zu kind %d\n",
-                             static_cast<unsigned long long>(setup.seed), step, op.kind);
+            if (trace)
+                std::fprintf(stderr, "[listbox diff] %s: step %zu, operation kind %d\n",
+                             side->flushEach ? "flushed" : "batched", step, op.kind);
             side->Note("#" + std::to_string(step) + " " + RunOp(*side, op));
             // The plain path: every row added is in the table before the
             // next operation.
