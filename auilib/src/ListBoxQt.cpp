@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -346,6 +347,27 @@ void ListBoxQt::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         plainRows_.Clear();
     QTableWidget::changeEvent(event);
+}
+
+bool ListBoxQt::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    QHeaderView* header = horizontalHeader();
+    if (watched != header->viewport() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick))
+        return QTableWidget::eventFilter(watched, event);
+    ListBoxImpl* impl = owner ? owner->GetImpl() : nullptr;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int section = header->logicalIndexAt(mouse->pos());
+    if (!impl || impl->rowButtonImage.isNull() || section != impl->columnCount)
+        return QTableWidget::eventFilter(watched, event);
+    // The header would make the button column the sort column, and a sort
+    // by it moves rows by cells that painting made. It is clicked all the
+    // same.
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        emit header->sectionClicked(section);
+    return true;
 }
 
 void ListBoxQt::keyboardSearch(const QString& search)
