@@ -456,8 +456,12 @@ bool ListBox::DeleteSelItems()
         else
             runs.emplace_back(row, row);
     }
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        // A handler of the removal may drop this control.
+        if (hold->Owner() != this)
+            break;
         DeleteItems(run->first, run->second - run->first + 1);
+    }
     return true;
 }
 
@@ -999,7 +1003,7 @@ bool ListBox::SortColumn(int column, bool caseSensitive)
         return false;
     const Qt::SortOrder was = table->horizontalHeader()->sortIndicatorOrder();
     hold->sortRules->caseSensitive = caseSensitive;
-    if (!table->isSortingEnabled())
+    if (!table->isSortingEnabled() && hold->Owner() == this)
         SortingEnable(true);
     if ((table = hold->GetWidget()))
         table->sortByColumn(column, was == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -1014,7 +1018,7 @@ bool ListBox::SortColumn(int column, SortMode mode, bool caseSensitive)
     if (!table || column >= hold->columnCount)
         return false;
     hold->sortRules->caseSensitive = caseSensitive;
-    if (!table->isSortingEnabled())
+    if (!table->isSortingEnabled() && hold->Owner() == this)
         SortingEnable(true);
     if ((table = hold->GetWidget()))
         table->sortByColumn(column, mode == SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -177,6 +178,8 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     unsigned flags = 0;
     int column = -1;
     QTableWidgetItem* hit = HitTest(Point{at.x(), at.y()}, &flags, &column, nullptr);
+    // A handler may delete the row: the cell is looked up again after it.
+    const QPersistentModelIndex hitAt(hit ? indexAt(at) : QModelIndex());
     const bool multi = !control->IsSingleSelection();
     if (multi)
         control->OnSelectionBegin.Emit();
@@ -184,6 +187,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         QTableWidget::mousePressEvent(event);
         return;
     }
+    hit = hitAt.isValid() ? item(hitAt.row(), hitAt.column()) : nullptr;
     const bool leftButton = QGuiApplication::mouseButtons() & Qt::LeftButton;
     if (!hit) {
         if (hadFocus && multi && leftButton && !control->SelectedItemsIndexes().empty()) {
