@@ -57,6 +57,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     void changeEvent(QEvent* event) override;
+    // Clicks on the row-button column's header section: they never sort.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Rows the list box added are in the table before it handles anything.
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
