@@ -348,6 +348,10 @@ struct Side {
                 read << " GetItemIndex " << list->GetItemIndex(list->GetItem(row));
             if (list)
                 read << " selected " << ListText(list->SelectedItemsIndexes());
+            // Scrolling lays the rows out, measuring them, while the
+            // changed cell may still be inside Qt's call.
+            if (list && roll % 2 == 0)
+                read << " EnsureVisible " << list->EnsureVisible(row);
             Note(read.str());
         }
         --nesting;
@@ -723,6 +727,9 @@ std::string RunOp(Side& side, const Op& op)
 
 struct Outcome {
     bool diverged = false;
+    // How the sequence ended early, if it did: a handler or a sort
+    // function dropped the controls.
+    std::string ended;
     size_t step = 0;
     std::string what;
     // The calls the batched list was given, up to the divergence.
@@ -793,6 +800,7 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
             batched.list.reset();
             flushed.list.reset();
             QApplication::processEvents();
+            outcome.ended = "a sort function dropped the control";
             break;
         }
         if (batched.log != flushed.log) {
@@ -808,7 +816,20 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
             const std::string b = flushed.Snapshot();
             if (a != b)
                 diverge(step, "the tables the dropped controls left differ:\n  batched " + a + "\n  flushed " + b);
+            outcome.ended = "a handler dropped the control";
             break;
+        }
+        if (op.kind == kProcessEvents) {
+            // Events (the posted flush, layout, painting) change no cell:
+            // nothing may report one.
+            for (size_t i = logged; i < batched.log.size(); ++i) {
+                if (batched.log[i].rfind("OnItemChanged", 0) == 0) {
+                    diverge(step, "running events reported a change: " + batched.log[i]);
+                    break;
+                }
+            }
+            if (outcome.diverged)
+                break;
         }
         const bool last = step + 1 == setup.ops.size();
         if (op.kind == kCheckpoint || last || step % 16 == 15) {
@@ -913,15 +934,15 @@ int OpCount()
 }
 
 // Plays one seed; on a divergence, a failure with the seed, the sequence
-// cut down to what still shows it, and what differed.
-void RunSeed(std::uint64_t seed)
+// cut down to what still shows it, and what differed. How it went.
+Outcome RunSeed(std::uint64_t seed)
 {
     const Setup setup = MakeSetup(seed, OpCount());
     const std::set<size_t> keep = KeptFromEnvironment();
     const bool trace = EnvFlag("LISTBOX_DIFF_TRACE");
     const Outcome outcome = Play(setup, keep.empty() ? nullptr : &keep, trace);
     if (!outcome.diverged)
-        return;
+        return outcome;
     std::ostringstream message;
     message << "the batched list box and the flushed one differ, " << Describe(setup) << "\n";
     std::vector<size_t> kept;
@@ -942,6 +963,29 @@ void RunSeed(std::uint64_t seed)
         message << "  " << call << "\n";
     message << shown.what;
     ADD_FAILURE() << message.str();
+    return outcome;
+}
+
+// Runs seeds first..first+count-1; says how many differed and how many
+// ended with their controls dropped.
+void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint64_t>& skipped)
+{
+    int failed = 0;
+    int droppedByHandler = 0;
+    int droppedBySort = 0;
+    for (std::uint64_t seed = first; seed < first + count; ++seed) {
+        if (skipped.count(seed))
+            continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Outcome outcome = RunSeed(seed);
+        failed += outcome.diverged ? 1 : 0;
+        droppedByHandler += outcome.ended == "a handler dropped the control" ? 1 : 0;
+        droppedBySort += outcome.ended == "a sort function dropped the control" ? 1 : 0;
+    }
+    std::printf("[listbox diff] seeds %llu..%llu: %d differ; %d ended by a handler dropping the control, %d by a "
+                "sort function dropping it\n",
+                static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + count - 1), failed,
+                droppedByHandler, droppedBySort);
 }
 
 // Seeds left out of the fixed set, each with the fault that still makes it
@@ -952,12 +996,7 @@ constexpr std::uint64_t kFixedSeeds = 120;
 
 TEST(ListBoxDifferential, FixedSeeds)
 {
-    for (std::uint64_t seed = 1; seed <= kFixedSeeds; ++seed) {
-        if (kKnownFailing.count(seed))
-            continue;
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        RunSeed(seed);
-    }
+    RunSeeds(1, kFixedSeeds, kKnownFailing);
 }
 
 TEST(ListBoxDifferential, SeedsFromEnvironment)
@@ -969,15 +1008,7 @@ TEST(ListBoxDifferential, SeedsFromEnvironment)
     const size_t colon = seeds.find(':');
     const std::uint64_t first = std::stoull(seeds.substr(0, colon));
     const std::uint64_t count = colon == std::string::npos ? 1 : std::stoull(seeds.substr(colon + 1));
-    int failed = 0;
-    for (std::uint64_t seed = first; seed < first + count; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        RunSeed(seed);
-        failed += ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > before;
-    }
-    std::printf("[listbox diff] %llu seeds from %llu, %d differ\n", static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(first), failed);
+    RunSeeds(first, count, {});
 }
 
 } // namespace
