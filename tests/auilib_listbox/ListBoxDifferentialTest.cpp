@@ -328,6 +328,12 @@ struct Side {
         ++nesting;
         const int roll = static_cast<int>(Mix(setup.seed * 1000003u + static_cast<unsigned>(signal) * 7777u + call) % 1000);
         const std::string in = "  handler: ";
+        // Now and then first as a handler that fits the rows to what they
+        // hold would: the changed cell may still be inside Qt's call.
+        if (mix.read > 0 && (roll / 7) % 4 == 0) {
+            if (auto* widget = qobject_cast<QTableWidget*>(list->GetBaseImpl()->GetWndPtr()))
+                widget->resizeRowsToContents();
+        }
         if (roll < mix.drop) {
             Note(in + "drops the control");
             droppedByHandler = true;
@@ -352,6 +358,7 @@ struct Side {
             // changed cell may still be inside Qt's call.
             if (list && roll % 2 == 0)
                 read << " EnsureVisible " << list->EnsureVisible(row);
+
             Note(read.str());
         }
         --nesting;
@@ -992,7 +999,7 @@ void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint
 // differ.
 const std::set<std::uint64_t> kKnownFailing = {};
 
-constexpr std::uint64_t kFixedSeeds = 120;
+constexpr std::uint64_t kFixedSeeds = 160;
 
 TEST(ListBoxDifferential, FixedSeeds)
 {
