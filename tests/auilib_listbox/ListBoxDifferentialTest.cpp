@@ -21,6 +21,10 @@
 //   LISTBOX_DIFF_TRACE=1            print each call before it is made
 //   LISTBOX_DIFF_KEEP=i,j,...       play only these operations of the seed
 //                                   (to cut down a sequence that crashes)
+//   LISTBOX_DIFF_APART=1            each seed in a child process: a seed that
+//                                   crashes is reported and the run goes on
+//   LISTBOX_DIFF_NO_REDUCE=1        report a divergence without cutting the
+//                                   sequence down
 #include "ControlGoneKit.h"
 #include "ListBoxTestKit.h"
 
@@ -973,6 +977,35 @@ Outcome RunSeed(std::uint64_t seed)
     return outcome;
 }
 
+// Runs one seed in a child process, so that a seed that ends the process
+// (a fault in the list box) does not end the run: false when it differed or
+// crashed.
+bool RunSeedApart(std::uint64_t seed)
+{
+    constexpr int kDiverged = 3;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const Outcome outcome = RunSeed(seed);
+        std::fflush(nullptr);
+        _exit(outcome.diverged ? kDiverged : 0);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kDiverged) {
+        ADD_FAILURE() << "seed " << seed << " differs (see the child's report above)";
+        return false;
+    }
+    ADD_FAILURE() << "seed " << seed << " ended its process ("
+                  << (child < 0 ? "no child" : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                                   : "exit " + std::to_string(WEXITSTATUS(status)))
+                  << "); replay it with LISTBOX_DIFF_SEEDS=" << seed << ":1 LISTBOX_DIFF_TRACE=1";
+    return false;
+}
+
 // Runs seeds first..first+count-1; says how many differed and how many
 // ended with their controls dropped.
 void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint64_t>& skipped)
@@ -984,6 +1017,10 @@ void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint
         if (skipped.count(seed))
             continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
+        if (EnvFlag("LISTBOX_DIFF_APART")) {
+            failed += RunSeedApart(seed) ? 0 : 1;
+            continue;
+        }
         const Outcome outcome = RunSeed(seed);
         failed += outcome.diverged ? 1 : 0;
         droppedByHandler += outcome.ended == "a handler dropped the control" ? 1 : 0;
