@@ -456,10 +456,14 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
         return descending ? Less(b, a, sortColumn) : Less(a, b, sortColumn);
     };
     // A sort function may change the table while it is searched: each
-    // probe reads the table again, and a search that finds it changed ends
-    // at the probe (the caller searches again).
+    // probe then reads the table again, and a search that finds it changed
+    // ends at the probe (the caller searches again). Without one no code
+    // but this runs.
+    const bool callsBack = sortRules->functions.count(sortColumn) > 0;
     const unsigned changes = tableChanges_;
     const auto probe = [&](int row) -> const QTableWidgetItem* {
+        if (!callsBack)
+            return table->item(row, sortColumn);
         ListBoxQt* now = table_.Get();
         if (!now || tableChanges_ != changes || row >= now->rowCount())
             return nullptr;
