@@ -35,15 +35,8 @@ int ListBoxImpl::RowCount() const
 int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, bool allColumns)
 {
     ListBoxQt* table = table_.Get();
-    int sortColumn = -1;
     bool descending = false;
-    if (table->isSortingEnabled()) {
-        const QHeaderView* header = table->horizontalHeader();
-        sortColumn = header->sortIndicatorSection();
-        descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
-        if (sortColumn >= table->columnCount())
-            sortColumn = -1;
-    }
+    const int sortColumn = table->SortColumn(&descending);
     // A row without a cell in the sort column goes last, as the sort
     // leaves such rows.
     const CustomQTableWidgetItem* key =

@@ -437,12 +437,10 @@ bool Less(const QTableWidgetItem& a, const QTableWidgetItem& b, int column)
 int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const
 {
     ListBoxQt* table = table_.Get();
-    if (!table || !table->isSortingEnabled())
+    bool descending = false;
+    const int sortColumn = table ? table->SortColumn(&descending) : -1;
+    if (sortColumn < 0)
         return requested;
-    const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
-    if (sortColumn < 0 || sortColumn >= table->columnCount())
-        return requested;
-    const bool descending = table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
     const QTableWidgetItem* key = column == sortColumn ? &cell : nullptr;
     // Rows without a cell in the sort column sort to the end.
     int end = table->rowCount();
@@ -557,6 +555,10 @@ void ListBoxImpl::RecountPinned()
 
 void ListBoxImpl::OnSelectionChangedByTable()
 {
+    if (selectionHeld_ > 0) {
+        selectionMissed_ = true;
+        return;
+    }
     ListBox* control = Owner();
     if (!control || !table_.Get())
         return;
