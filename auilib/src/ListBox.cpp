@@ -83,10 +83,10 @@ int SetInsertedRow(ListBoxImpl& impl, int row, CustomQTableWidgetItem* const* ce
     return impl.Table() && at.isValid() ? at.row() : -1;
 }
 
-// Removes count rows from row (all there). The rows leave the selection
-// first, reported while the table is whole: a handler that changes the
-// rows from inside Qt's removal would corrupt the model. When a handler
-// moved or removed the rows meanwhile, what is left of them stays; false.
+// Removes count rows from row (all there). Qt moves the current row and
+// the selection from inside the removal, where a handler that changes the
+// rows would corrupt the model: the handlers hear of the selection once
+// the rows are gone.
 bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
 {
     ListBoxQt* table = impl.Table();
@@ -98,36 +98,16 @@ bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
         const CustomQTableWidgetItem* custom = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
         pinned += custom && custom->IsPinned() ? 1 : 0;
     }
-    const unsigned changes = impl.TableChanges();
-    const QPersistentModelIndex first(model->index(row, 0));
-    const QPersistentModelIndex last(model->index(row + count - 1, 0));
+    const ListBoxImpl::SelectionReportHold quiet(impl);
     if (moveCurrent) {
         QModelIndex next = model->index(row + 1, 0);
         if (!next.isValid())
             next = model->index(row - 1, 0);
         table->setCurrentIndex(next);
     }
-    if ((table = impl.Table()) && first.isValid() && last.isValid()) {
-        const QItemSelection rows(first, table->model()->index(last.row(), table->model()->columnCount() - 1));
-        table->selectionModel()->select(rows, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    }
-    if (!(table = impl.Table()))
-        return false;
-    // Qt moves the current row and the selection from inside the removal:
-    // the handlers hear of it once the rows are gone.
-    const ListBoxImpl::SelectionReportHold quiet(impl);
-    if (impl.TableChanges() == changes) {
-        impl.pinnedCount -= pinned;
-        table->model()->removeRows(row, count);
-        return true;
-    }
-    // A handler changed the table: the rows go where they are now, unless
-    // they moved apart or went.
-    const bool together = first.isValid() && last.isValid() && last.row() - first.row() == count - 1;
-    if (together)
-        table->model()->removeRows(first.row(), count);
-    impl.RecountPinned();
-    return together;
+    impl.pinnedCount -= pinned;
+    model->removeRows(row, count);
+    return true;
 }
 
 int CellId(const QTableWidgetItem* cell)

@@ -41,8 +41,11 @@ int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, 
     // leaves such rows.
     const CustomQTableWidgetItem* key =
         sortColumn >= 0 && sortColumn < count ? cells[sortColumn] : nullptr;
-    if (key && pending_.SortedCount() > 0 &&
-        (pending_.SortColumn() != sortColumn || pending_.Descending() != descending))
+    // Waiting rows placed by another order, or in a table that changed
+    // since (a handler added them while rows went), go in first.
+    if (placesStale_ ||
+        (key && pending_.SortedCount() > 0 &&
+         (pending_.SortColumn() != sortColumn || pending_.Descending() != descending)))
         FlushPending();
     // Where SortedInsertionRow puts a row asked for at the end: after every
     // table row that sorts equal to it.

@@ -204,26 +204,28 @@ TEST_F(ListBoxReentryTest, ChangeHandlersMayDeleteTheRowOrDropTheControl)
     }
 }
 
-// A selection handler that deletes another row while the selected row is
-// being deleted: the selected row goes, the other one too, nothing else.
-TEST_F(ListBoxReentryTest, SelectionHandlersMayDeleteRowsWhileSelectedRowsGo)
+// A selection handler that deletes another row while rows are deleted
+// (Qt moves the current row and the selection from inside its removal):
+// the row asked for goes, the handler's row too, and the model stays whole.
+TEST_F(ListBoxReentryTest, SelectionHandlersMayDeleteRowsWhileRowsGo)
 {
     const struct {
         const char* name;
-        bool single;
+        bool selectFirst;
         std::function<bool(ListBox&)> remove;
     } cases[] = {
-        {"DeleteItem", true, [](ListBox& l) { return l.DeleteItem(3); }},
+        {"DeleteItem moving the current row", false, [](ListBox& l) { return l.DeleteItem(3); }},
         {"DeleteItems", true, [](ListBox& l) { return l.DeleteItems(3, 1); }},
-        {"DeleteSelItems", false, [](ListBox& l) { return l.DeleteSelItems(); }},
+        {"DeleteSelItems", true, [](ListBox& l) { return l.DeleteSelItems(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Fill({L"a", L"b", L"c", L"d", L"e"});
-        list->SetSingleSelection(c.single);
-        list->SetSel(3, true);
+        list->SetSingleSelection(false);
+        if (c.selectFirst)
+            list->SetSel(3, true);
         bool deleted = false;
         list->OnSelectionChanged.Connect([&] {
             if (!deleted) {
@@ -233,8 +235,10 @@ TEST_F(ListBoxReentryTest, SelectionHandlersMayDeleteRowsWhileSelectedRowsGo)
         });
         EXPECT_TRUE(c.remove(*list));
         QApplication::processEvents();
+        EXPECT_TRUE(deleted);
         EXPECT_EQ(Column0(), (std::list<std::wstring>{L"b", L"c", L"e"}));
         EXPECT_EQ(table()->model()->rowCount(), 3);
+        table()->grab();
     }
 }
 
