@@ -83,6 +83,33 @@ int SetInsertedRow(ListBoxImpl& impl, int row, CustomQTableWidgetItem* const* ce
     return impl.Table() && at.isValid() ? at.row() : -1;
 }
 
+// Removes count rows from row (all there). Qt moves the current row and
+// the selection from inside the removal, where a handler that changes the
+// rows would corrupt the model: the handlers hear of the selection once
+// the rows are gone.
+bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
+{
+    ListBoxQt* table = impl.Table();
+    const SortPause pause(table);
+    QAbstractItemModel* model = table->model();
+    int pinned = 0;
+    for (int r = row; r < row + count; ++r) {
+        const QTableWidgetItem* cell = table->item(r, 0);
+        const CustomQTableWidgetItem* custom = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
+        pinned += custom && custom->IsPinned() ? 1 : 0;
+    }
+    const ListBoxImpl::SelectionReportHold quiet(impl);
+    if (moveCurrent) {
+        QModelIndex next = model->index(row + 1, 0);
+        if (!next.isValid())
+            next = model->index(row - 1, 0);
+        table->setCurrentIndex(next);
+    }
+    impl.pinnedCount -= pinned;
+    model->removeRows(row, count);
+    return true;
+}
+
 int CellId(const QTableWidgetItem* cell)
 {
     const QVariant id = cell ? cell->data(Qt::UserRole) : QVariant();
@@ -268,7 +295,7 @@ int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
             delete cell;
         return -1;
     }
-    const int sortColumn = table->isSortingEnabled() ? table->horizontalHeader()->sortIndicatorSection() : -1;
+    const int sortColumn = table->SortColumn(nullptr);
     if (sortColumn >= 0 && sortColumn < hold->columnCount)
         row = hold->SortedInsertionRow(*cells[static_cast<size_t>(sortColumn)], sortColumn,
                                        std::max(row, hold->pinnedCount));
@@ -402,23 +429,10 @@ bool ListBox::DeleteItem(int row)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->GetWidget();
-    if (!table)
-        return false;
-    const SortPause pause(table);
-    auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, 0));
-    if (!table->item(row, 0))
+    if (!table || !table->item(row, 0))
         return false;
     const ChangeFlagGuard guard(*hold);
-    if (cell && cell->IsPinned())
-        --hold->pinnedCount;
-    if (!hold->singleSelection && hold->SelectedRows().empty()) {
-        QModelIndex next = table->model()->index(row + 1, 0);
-        if (!next.isValid())
-            next = table->model()->index(row - 1, 0);
-        table->setCurrentIndex(next);
-    }
-    table->removeRow(row);
-    return true;
+    return RemoveRows(*hold, row, 1, !hold->singleSelection && hold->SelectedRows().empty());
 }
 
 bool ListBox::DeleteItems(int row, int count)
@@ -431,15 +445,8 @@ bool ListBox::DeleteItems(int row, int count)
     // The whole range must exist: a bad range would miscount the pinned rows.
     if (count < 1 || count > table->rowCount() - row)
         return false;
-    const SortPause pause(table);
     const ChangeFlagGuard guard(*hold);
-    for (int r = row; r < row + count; ++r) {
-        auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(r, 0));
-        if (cell && cell->IsPinned())
-            --hold->pinnedCount;
-    }
-    table->model()->removeRows(row, count);
-    return true;
+    return RemoveRows(*hold, row, count, false);
 }
 
 bool ListBox::DeleteSelItems()
@@ -1067,8 +1074,10 @@ void ListBox::DisableSortingForRow(int row)
             }
             table->setItem(target.row(), column, cell);
         }
-        if ((table = hold->Table()) && source.isValid())
+        if ((table = hold->Table()) && source.isValid()) {
+            const ListBoxImpl::SelectionReportHold quiet(*hold);
             table->removeRow(source.row());
+        }
     }
     hold->RecountPinned();
 }

@@ -35,21 +35,17 @@ int ListBoxImpl::RowCount() const
 int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, bool allColumns)
 {
     ListBoxQt* table = table_.Get();
-    int sortColumn = -1;
     bool descending = false;
-    if (table->isSortingEnabled()) {
-        const QHeaderView* header = table->horizontalHeader();
-        sortColumn = header->sortIndicatorSection();
-        descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
-        if (sortColumn >= table->columnCount())
-            sortColumn = -1;
-    }
+    const int sortColumn = table->SortColumn(&descending);
     // A row without a cell in the sort column goes last, as the sort
     // leaves such rows.
     const CustomQTableWidgetItem* key =
         sortColumn >= 0 && sortColumn < count ? cells[sortColumn] : nullptr;
-    if (key && pending_.SortedCount() > 0 &&
-        (pending_.SortColumn() != sortColumn || pending_.Descending() != descending))
+    // Waiting rows placed by another order, or in a table that changed
+    // since (a handler added them while rows went), go in first.
+    if (placesStale_ ||
+        (key && pending_.SortedCount() > 0 &&
+         (pending_.SortColumn() != sortColumn || pending_.Descending() != descending)))
         FlushPending();
     // Where SortedInsertionRow puts a row asked for at the end: after every
     // table row that sorts equal to it.

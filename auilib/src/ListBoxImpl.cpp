@@ -437,12 +437,10 @@ bool Less(const QTableWidgetItem& a, const QTableWidgetItem& b, int column)
 int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const
 {
     ListBoxQt* table = table_.Get();
-    if (!table || !table->isSortingEnabled())
+    bool descending = false;
+    const int sortColumn = table ? table->SortColumn(&descending) : -1;
+    if (sortColumn < 0)
         return requested;
-    const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
-    if (sortColumn < 0 || sortColumn >= table->columnCount())
-        return requested;
-    const bool descending = table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
     const QTableWidgetItem* key = column == sortColumn ? &cell : nullptr;
     // Rows without a cell in the sort column sort to the end.
     int end = table->rowCount();
@@ -456,10 +454,14 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
         return descending ? Less(b, a, sortColumn) : Less(a, b, sortColumn);
     };
     // A sort function may change the table while it is searched: each
-    // probe reads the table again, and a search that finds it changed ends
-    // at the probe (the caller searches again).
+    // probe then reads the table again, and a search that finds it changed
+    // ends at the probe (the caller searches again). Without one no code
+    // but this runs.
+    const bool callsBack = sortRules->functions.count(sortColumn) > 0;
     const unsigned changes = tableChanges_;
     const auto probe = [&](int row) -> const QTableWidgetItem* {
+        if (!callsBack)
+            return table->item(row, sortColumn);
         ListBoxQt* now = table_.Get();
         if (!now || tableChanges_ != changes || row >= now->rowCount())
             return nullptr;
@@ -553,6 +555,10 @@ void ListBoxImpl::RecountPinned()
 
 void ListBoxImpl::OnSelectionChangedByTable()
 {
+    if (selectionHeld_ > 0) {
+        selectionMissed_ = true;
+        return;
+    }
     ListBox* control = Owner();
     if (!control || !table_.Get())
         return;

@@ -374,6 +374,24 @@ bool ListBoxQt::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+int ListBoxQt::SortColumn(bool* descending) const
+{
+    if (!isSortingEnabled())
+        return -1;
+    const QHeaderView* header = horizontalHeader();
+    int column = header->sortIndicatorSection();
+    Qt::SortOrder order = header->sortIndicatorOrder();
+    if (column < 0 && pausedSortColumn >= 0) {
+        column = pausedSortColumn;
+        order = pausedSortOrder;
+    }
+    if (column >= columnCount())
+        return -1;
+    if (descending)
+        *descending = order == Qt::DescendingOrder;
+    return column;
+}
+
 void ListBoxQt::keyboardSearch(const QString& search)
 {
     if (automaticSearch)

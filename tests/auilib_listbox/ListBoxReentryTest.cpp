@@ -204,6 +204,44 @@ TEST_F(ListBoxReentryTest, ChangeHandlersMayDeleteTheRowOrDropTheControl)
     }
 }
 
+// A selection handler that deletes another row while rows are deleted
+// (Qt moves the current row and the selection from inside its removal):
+// the row asked for goes, the handler's row too, and the model stays whole.
+TEST_F(ListBoxReentryTest, SelectionHandlersMayDeleteRowsWhileRowsGo)
+{
+    const struct {
+        const char* name;
+        bool selectFirst;
+        std::function<bool(ListBox&)> remove;
+    } cases[] = {
+        {"DeleteItem moving the current row", false, [](ListBox& l) { return l.DeleteItem(3); }},
+        {"DeleteItems", true, [](ListBox& l) { return l.DeleteItems(3, 1); }},
+        {"DeleteSelItems", true, [](ListBox& l) { return l.DeleteSelItems(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Fill({L"a", L"b", L"c", L"d", L"e"});
+        list->SetSingleSelection(false);
+        if (c.selectFirst)
+            list->SetSel(3, true);
+        bool deleted = false;
+        list->OnSelectionChanged.Connect([&] {
+            if (!deleted) {
+                deleted = true;
+                list->DeleteItem(0);
+            }
+        });
+        EXPECT_TRUE(c.remove(*list));
+        QApplication::processEvents();
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(Column0(), (std::list<std::wstring>{L"b", L"c", L"e"}));
+        EXPECT_EQ(table()->model()->rowCount(), 3);
+        table()->grab();
+    }
+}
+
 // The add reports its row's first cell; the handler deletes that row and
 // adds another, whose cells may take the freed cells' addresses.
 TEST_F(ListBoxReentryTest, AnAddWhoseRowAHandlerReplacedReportsNoRow)
@@ -293,6 +331,21 @@ TEST_F(ListBoxReentryTest, ChangedRowsSortByTheirNewTextsAndKeepTheirCells)
              t.list->SetItemText(2, L"0");
          },
          {L"c", L"0", L"a"}, {L"3", L"2", L"1"}},
+        {"a sorted add by a handler of a middle insert",
+         [](ListBoxReentryTest& t) {
+             bool added = false;
+             t.list->OnItemChanged.Connect([&t, added](int) mutable {
+                 if (!added) {
+                     added = true;
+                     std::list<std::wstring> texts{L"bb", L"22"};
+                     t.list->AddItemEx(texts);
+                 }
+             });
+             std::list<std::wstring> texts{L"zz", L"9"};
+             t.list->InsertItemEx(0, texts);
+             t.list->AddItem(L"ba");
+         },
+         {L"a", L"b", L"ba", L"bb", L"c", L"zz"}, {L"1", L"2", L"", L"22", L"3", L"9"}},
         {"a sorted add below a pinned row",
          [](ListBoxReentryTest& t) {
              t.list->DisableSortingForRow(1);

@@ -19,6 +19,7 @@
 
 #include <list>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,25 @@ public:
     // Counts the pinned rows again and puts them on top.
     void RecountPinned();
 
+    // While one lives, selection changes the table reports are not passed
+    // on; the last one to go passes on what changed meanwhile. Qt changes
+    // the selection from inside a removal of rows, where a handler that
+    // changes the rows would corrupt the model.
+    class SelectionReportHold {
+    public:
+        explicit SelectionReportHold(ListBoxImpl& impl) : impl_(impl) { ++impl_.selectionHeld_; }
+        ~SelectionReportHold()
+        {
+            if (--impl_.selectionHeld_ == 0 && std::exchange(impl_.selectionMissed_, false))
+                impl_.OnSelectionChangedByTable();
+        }
+        SelectionReportHold(const SelectionReportHold&) = delete;
+        SelectionReportHold& operator=(const SelectionReportHold&) = delete;
+
+    private:
+        ListBoxImpl& impl_;
+    };
+
     // Item data, through the list box's shared store.
     int AddData(const any& value, int column);
     any GetData(int id, int column) const;
@@ -143,7 +163,12 @@ public:
 private:
     void OnSelectionChangedByTable();
     void OnCloseEditor();
-    void RefreshLastSelection() { lastSelection = SelectedRows(); }
+    void RefreshLastSelection()
+    {
+        // A change held back is measured from the selection before it.
+        if (!selectionMissed_)
+            lastSelection = SelectedRows();
+    }
     void FlushRows();
     // Puts the sorted rows in one by one at their places (few rows, or a
     // table whose order cannot be ranked).
@@ -170,6 +195,8 @@ private:
     // The table's order changed under the waiting sorted rows: the places
     // they were given no longer hold.
     bool placesStale_ = false;
+    int selectionHeld_ = 0;
+    bool selectionMissed_ = false;
     bool pinning_ = false;
     // The columns to refit once the waiting rows are in.
     bool refitFirst_ = false;

@@ -44,6 +44,13 @@ public:
     bool leftButtonMoved = false;
     bool automaticSearch = true;
     bool pressedOnSelection = false;
+    // The sort column and order a SortPause hides while the list box
+    // changes rows; -1 when none is hidden.
+    int pausedSortColumn = -1;
+    Qt::SortOrder pausedSortOrder = Qt::AscendingOrder;
+    // The column the table sorts by (hidden or not) and its order; -1 when
+    // it does not sort.
+    int SortColumn(bool* descending) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
