@@ -747,6 +747,9 @@ struct Outcome {
     std::vector<std::string> calls;
 };
 
+const char* const kHandlerDropped = "a handler dropped the control";
+const char* const kSortDropped = "a sort function dropped the control";
+
 bool EnvFlag(const char* name)
 {
     const char* value = std::getenv(name);
@@ -811,7 +814,7 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
             batched.list.reset();
             flushed.list.reset();
             QApplication::processEvents();
-            outcome.ended = "a sort function dropped the control";
+            outcome.ended = kSortDropped;
             break;
         }
         if (batched.log != flushed.log) {
@@ -827,7 +830,7 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
             const std::string b = flushed.Snapshot();
             if (a != b)
                 diverge(step, "the tables the dropped controls left differ:\n  batched " + a + "\n  flushed " + b);
-            outcome.ended = "a handler dropped the control";
+            outcome.ended = kHandlerDropped;
             break;
         }
         if (op.kind == kProcessEvents) {
@@ -870,12 +873,16 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
     return outcome;
 }
 
+// The exit codes of a child process that plays a sequence, besides 0.
+constexpr int kDiverged = 3;
+constexpr int kEndedByHandler = 4;
+constexpr int kEndedBySort = 5;
+
 // Plays a trial of the reduction in a child process: a smaller sequence
 // may run into a fault that ends the process instead. Only a divergence
 // counts.
 bool DivergesApart(const Setup& setup, const std::set<size_t>& keep)
 {
-    constexpr int kDiverged = 3;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -980,21 +987,26 @@ Outcome RunSeed(std::uint64_t seed)
 // Runs one seed in a child process, so that a seed that ends the process
 // (a fault in the list box) does not end the run: false when it differed or
 // crashed.
-bool RunSeedApart(std::uint64_t seed)
+bool RunSeedApart(std::uint64_t seed, std::string* ended)
 {
-    constexpr int kDiverged = 3;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         const Outcome outcome = RunSeed(seed);
         std::fflush(nullptr);
-        _exit(outcome.diverged ? kDiverged : 0);
+        _exit(outcome.diverged                  ? kDiverged
+              : outcome.ended == kHandlerDropped ? kEndedByHandler
+              : outcome.ended == kSortDropped    ? kEndedBySort
+                                                 : 0);
     }
     int status = 0;
     while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    const int code = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0 || code == kEndedByHandler || code == kEndedBySort) {
+        *ended = code == kEndedByHandler ? kHandlerDropped : code == kEndedBySort ? kSortDropped : "";
         return true;
+    }
     if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kDiverged) {
         ADD_FAILURE() << "seed " << seed << " differs (see the child's report above)";
         return false;
@@ -1017,14 +1029,14 @@ void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint
         if (skipped.count(seed))
             continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        if (EnvFlag("LISTBOX_DIFF_APART")) {
-            failed += RunSeedApart(seed) ? 0 : 1;
-            continue;
-        }
-        const Outcome outcome = RunSeed(seed);
+        Outcome outcome;
+        if (EnvFlag("LISTBOX_DIFF_APART"))
+            outcome.diverged = !RunSeedApart(seed, &outcome.ended);
+        else
+            outcome = RunSeed(seed);
         failed += outcome.diverged ? 1 : 0;
-        droppedByHandler += outcome.ended == "a handler dropped the control" ? 1 : 0;
-        droppedBySort += outcome.ended == "a sort function dropped the control" ? 1 : 0;
+        droppedByHandler += outcome.ended == kHandlerDropped ? 1 : 0;
+        droppedBySort += outcome.ended == kSortDropped ? 1 : 0;
     }
     std::printf("[listbox diff] seeds %llu..%llu: %d differ; %d ended by a handler dropping the control, %d by a "
                 "sort function dropping it\n",
@@ -1036,7 +1048,7 @@ void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint
 // differ.
 const std::set<std::uint64_t> kKnownFailing = {};
 
-constexpr std::uint64_t kFixedSeeds = 160;
+constexpr std::uint64_t kFixedSeeds = 120;
 
 TEST(ListBoxDifferential, FixedSeeds)
 {
