@@ -113,6 +113,7 @@ enum Kind : int {
     kSetSingleSelection,
     kSetCheckMode,
     kResizeColumnToContent,
+    kClickHeader,
     kCheckpoint,
     kArmSortDrop,
     kKindCount
@@ -128,6 +129,7 @@ const int kWeights[kKindCount] = {
     2,  2, 1, 2,        // pinned rows and reads
     2,  1, 1,           // events, the widget
     1,  1, 1, 1, 1, 1,  // user clicks, row button, modes
+    1,                  // a click on the header
     2,  1,              // checkpoint, a sort function that drops
 };
 
@@ -719,6 +721,19 @@ std::string RunOp(Side& side, const Op& op)
         call << "ResizeColumnToContent(" << column << ", " << (op.d % 2) << ")";
         list.ResizeColumnToContent(column, op.d % 2 != 0);
         break;
+    case kClickHeader: {
+        // A user's click on a header section, the row-button column's too:
+        // it sorts by that column.
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        const int section = static_cast<int>(op.a % static_cast<std::uint32_t>(widget->columnCount()));
+        call << "user clicks header section " << section;
+        list.EnableColumnNames(true);
+        QHeaderView* header = widget->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        std::max(1, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
     case kCheckpoint:
         call << "(state compared)";
         break;
