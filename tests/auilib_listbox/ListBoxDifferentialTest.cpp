@@ -18,7 +18,8 @@
 // The fixed seeds run under ctest. More by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
-//   LISTBOX_DIFF_TRACE=1            print each call before it is made
+//   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
+//                                   action as it happens (for a crash)
 //   LISTBOX_DIFF_KEEP=i,j,...       play only these operations of the seed
 //                                   (to cut down a sequence that crashes)
 //   LISTBOX_DIFF_APART=1            each seed in a child process: a seed that
@@ -184,7 +185,7 @@ Setup MakeSetup(std::uint64_t seed, int opCount)
     setup.single = random.Below(2) == 0;
     setup.sorted = random.Below(3) != 0;
     setup.sortReads = random.Below(2) == 0;
-    setup.sortDrops = random.Below(8) == 0;
+    setup.sortDrops = random.Below(5) == 0;
     const bool drops = random.Below(6) == 0;
     setup.changed = DrawMix(random, drops);
     setup.selection = DrawMix(random, drops);
@@ -281,7 +282,6 @@ struct Side {
     int nesting = 0;
     bool sortDropArmed = false;
     bool droppedBySort = false;
-    bool droppedByHandler = false;
     bool trace = false;
 
     void Note(const std::string& line)
@@ -342,7 +342,6 @@ struct Side {
         }
         if (roll < mix.drop) {
             Note(in + "drops the control");
-            droppedByHandler = true;
             list.reset();
         } else if (roll < mix.drop + mix.remove) {
             Note(in + "DeleteItem(" + std::to_string(row) + ") = " + std::to_string(list->DeleteItem(row)));
@@ -740,8 +739,15 @@ std::string RunOp(Side& side, const Op& op)
     case kArmSortDrop:
         call << "(a sort function drops the control on its next call in this step) ";
         side.sortDropArmed = true;
-        // What makes a sort function run: an add that sorts.
-        call << "AddItem(" << Quote(text) << ") = " << list.AddItem(text);
+        // What makes a sort function run: a sort, or an add that sorts.
+        call << "SetColumnSortFunc(0, kind " << (op.d % 3) << "); ";
+        list.SetColumnSortFunc(0, side.SortFunction(static_cast<int>(op.d % 3)));
+        if (op.a % 2 != 0) {
+            call << "SortColumn(0, SortAscending, 1); ";
+            list.SortColumn(0, ListBox::SortAscending, true);
+        }
+        if (side.list)
+            call << "AddItem(" << Quote(text) << ") = " << side.list->AddItem(text);
         break;
     default:
         break;
@@ -804,6 +810,7 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
         outcome.step = step;
         outcome.what = "step " + std::to_string(step) + ": " + what;
     };
+    const size_t lastStep = keep && !keep->empty() ? *keep->rbegin() : setup.ops.size() - 1;
     for (size_t step = 0; step < setup.ops.size() && !outcome.diverged; ++step) {
         if (keep && !keep->count(step))
             continue;
@@ -860,7 +867,7 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
             if (outcome.diverged)
                 break;
         }
-        const bool last = step + 1 == setup.ops.size();
+        const bool last = step == lastStep;
         if (op.kind == kCheckpoint || last || step % 16 == 15) {
             const std::string a = batched.Snapshot();
             const std::string b = flushed.Snapshot();
@@ -868,8 +875,8 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
                 diverge(step, "the lists' states differ:\n  batched " + a + "\n  flushed " + b);
                 break;
             }
-            // The snapshots read through the controls: the handlers saw
-            // nothing, but their logs must stay in step.
+            // Then each list's row heights against the table's own
+            // measuring.
             for (Side* side : {&batched, &flushed}) {
                 const std::string wrong = side->WrongHeights();
                 if (!wrong.empty()) {
