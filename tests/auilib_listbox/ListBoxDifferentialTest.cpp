@@ -332,7 +332,8 @@ struct Side {
         if (!list || nesting > 1)
             return;
         ++nesting;
-        const int roll = static_cast<int>(Mix(setup.seed * 1000003u + static_cast<unsigned>(signal) * 7777u + call) % 1000);
+        const std::uint64_t key = setup.seed * 1000003u + static_cast<unsigned>(signal) * 7777u + call;
+        const int roll = static_cast<int>(Mix(key) % 1000);
         const std::string in = "  handler: ";
         // Now and then first as a handler that fits the rows to what they
         // hold would: the changed cell may still be inside Qt's call.
@@ -363,7 +364,6 @@ struct Side {
             // changed cell may still be inside Qt's call.
             if (list && roll % 2 == 0)
                 read << " EnsureVisible " << list->EnsureVisible(row);
-
             Note(read.str());
         }
         --nesting;
