@@ -90,6 +90,8 @@ int SetInsertedRow(ListBoxImpl& impl, int row, CustomQTableWidgetItem* const* ce
 bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
 {
     ListBoxQt* table = impl.Table();
+    // Declared first: the handlers run once sorting is back as well.
+    const ListBoxImpl::SelectionReportHold quiet(impl);
     const SortPause pause(table);
     QAbstractItemModel* model = table->model();
     int pinned = 0;
@@ -98,7 +100,6 @@ bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
         const CustomQTableWidgetItem* custom = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
         pinned += custom && custom->IsPinned() ? 1 : 0;
     }
-    const ListBoxImpl::SelectionReportHold quiet(impl);
     if (moveCurrent) {
         QModelIndex next = model->index(row + 1, 0);
         if (!next.isValid())
@@ -1051,6 +1052,9 @@ void ListBox::DisableSortingForRow(int row)
         return;
     const ChangeFlagGuard guard(*hold);
     {
+        // The selection moves with the row: the handlers hear of it once
+        // the row is in its place and sorting is back.
+        const ListBoxImpl::SelectionReportHold quiet(*hold);
         const SortPause pause(table);
         const int pinned = hold->pinnedCount;
         table->insertRow(pinned);
@@ -1074,10 +1078,8 @@ void ListBox::DisableSortingForRow(int row)
             }
             table->setItem(target.row(), column, cell);
         }
-        if ((table = hold->Table()) && source.isValid()) {
-            const ListBoxImpl::SelectionReportHold quiet(*hold);
+        if ((table = hold->Table()) && source.isValid())
             table->removeRow(source.row());
-        }
     }
     hold->RecountPinned();
 }

@@ -19,8 +19,8 @@
 
 #include <list>
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace AUILib {
@@ -195,8 +195,11 @@ private:
     // The table's order changed under the waiting sorted rows: the places
     // they were given no longer hold.
     bool placesStale_ = false;
+    // Selection reports held back (SelectionReportHold), and whether one
+    // came meanwhile.
     int selectionHeld_ = 0;
     bool selectionMissed_ = false;
+    // KeepPinnedOnTop's own sort is under way.
     bool pinning_ = false;
     // The columns to refit once the waiting rows are in.
     bool refitFirst_ = false;
