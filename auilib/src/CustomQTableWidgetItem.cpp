@@ -46,8 +46,13 @@ int IdOf(const QTableWidgetItem& cell)
 
 void CustomQTableWidgetItem::setData(int role, const QVariant& value)
 {
+    // Qt's setData reports the change, and whatever answers it (the table
+    // resorting or measuring the row, a handler deleting this cell) must find
+    // the cell's sort text and shape already new: nothing touches this cell
+    // after the base call. The base stores the value as given, an edit as
+    // the shown value.
+    NoteRole(role == Qt::EditRole ? Qt::DisplayRole : role, value);
     QTableWidgetItem::setData(role, value);
-    NoteRole(role, data(role));
 }
 
 void CustomQTableWidgetItem::NoteRole(int role, const QVariant& value)

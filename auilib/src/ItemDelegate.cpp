@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 
 namespace AUILib {
@@ -44,8 +45,12 @@ void ItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     ListBoxQt* table = owner->Table();
     if (!owner->rowButtonImage.isNull() && index.column() == owner->columnCount) {
-        if (table && !table->item(index.row(), index.column()))
+        if (table && !table->item(index.row(), index.column())) {
+            // The cell only makes the button's clicks land on an item:
+            // painting changes nothing anyone is told of.
+            const QSignalBlocker block(table->model());
             table->setItem(index.row(), index.column(), new QTableWidgetItem(QString(), 0));
+        }
         if (opt.state & QStyle::State_Selected)
             painter->fillRect(cell, palette.brush(QPalette::Light));
         const QImage& image = owner->rowButtonImage;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -63,6 +64,53 @@ int AppendRow(ListBoxImpl& impl, CustomQTableWidgetItem* const* cells, int count
     return impl.ReportAppended(cells, count, placed);
 }
 
+// Puts the cells of a row just inserted at row into the table, column by
+// column as the plain table does: each is reported, and a handler may move
+// or delete the row, change the columns or drop the control. Returns the
+// row the cells are in, -1 when the row went; a cell with no place left is
+// freed.
+int SetInsertedRow(ListBoxImpl& impl, int row, CustomQTableWidgetItem* const* cells, int count)
+{
+    ListBoxQt* table = impl.Table();
+    const QPersistentModelIndex at(table ? table->model()->index(row, 0) : QModelIndex());
+    for (int column = 0; column < count; ++column) {
+        table = impl.Table();
+        if (table && at.isValid() && table->model()->index(at.row(), column).isValid())
+            table->setItem(at.row(), column, cells[column]);
+        else
+            delete cells[column];
+    }
+    return impl.Table() && at.isValid() ? at.row() : -1;
+}
+
+// Removes count rows from row (all there). Qt moves the current row and
+// the selection from inside the removal, where a handler that changes the
+// rows would corrupt the model: the handlers hear of the selection once
+// the rows are gone.
+bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
+{
+    ListBoxQt* table = impl.Table();
+    // Declared first: the handlers run once sorting is back as well.
+    const ListBoxImpl::SelectionReportHold quiet(impl);
+    const SortPause pause(table);
+    QAbstractItemModel* model = table->model();
+    int pinned = 0;
+    for (int r = row; r < row + count; ++r) {
+        const QTableWidgetItem* cell = table->item(r, 0);
+        const CustomQTableWidgetItem* custom = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
+        pinned += custom && custom->IsPinned() ? 1 : 0;
+    }
+    if (moveCurrent) {
+        QModelIndex next = model->index(row + 1, 0);
+        if (!next.isValid())
+            next = model->index(row - 1, 0);
+        table->setCurrentIndex(next);
+    }
+    impl.pinnedCount -= pinned;
+    model->removeRows(row, count);
+    return true;
+}
+
 int CellId(const QTableWidgetItem* cell)
 {
     const QVariant id = cell ? cell->data(Qt::UserRole) : QVariant();
@@ -105,10 +153,12 @@ SkinManager* ListBox::GetSkinManager() { return GetGlobalSkinManager(); }
 
 void ListBox::SetBackgroundColor(int colour)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return;
-    impl_->backgroundColour = colour;
+    hold->backgroundColour = colour;
     QPalette palette = table->palette();
     palette.setBrush(QPalette::All, QPalette::Base, QBrush(QColor(QRgb(colour) | 0xFF000000u)));
     table->setPalette(palette);
@@ -118,10 +168,12 @@ int ListBox::GetBackgroundColor() { return impl_->backgroundColour; }
 
 void ListBox::SetTextColor(int colour)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return;
-    impl_->textColour = colour;
+    hold->textColour = colour;
     table->setAutoFillBackground(true);
     QPalette palette = table->palette();
     palette.setBrush(QPalette::All, QPalette::Text, QBrush(QColor(QRgb(colour) | 0xFF000000u)));
@@ -132,18 +184,22 @@ int ListBox::GetTextColor() { return impl_->textColour; }
 
 void ListBox::AddPictureToHeader(int column, const std::wstring& path, int size, BitmapType)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* header = table && column >= 0 ? table->horizontalHeaderItem(column) : nullptr;
-    if (!header || !impl_->headerStyle)
+    if (!header || !hold->headerStyle)
         return;
     header->setIcon(QIcon(ToQString(path)));
-    impl_->headerStyle->pictureSize[column] = QSize(size, size);
+    hold->headerStyle->pictureSize[column] = QSize(size, size);
 }
 
 void ListBox::AddPictureToHeader(int column, const unsigned char* data, int length, ImageTypes format, int size,
                                  BitmapType)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* header = table && column >= 0 ? table->horizontalHeaderItem(column) : nullptr;
     if (!header)
         return;
@@ -151,8 +207,8 @@ void ListBox::AddPictureToHeader(int column, const unsigned char* data, int leng
         QIcon icon;
         icon.addPixmap(PixmapFromData(data, length, format), QIcon::Normal, QIcon::Off);
         header->setIcon(icon);
-        if (impl_->headerStyle)
-            impl_->headerStyle->pictureSize[column] = QSize(size, size);
+        if (hold->headerStyle)
+            hold->headerStyle->pictureSize[column] = QSize(size, size);
     } else if (!data) {
         header->setIcon(QIcon());
     }
@@ -194,16 +250,23 @@ int ListBox::InsertItem(int row, const std::wstring& text, any data)
         return -1;
     }
     row = hold->SortedInsertionRow(*cell, 0, std::max(row, hold->pinnedCount));
+    // A sort function may have changed the table meanwhile.
+    if (!(table = hold->Table())) {
+        delete cell;
+        return -1;
+    }
+    row = std::min(row, table->rowCount());
+    int placed;
     {
         const SortPause pause(table);
         table->insertRow(row);
         if (data.has_value())
             cell->setData(Qt::UserRole, hold->AddData(data, 0));
         ApplyCheckRules(*hold, cell);
-        table->setItem(row, 0, cell);
+        placed = SetInsertedRow(*hold, row, &cell, 1);
     }
     hold->RefitColumn(0);
-    return cell->row();
+    return placed;
 }
 
 int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
@@ -233,27 +296,33 @@ int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
             delete cell;
         return -1;
     }
-    const int sortColumn = table->isSortingEnabled() ? table->horizontalHeader()->sortIndicatorSection() : -1;
+    const int sortColumn = table->SortColumn(nullptr);
     if (sortColumn >= 0 && sortColumn < hold->columnCount)
         row = hold->SortedInsertionRow(*cells[static_cast<size_t>(sortColumn)], sortColumn,
                                        std::max(row, hold->pinnedCount));
     else
         row = hold->SortedInsertionRow(*cells[0], -1, std::max(row, hold->pinnedCount));
+    if (!(table = hold->Table())) {
+        for (CustomQTableWidgetItem* cell : cells)
+            delete cell;
+        return -1;
+    }
+    row = std::min(row, table->rowCount());
+    int placed;
     {
         const SortPause pause(table);
         table->insertRow(row);
         const int id = data.has_value() ? hold->AddData(data, 0) : -1;
-        for (int column = 0; column < hold->columnCount; ++column) {
-            CustomQTableWidgetItem* cell = cells[static_cast<size_t>(column)];
+        for (size_t column = 0; column < cells.size(); ++column) {
             if (id != -1)
-                cell->setData(Qt::UserRole, id);
+                cells[column]->setData(Qt::UserRole, id);
             if (column == 0)
-                ApplyCheckRules(*hold, cell);
-            table->setItem(row, column, cell);
+                ApplyCheckRules(*hold, cells[column]);
         }
+        placed = SetInsertedRow(*hold, row, cells.data(), static_cast<int>(cells.size()));
     }
     hold->RefitAllColumns();
-    return cells[0]->row();
+    return placed;
 }
 
 int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> datas)
@@ -261,13 +330,21 @@ int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> d
     if (texts.empty())
         return -1;
     const OperationHold operation(impl_, false);
+    const ImplHold& hold = operation.impl;
     const int inserted = InsertItemEx(row, texts, any());
-    if (inserted < 0)
+    ListBoxQt* table = hold->GetWidget();
+    if (inserted < 0 || !table)
         return inserted;
+    // Each value is reported: a handler may move or delete the row, or drop
+    // this control. The values follow the row while both are there.
+    const QPersistentModelIndex at(table->model()->index(inserted, 0));
     int column = 0;
-    for (any& data : datas)
-        SetItemDataEx(inserted, column++, data);
-    return inserted;
+    for (any& data : datas) {
+        if (hold->Owner() != this || !at.isValid())
+            break;
+        SetItemDataEx(at.row(), column++, data);
+    }
+    return at.isValid() ? at.row() : -1;
 }
 
 void ListBox::Clear()
@@ -282,18 +359,22 @@ int ListBox::Count() { return impl_->RowCount(); }
 
 std::wstring ListBox::GetItem(int row, int column)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* cell = table ? table->item(row, column) : nullptr;
     return cell ? ToWide(cell->text()) : std::wstring();
 }
 
 std::list<std::wstring> ListBox::GetItemEx(int row)
 {
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
     std::list<std::wstring> texts;
-    ListBoxQt* table = impl_->GetWidget();
+    ListBoxQt* table = hold->Table();
     if (!table)
         return texts;
-    for (int column = 0; column < impl_->columnCount; ++column) {
+    for (int column = 0; column < hold->columnCount; ++column) {
         if (QTableWidgetItem* cell = table->item(row, column))
             texts.push_back(ToWide(cell->text()));
     }
@@ -302,16 +383,24 @@ std::list<std::wstring> ListBox::GetItemEx(int row)
 
 int ListBox::GetItemIndex(const std::wstring& text)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return -1;
-    const QList<QTableWidgetItem*> found = table->findItems(ToQString(text), Qt::MatchFixedString);
-    return found.isEmpty() ? -1 : found.first()->row();
+    // A place without a cell matches an empty text but has no item.
+    for (const QTableWidgetItem* cell : table->findItems(ToQString(text), Qt::MatchFixedString)) {
+        if (cell)
+            return cell->row();
+    }
+    return -1;
 }
 
 int ListBox::FindString(const std::wstring& text, int start)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return -1;
     // From an index that is not there Qt finds nothing: past the last row
@@ -326,7 +415,9 @@ int ListBox::FindString(const std::wstring& text, int start)
 
 bool ListBox::EnsureVisible(int row)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
     if (!cell)
         return false;
@@ -339,23 +430,10 @@ bool ListBox::DeleteItem(int row)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->GetWidget();
-    if (!table)
-        return false;
-    const SortPause pause(table);
-    auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, 0));
-    if (!table->item(row, 0))
+    if (!table || !table->item(row, 0))
         return false;
     const ChangeFlagGuard guard(*hold);
-    if (cell && cell->IsPinned())
-        --hold->pinnedCount;
-    if (!hold->singleSelection && hold->SelectedRows().empty()) {
-        QModelIndex next = table->model()->index(row + 1, 0);
-        if (!next.isValid())
-            next = table->model()->index(row - 1, 0);
-        table->setCurrentIndex(next);
-    }
-    table->removeRow(row);
-    return true;
+    return RemoveRows(*hold, row, 1, !hold->singleSelection && hold->SelectedRows().empty());
 }
 
 bool ListBox::DeleteItems(int row, int count)
@@ -368,15 +446,8 @@ bool ListBox::DeleteItems(int row, int count)
     // The whole range must exist: a bad range would miscount the pinned rows.
     if (count < 1 || count > table->rowCount() - row)
         return false;
-    const SortPause pause(table);
     const ChangeFlagGuard guard(*hold);
-    for (int r = row; r < row + count; ++r) {
-        auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(r, 0));
-        if (cell && cell->IsPinned())
-            --hold->pinnedCount;
-    }
-    table->model()->removeRows(row, count);
-    return true;
+    return RemoveRows(*hold, row, count, false);
 }
 
 bool ListBox::DeleteSelItems()
@@ -393,8 +464,12 @@ bool ListBox::DeleteSelItems()
         else
             runs.emplace_back(row, row);
     }
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        // A handler of the removal may drop this control.
+        if (hold->Owner() != this)
+            break;
         DeleteItems(run->first, run->second - run->first + 1);
+    }
     return true;
 }
 
@@ -420,25 +495,31 @@ bool ListBox::SetItemTextEx(int row, std::list<std::wstring>& texts)
 {
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
-    ListBoxQt* table = hold->GetWidget();
+    ListBoxQt* table = hold->Table();
     if (!table || row < 0 || row >= table->rowCount())
         return false;
     const ChangeFlagGuard guard(*hold);
+    // A text in the sort column moves the row, and each change is reported
+    // to handlers that may move or delete it: the texts follow the row.
+    const QPersistentModelIndex at(table->model()->index(row, 0));
     int column = 0;
     for (const std::wstring& text : texts) {
-        if (column >= hold->columnCount || !(table = hold->GetWidget()))
+        if (column >= hold->columnCount || !(table = hold->Table()) || !at.isValid())
             break;
-        QTableWidgetItem* cell = table->item(row, column);
+        QTableWidgetItem* cell = table->item(at.row(), column);
         if (!cell) {
             // A list-box cell, so sorting and item data treat it as the others.
-            cell = hold->MakeCell(QString());
-            table->setItem(row, column, cell);
+            table->setItem(at.row(), column, hold->MakeCell(QString()));
+            if (!(table = hold->Table()) || !at.isValid())
+                break;
+            cell = table->item(at.row(), column);
         }
-        cell->setText(ToQString(text));
+        if (cell)
+            cell->setText(ToQString(text));
         hold->RefitColumn(column);
         ++column;
     }
-    if ((table = hold->GetWidget()))
+    if ((table = hold->Table()))
         table->viewport()->update();
     return true;
 }
@@ -447,18 +528,22 @@ bool ListBox::SetItemTextEx(int row, std::list<std::wstring>& texts)
 
 any ListBox::GetItemData(int row)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
-    return cell ? impl_->GetData(CellId(cell), 0) : any();
+    return cell ? hold->GetData(CellId(cell), 0) : any();
 }
 
 any ListBox::GetItemDataEx(int row, int column)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table || row < 0 || row >= table->rowCount())
         return any();
     QTableWidgetItem* cell = table->item(row, 0);
-    return cell ? impl_->GetData(CellId(cell), column) : any();
+    return cell ? hold->GetData(CellId(cell), column) : any();
 }
 
 bool ListBox::SetItemData(int row, any data)
@@ -472,8 +557,11 @@ bool ListBox::SetItemData(int row, any data)
     if (!cell)
         return false;
     const ChangeFlagGuard guard(*hold);
+    // Removing the old data is reported: a handler may move or delete the
+    // row, or drop this control.
+    const QPersistentModelIndex at(table->model()->index(row, 0));
     RemoveItemData(row);
-    if ((table = hold->GetWidget()) && (cell = table->item(row, 0)))
+    if ((table = hold->Table()) && at.isValid() && (cell = table->item(at.row(), 0)))
         cell->setData(Qt::UserRole, hold->AddData(data, 0));
     return true;
 }
@@ -482,7 +570,7 @@ bool ListBox::SetItemDataEx(int row, int column, any data)
 {
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
-    ListBoxQt* table = hold->GetWidget();
+    ListBoxQt* table = hold->Table();
     if (!table || row < 0 || row >= table->rowCount() || column < 0 || column >= hold->columnCount)
         return false;
     QTableWidgetItem* first = table->item(row, 0);
@@ -491,15 +579,19 @@ bool ListBox::SetItemDataEx(int row, int column, any data)
         return false;
     const ChangeFlagGuard guard(*hold);
     int id = CellId(first);
-    if (id == -1) {
+    if (id == -1)
         id = hold->AddData(column == 0 ? data : any(), 0);
-        first->setData(Qt::UserRole, id);
-    }
     id = hold->SetData(id, column, data);
-    if ((table = hold->GetWidget()) && (target = table->item(row, column))) {
-        target->setData(Qt::UserRole, id);
-        if (QTableWidgetItem* cell = table->item(row, 0))
+    // Each id written is reported (and in the sort column may move the
+    // row); a handler may move or delete the row: the ids follow it.
+    const QPersistentModelIndex at(table->model()->index(row, 0));
+    for (const int of : {0, column}) {
+        if (!(table = hold->Table()) || !at.isValid())
+            break;
+        if (QTableWidgetItem* cell = table->item(at.row(), of))
             cell->setData(Qt::UserRole, id);
+        if (column == 0)
+            break;
     }
     return true;
 }
@@ -514,10 +606,11 @@ bool ListBox::RemoveItemData(int row)
         return false;
     const ChangeFlagGuard guard(*hold);
     const int id = CellId(first);
+    const QPersistentModelIndex at(table->model()->index(row, 0));
     for (int column = 0; column < table->columnCount(); ++column) {
-        if (!(table = hold->GetWidget()))
+        if (!(table = hold->Table()) || !at.isValid())
             break;
-        if (QTableWidgetItem* cell = table->item(row, column))
+        if (QTableWidgetItem* cell = table->item(at.row(), column))
             cell->setData(Qt::UserRole, -1);
     }
     return id != -1 && hold->EraseData(id);
@@ -681,19 +774,23 @@ void ListBox::ClearSel()
 
 std::list<std::wstring> ListBox::SelectedItems()
 {
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
     std::list<std::wstring> texts;
-    ListBoxQt* table = impl_->GetWidget();
+    ListBoxQt* table = hold->Table();
     if (!table)
         return texts;
-    for (int row : impl_->SelectedRows())
-        texts.push_back(GetItem(row, 0));
+    for (int row : hold->SelectedRows()) {
+        const QTableWidgetItem* cell = table->item(row, 0);
+        texts.push_back(cell ? ToWide(cell->text()) : std::wstring());
+    }
     return texts;
 }
 
 std::list<int> ListBox::SelectedItemsIndexes()
 {
-    impl_->FlushPending();
-    return impl_->SelectedRows();
+    const OperationHold operation(impl_);
+    return operation.impl->SelectedRows();
 }
 
 void ListBox::SetCheckMode(CheckMode mode) { impl_->checkMode = mode; }
@@ -709,18 +806,22 @@ void ListBox::SetCheck(int row, bool checked)
 
 bool ListBox::GetCheck(int row)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
-    if (!cell || impl_->checkMode == CheckNone)
+    if (!cell || hold->checkMode == CheckNone)
         return false;
     return cell->checkState() != Qt::Unchecked;
 }
 
 std::list<int> ListBox::CheckedItemsIndexes()
 {
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
     std::list<int> rows;
-    ListBoxQt* table = impl_->GetWidget();
-    if (!table || impl_->checkMode == CheckNone)
+    ListBoxQt* table = hold->Table();
+    if (!table || hold->checkMode == CheckNone)
         return rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         QTableWidgetItem* cell = table->item(row, 0);
@@ -732,24 +833,41 @@ std::list<int> ListBox::CheckedItemsIndexes()
 
 std::list<std::wstring> ListBox::CheckedItems()
 {
+    // The flush may drop this control: the rest reads through the hold.
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
     std::list<std::wstring> texts;
-    for (int row : CheckedItemsIndexes())
-        texts.push_back(GetItem(row, 0));
+    if (hold->Owner() != this)
+        return texts;
+    const std::list<int> rows = CheckedItemsIndexes();
+    ListBoxQt* table = hold->Table();
+    for (int row : rows) {
+        const QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
+        texts.push_back(cell ? ToWide(cell->text()) : std::wstring());
+    }
     return texts;
 }
 
-bool ListBox::IsSingleSelection() { return impl_->GetWidget() ? impl_->singleSelection : false; }
+bool ListBox::IsSingleSelection()
+{
+    const OperationHold operation(impl_);
+    return operation.impl->Table() ? operation.impl->singleSelection : false;
+}
 
 void ListBox::SetSingleSelection(bool single)
 {
-    impl_->singleSelection = single;
-    if (ListBoxQt* table = impl_->GetWidget())
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    hold->singleSelection = single;
+    if (ListBoxQt* table = hold->Table())
         table->setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }
 
 void ListBox::SelectItemOnSetFocus(bool on)
 {
-    if (ListBoxQt* table = impl_->GetWidget()) {
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    if (ListBoxQt* table = hold->Table()) {
         table->selectItemOnSetFocus = on;
         table->pressedOnSelection = false;
     }
@@ -757,7 +875,9 @@ void ListBox::SelectItemOnSetFocus(bool on)
 
 void ListBox::SetAutomaticSearch(bool on)
 {
-    if (ListBoxQt* table = impl_->GetWidget())
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    if (ListBoxQt* table = hold->Table())
         table->automaticSearch = on;
 }
 
@@ -765,7 +885,9 @@ void ListBox::SetAutomaticSearch(bool on)
 
 bool ListBox::IsSortingEnabled()
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     return table ? table->isSortingEnabled() : false;
 }
 
@@ -796,27 +918,31 @@ int ListBox::GetColumnsCount() { return impl_->columnCount; }
 
 void ListBox::SetColumnWidth(int column, int width)
 {
-    ListBoxQt* table = impl_->GetWidget();
-    if (!table || column < 0 || column >= impl_->columnCount)
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (!table || column < 0 || column >= hold->columnCount)
         return;
-    impl_->columnWidths[static_cast<size_t>(column)] = width;
+    hold->columnWidths[static_cast<size_t>(column)] = width;
     table->setColumnWidth(column, width);
-    impl_->headerSized = true;
+    hold->headerSized = true;
     table->viewport()->update();
 }
 
 void ListBox::ResizeColumnToContent(int column, bool fit)
 {
-    ListBoxQt* table = impl_->GetWidget();
-    if (!table || column < 0 || column >= impl_->columnCount)
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (!table || column < 0 || column >= hold->columnCount)
         return;
     if (!fit) {
-        impl_->columnWidths[static_cast<size_t>(column)] = -1;
+        hold->columnWidths[static_cast<size_t>(column)] = -1;
         return;
     }
-    impl_->columnWidths[static_cast<size_t>(column)] = -2;
+    hold->columnWidths[static_cast<size_t>(column)] = -2;
     table->resizeColumnToContents(column);
-    impl_->wordWrap = false;
+    hold->wordWrap = false;
     table->setWordWrap(false);
 }
 
@@ -831,12 +957,14 @@ std::vector<int> ListBox::GetColumnsWidth() { return impl_->columnWidths; }
 
 bool ListBox::SetColumnName(int column, const std::wstring& name)
 {
-    ListBoxQt* table = impl_->GetWidget();
-    if (!table || column < 0 || column >= impl_->headerLabels.size())
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (!table || column < 0 || column >= hold->headerLabels.size())
         return false;
-    impl_->ApplyFirstFillHeaderWidth();
-    impl_->headerLabels[column] = ToQString(name);
-    table->setHorizontalHeaderLabels(impl_->headerLabels);
+    hold->ApplyFirstFillHeaderWidth();
+    hold->headerLabels[column] = ToQString(name);
+    table->setHorizontalHeaderLabels(hold->headerLabels);
     table->horizontalHeader()->setVisible(true);
     table->viewport()->update();
     return true;
@@ -844,13 +972,17 @@ bool ListBox::SetColumnName(int column, const std::wstring& name)
 
 void ListBox::EnableColumnNames(bool show)
 {
-    if (ListBoxQt* table = impl_->GetWidget())
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    if (ListBoxQt* table = hold->Table())
         table->horizontalHeader()->setVisible(show);
 }
 
 void ListBox::SetHeaderTooltip(int column, const std::wstring& text)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (QTableWidgetItem* header = table && column >= 0 ? table->horizontalHeaderItem(column) : nullptr)
         header->setData(Qt::ToolTipRole, ToQString(text));
 }
@@ -874,11 +1006,12 @@ bool ListBox::SortColumn(int column, bool caseSensitive)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->GetWidget();
-    if (!table)
+    // Only a data column sorts: the row-button column holds no texts.
+    if (!table || column >= hold->columnCount)
         return false;
     const Qt::SortOrder was = table->horizontalHeader()->sortIndicatorOrder();
     hold->sortRules->caseSensitive = caseSensitive;
-    if (!table->isSortingEnabled())
+    if (!table->isSortingEnabled() && hold->Owner() == this)
         SortingEnable(true);
     if ((table = hold->GetWidget()))
         table->sortByColumn(column, was == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -890,10 +1023,10 @@ bool ListBox::SortColumn(int column, SortMode mode, bool caseSensitive)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->GetWidget();
-    if (!table)
+    if (!table || column >= hold->columnCount)
         return false;
     hold->sortRules->caseSensitive = caseSensitive;
-    if (!table->isSortingEnabled())
+    if (!table->isSortingEnabled() && hold->Owner() == this)
         SortingEnable(true);
     if ((table = hold->GetWidget()))
         table->sortByColumn(column, mode == SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -903,9 +1036,9 @@ bool ListBox::SortColumn(int column, SortMode mode, bool caseSensitive)
 void ListBox::SetColumnSortFunc(int column, const SortFunction& func)
 {
     // The rows added so far were placed by the rule before.
-    impl_->FlushPending();
+    const OperationHold operation(impl_);
     if (func)
-        impl_->sortRules->functions[column] = func;
+        operation.impl->sortRules->functions[column] = func;
 }
 
 void ListBox::DisableSortingForRow(int row)
@@ -918,31 +1051,47 @@ void ListBox::DisableSortingForRow(int row)
     if (!table || row < hold->pinnedCount || row >= table->rowCount())
         return;
     const ChangeFlagGuard guard(*hold);
-    const SortPause pause(table);
-    const int pinned = hold->pinnedCount;
-    table->insertRow(pinned);
-    for (int column = 0; column < hold->columnCount; ++column) {
-        QTableWidgetItem* taken = table->takeItem(row + 1, column);
-        auto* cell = dynamic_cast<CustomQTableWidgetItem*>(taken);
-        if (!cell) {
-            delete taken;
-            cell = hold->MakeCell(QString());
+    {
+        // The selection moves with the row: the handlers hear of it once
+        // the row is in its place and sorting is back.
+        const ListBoxImpl::SelectionReportHold quiet(*hold);
+        const SortPause pause(table);
+        const int pinned = hold->pinnedCount;
+        table->insertRow(pinned);
+        // Every step is reported; a handler may add or delete rows, or drop
+        // this control: the moving row and its new place are followed.
+        const QPersistentModelIndex source(table->model()->index(row + 1, 0));
+        const QPersistentModelIndex target(table->model()->index(pinned, 0));
+        for (int column = 0; column < hold->columnCount; ++column) {
+            if (!(table = hold->Table()) || !target.isValid())
+                break;
+            QTableWidgetItem* taken = source.isValid() ? table->takeItem(source.row(), column) : nullptr;
+            auto* cell = taken ? const_cast<CustomQTableWidgetItem*>(CustomQTableWidgetItem::Of(*taken)) : nullptr;
+            if (!cell) {
+                delete taken;
+                cell = hold->MakeCell(QString());
+            }
+            cell->SetPinned(true);
+            if (!(table = hold->Table()) || !target.isValid()) {
+                delete cell;
+                break;
+            }
+            table->setItem(target.row(), column, cell);
         }
-        cell->SetPinned(true);
-        table->setItem(pinned, column, cell);
+        if ((table = hold->Table()) && source.isValid())
+            table->removeRow(source.row());
     }
-    table->removeRow(row + 1);
-    ++hold->pinnedCount;
+    hold->RecountPinned();
 }
 
 // Pictures, colours, editing and view options
 
 void ListBox::SetItemTextColor(int row, RGBColor colour)
 {
-    ListBoxQt* table = impl_->GetWidget();
-    if (QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr) {
-        const OperationHold operation(impl_);
+    const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr) {
         const ChangeFlagGuard guard(*hold);
         cell->setData(Qt::ForegroundRole, QBrush(QColor(QRgb(colour) | 0xFF000000u)));
     }
@@ -961,14 +1110,18 @@ void ListBox::ShowSelection(bool show)
 
 void ListBox::UnderlineItems(bool on)
 {
-    impl_->underlineItems = on;
-    if (ListBoxQt* table = impl_->GetWidget())
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    hold->underlineItems = on;
+    if (ListBoxQt* table = hold->Table())
         table->viewport()->update();
 }
 
 void ListBox::SetShowGridlines(bool on)
 {
-    if (ListBoxQt* table = impl_->GetWidget()) {
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    if (ListBoxQt* table = hold->Table()) {
         table->setShowGrid(on);
         table->viewport()->update();
     }
@@ -976,24 +1129,26 @@ void ListBox::SetShowGridlines(bool on)
 
 void ListBox::SetEditItems(Editable mode)
 {
-    ListBoxQt* table = impl_->GetWidget();
-    if (!table || mode == impl_->editItems)
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (!table || mode == hold->editItems)
         return;
     table->setEditTriggers(mode != EditableOff ? QAbstractItemView::DoubleClicked
                                                : QAbstractItemView::NoEditTriggers);
-    impl_->editItems = mode;
+    hold->editItems = mode;
 }
 
 ListBox::Editable ListBox::IsSetEditItems() { return impl_->editItems; }
 
 void ListBox::SetItemEditMode(int row, int column, EditMode mode)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table || row < 0 || row >= table->rowCount() || column < 0 || column > table->columnCount())
         return;
     if (auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, column))) {
-        const OperationHold operation(impl_);
-    const ImplHold& hold = operation.impl;
         const ChangeFlagGuard guard(*hold);
         cell->SetEditMode(mode);
         cell->setFlags(mode != EditNone ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
@@ -1008,12 +1163,14 @@ void ListBox::SetColumnEditMode(int column, EditMode mode)
 
 void ListBox::EnableWordWrapText(bool on)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return;
-    impl_->wordWrap = on;
+    hold->wordWrap = on;
     if (on)
-        std::fill(impl_->columnWidths.begin(), impl_->columnWidths.end(), -1);
+        std::fill(hold->columnWidths.begin(), hold->columnWidths.end(), -1);
     table->setWordWrap(on);
 }
 
@@ -1023,7 +1180,9 @@ void ListBox::EnableItemsAutoTooltip(bool on) { impl_->itemsAutoTooltip = on; }
 
 void ListBox::EnableRowsDragAndDrop(bool on)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return;
     table->setDragEnabled(on);
@@ -1031,15 +1190,17 @@ void ListBox::EnableRowsDragAndDrop(bool on)
     table->setDefaultDropAction(on ? Qt::MoveAction : Qt::IgnoreAction);
     table->setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
     table->setDragDropOverwriteMode(false);
-    impl_->rowsDragAndDrop = on;
-    table->setAcceptDrops(on || impl_->IsAcceptDrops());
+    hold->rowsDragAndDrop = on;
+    table->setAcceptDrops(on || hold->IsAcceptDrops());
 }
 
 bool ListBox::IsEnableRowsDragAndDrop() { return impl_->rowsDragAndDrop; }
 
 int ListBox::HitTest(Point point, unsigned int* flags, int* column)
 {
-    ListBoxQt* table = impl_->GetWidget();
+    const OperationHold operation(impl_);
+    const ImplHold& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
     if (!table)
         return -1;
     QTableWidgetItem* hit = table->HitTest(point, flags, column, nullptr);

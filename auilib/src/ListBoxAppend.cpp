@@ -6,12 +6,15 @@
 #include "EmissionHold.h"
 #include "SortPause.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace AUILib {
 
@@ -32,22 +35,44 @@ int ListBoxImpl::RowCount() const
 int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, bool allColumns)
 {
     ListBoxQt* table = table_.Get();
-    int sortColumn = -1;
     bool descending = false;
-    if (table->isSortingEnabled()) {
-        const QHeaderView* header = table->horizontalHeader();
-        sortColumn = header->sortIndicatorSection();
-        descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
-        if (sortColumn >= table->columnCount())
-            sortColumn = -1;
-    }
+    const int sortColumn = table->SortColumn(&descending);
     // A row without a cell in the sort column goes last, as the sort
     // leaves such rows.
     const CustomQTableWidgetItem* key =
         sortColumn >= 0 && sortColumn < count ? cells[sortColumn] : nullptr;
-    if (key && pending_.SortedCount() > 0 &&
-        (pending_.SortColumn() != sortColumn || pending_.Descending() != descending))
+    // Waiting rows placed by another order, or in a table that changed
+    // since (a handler added them while rows went), go in first.
+    if (placesStale_ ||
+        (key && pending_.SortedCount() > 0 &&
+         (pending_.SortColumn() != sortColumn || pending_.Descending() != descending)))
         FlushPending();
+    // Where SortedInsertionRow puts a row asked for at the end: after every
+    // table row that sorts equal to it.
+    int tableRows = -1;
+    if (key && sortRules->functions.count(sortColumn)) {
+        // The order is the caller's sort function, which may read the list
+        // (and so put the waiting rows in), add to it or change it. None of
+        // that may meet the waiting rows half searched: they go into the
+        // table first, the place is searched in the table alone, and the
+        // search is made again when the function changed the table or added
+        // rows meanwhile. The rows of such a list go in one by one.
+        for (int round = 0;; ++round) {
+            FlushPending();
+            const unsigned changes = tableChanges_;
+            tableRows = SortedInsertionRow(*key, sortColumn, std::numeric_limits<int>::max());
+            if ((pending_.Empty() && tableChanges_ == changes) || round == 3)
+                break;
+        }
+        FlushPending();
+        if (!(table = table_.Get())) {
+            // The function took the table away: the cells go with the rows.
+            pending_.AddLast(cells, count);
+            ++rowChanges_;
+            return -1;
+        }
+        tableRows = std::min(tableRows, table->rowCount());
+    }
     if (pending_.Empty() && !flushPosted_) {
         // Nothing may find the rows waiting for long: the event loop puts
         // them in as soon as it runs.
@@ -55,7 +80,8 @@ int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, 
         QMetaObject::invokeMethod(
             table,
             [table] {
-                if (ListBoxImpl* impl = table->owner ? table->owner->GetImpl() : nullptr) {
+                ListBox* control = table->owner;
+                if (ListBoxImpl* impl = control ? control->GetImpl() : nullptr) {
                     impl->flushPosted_ = false;
                     impl->FlushPending();
                 }
@@ -67,9 +93,8 @@ int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, 
         row = table->rowCount() + pending_.Count();
         pending_.AddLast(cells, count);
     } else {
-        // Where SortedInsertionRow puts a row asked for at the end: after
-        // every table row that sorts equal to it.
-        const int tableRows = SortedInsertionRow(*key, sortColumn, std::numeric_limits<int>::max());
+        if (tableRows < 0)
+            tableRows = SortedInsertionRow(*key, sortColumn, std::numeric_limits<int>::max());
         PendingRows::Order order;
         order.before = [descending, sortColumn](const QTableWidgetItem& a, const QTableWidgetItem& b) {
             // Every waiting key is a cell of this list box.
@@ -87,15 +112,30 @@ int ListBoxImpl::PlaceAppended(CustomQTableWidgetItem* const* cells, int count, 
     return row;
 }
 
+void ListBoxImpl::NoteTableChange(bool orderMayChange)
+{
+    ++tableChanges_;
+    if (orderMayChange && !flushing_ && pending_.SortedCount() > 0)
+        placesStale_ = true;
+}
+
 int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count, int row)
 {
     const unsigned placed = rowChanges_;
+    ListBox* owner = Owner();
+    if (!owner || owner->OnItemChanged.Count() == 0)
+        return row;  // no code of the caller's runs here
+    // The cells may be freed by a handler: they are known by address and
+    // serial, read while they surely live.
+    std::vector<unsigned> serials(static_cast<size_t>(count));
+    for (int column = 0; column < count; ++column)
+        serials[static_cast<size_t>(column)] = cells[column]->Serial();
     // A handler may have changed the rows: the row is then looked up.
     const auto rowOf = [&](int column) {
         if (rowChanges_ == placed)
             return row;
         FlushPending();
-        return FindCell(cells[column], column);
+        return FindCell(cells[column], serials[static_cast<size_t>(column)], column);
     };
     for (int column = 0; column < count; ++column) {
         ListBox* control = Owner();
@@ -112,14 +152,17 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
     return rowOf(0);
 }
 
-int ListBoxImpl::FindCell(const QTableWidgetItem* cell, int column) const
+int ListBoxImpl::FindCell(const QTableWidgetItem* cell, unsigned serial, int column) const
 {
     ListBoxQt* table = table_.Get();
     if (!table)
         return -1;
     for (int row = table->rowCount() - 1; row >= 0; --row) {
-        if (table->item(row, column) == cell)
-            return row;
+        const QTableWidgetItem* there = table->item(row, column);
+        if (there == cell) {
+            const CustomQTableWidgetItem* custom = CustomQTableWidgetItem::Of(*there);
+            return custom && custom->Serial() == serial ? row : -1;
+        }
     }
     return -1;
 }
@@ -127,18 +170,37 @@ int ListBoxImpl::FindCell(const QTableWidgetItem* cell, int column) const
 void ListBoxImpl::SetCells(const PendingRows& rows, const PendingRows::Row& row, int tableRow)
 {
     ListBoxQt* table = table_.Get();
-    for (int column = 0; column < row.cellCount; ++column)
-        table->setItem(tableRow, column, rows.Cell(row, column));
+    for (int column = 0; column < row.cellCount; ++column) {
+        CustomQTableWidgetItem* cell = rows.Cell(row, column);
+        table->setItem(tableRow, column, cell);
+        // A handler of the row count took rows away: a cell the table did
+        // not take is nobody's.
+        if (cell->tableWidget() != table)
+            delete cell;
+    }
 }
 
 void ListBoxImpl::FlushRows()
 {
     if (flushing_)
         return;
+    // A handler of the model's signals may drop the control: this object
+    // lives on until the event loop runs, whoever called (a read, the posted
+    // flush, the table's own event handling) and whatever they touch after.
+    struct Keep {
+        std::shared_ptr<BaseImpl> impl;
+        ~Keep()
+        {
+            QCoreApplication* application = QCoreApplication::instance();
+            if (impl && impl.use_count() == 1 && application)
+                QMetaObject::invokeMethod(application, [last = std::move(impl)] {}, Qt::QueuedConnection);
+        }
+    } keep{Owner() ? Owner()->GetBaseImpl() : nullptr};
     PendingRows rows = std::move(pending_);
     ++rowChanges_;
     const bool refitAll = refitAll_;
     const bool refitFirst = refitFirst_;
+    const bool stale = std::exchange(placesStale_, false);
     refitAll_ = refitFirst_ = false;
     ListBoxQt* table = table_.Get();
     if (!table)
@@ -149,9 +211,13 @@ void ListBoxImpl::FlushRows()
         ~Done() { flag = false; }
     } done{flushing_};
     const ChangeFlagGuard guard(*this);
+    // Places searched in an order the table no longer has (its rows were
+    // sorted or changed behind the list box) are dropped: the rows go last
+    // and the table's own sort, when it sorts, orders them.
+    const bool resort = stale && rows.SortedCount() > 0;
     {
         const SortPause pause(table);
-        const int sortColumn = rows.SortedCount() > 0 ? rows.SortColumn() : -1;
+        const int sortColumn = rows.SortedCount() > 0 && !resort ? rows.SortColumn() : -1;
         if (sortColumn >= 0 && table->rowCount() == 0) {
             // Nothing to merge with: every row goes straight to its place,
             // in the order the rows came (the order their cells lie in
@@ -193,6 +259,12 @@ void ListBoxImpl::FlushRows()
     // The cells went in with the model's signals held.
     if ((table = table_.Get()))
         table->ForgetRowHeights();
+    if (resort && (table = table_.Get()) && table->isSortingEnabled()) {
+        const QHeaderView* header = table->horizontalHeader();
+        const int column = header->sortIndicatorSection();
+        if (column >= 0 && column < table->columnCount())
+            table->model()->sort(column, header->sortIndicatorOrder());
+    }
     if (refitAll)
         RefitAllColumns();
     else if (refitFirst)

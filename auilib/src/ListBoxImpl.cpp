@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolTip>
 
@@ -61,21 +62,44 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
     };
     table_.Connect(table, &QTableWidget::cellClicked, emitOnItem(&ListBox::OnItemClicked));
     table_.Connect(table, &QTableWidget::cellDoubleClicked, emitOnItem(&ListBox::OnItemDoubleClicked));
-    table_.Connect(table, &QTableWidget::itemChanged, [this](QTableWidgetItem* item) {
-        ListBox* control = Owner();
-        if (!control || !item)
-            return;
-        const EmissionHold hold(control->GetBaseImpl());
-        control->OnItemChanged.Emit(item->row());
-    });
     table_.Connect(table, &QTableWidget::itemSelectionChanged, [this] { OnSelectionChangedByTable(); });
     // Row numbers move with inserts, deletes and sorts: the last selection is
     // read again so that later changes report the right rows.
-    table_.Connect(table->model(), &QAbstractItemModel::rowsInserted, [this] { RefreshLastSelection(); });
-    table_.Connect(table->model(), &QAbstractItemModel::rowsRemoved, [this] { RefreshLastSelection(); });
-    table_.Connect(table->model(), &QAbstractItemModel::layoutChanged, [this] { RefreshLastSelection(); });
+    table_.Connect(table->model(), &QAbstractItemModel::rowsInserted, [this] {
+        NoteTableChange(true);
+        RefreshLastSelection();
+    });
+    table_.Connect(table->model(), &QAbstractItemModel::rowsRemoved, [this] {
+        NoteTableChange(true);
+        RefreshLastSelection();
+    });
+    table_.Connect(table->model(), &QAbstractItemModel::layoutChanged, [this] {
+        NoteTableChange(true);
+        KeepPinnedOnTop();
+        RefreshLastSelection();
+    });
+    table_.Connect(table->model(), &QAbstractItemModel::modelReset, [this] { NoteTableChange(true); });
+    // A changed cell is reported once the table has answered the change
+    // (resorted its row): a handler may then delete the row or the whole
+    // window, which the table's own itemChanged does not survive (it goes on
+    // to emit cellChanged).
+    table_.Connect(table->model(), &QAbstractItemModel::dataChanged,
+                   [this](const QModelIndex& from, const QModelIndex& to) {
+                       const int column = pending_.SortedCount() > 0 ? pending_.SortColumn() : -1;
+                       NoteTableChange(column >= from.column() && column <= to.column());
+                       ListBox* control = Owner();
+                       ListBoxQt* t = table_.Get();
+                       if (!control || !t || t->signalsBlocked() || !t->item(from.row(), from.column()))
+                           return;
+                       const EmissionHold hold(control->GetBaseImpl());
+                       control->OnItemChanged.Emit(from.row());
+                   });
     // A click on the header may sort: the rows added so far take part.
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionPressed, [this](int) { FlushPending(); });
+    // So may a sort the table is asked for directly. Connected before the
+    // table's own handler (sorting is off until now), this runs while the
+    // table still has the order the waiting rows were placed by.
+    table_.Connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, [this] { FlushPending(); });
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionClicked, [this](int column) {
         ListBox* control = Owner();
         if (!control)
@@ -90,6 +114,8 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
             columnWidths[static_cast<size_t>(column)] = newSize;
     });
     table_.Connect(delegate.data(), &QAbstractItemDelegate::closeEditor, [this] { OnCloseEditor(); });
+
+    table->horizontalHeader()->viewport()->installEventFilter(table);
 
     headerStyle = std::make_unique<HeaderProxyStyle>();
     table->horizontalHeader()->setStyle(headerStyle.get());
@@ -126,7 +152,11 @@ void ListBoxImpl::ForgetOwner()
     table_.ForgetOwner();
 }
 
-QWidget* ListBoxImpl::GetWndPtr() { return table_.data(); }
+QWidget* ListBoxImpl::GetWndPtr()
+{
+    FlushPending();
+    return table_.data();
+}
 
 FontData ListBoxImpl::GetFont()
 {
@@ -360,6 +390,12 @@ void ListBoxImpl::AddButtonColumn()
     ListBoxQt* table = table_.Get();
     if (!table || rowButtonImage.isNull())
         return;
+    QHeaderView* header = table->horizontalHeader();
+    if (header->sortIndicatorSection() >= columnCount) {
+        // The button column never sorts.
+        const QSignalBlocker block(header);
+        header->setSortIndicator(-1, header->sortIndicatorOrder());
+    }
     table->horizontalHeader()->setStretchLastSection(false);
     table->setColumnCount(columnCount + 1);
     table->setColumnWidth(columnCount, table->rowCount() > 0 ? table->rowHeight(0) : 24);
@@ -401,12 +437,10 @@ bool Less(const QTableWidgetItem& a, const QTableWidgetItem& b, int column)
 int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const
 {
     ListBoxQt* table = table_.Get();
-    if (!table || !table->isSortingEnabled())
+    bool descending = false;
+    const int sortColumn = table ? table->SortColumn(&descending) : -1;
+    if (sortColumn < 0)
         return requested;
-    const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
-    if (sortColumn < 0 || sortColumn >= table->columnCount())
-        return requested;
-    const bool descending = table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
     const QTableWidgetItem* key = column == sortColumn ? &cell : nullptr;
     // Rows without a cell in the sort column sort to the end.
     int end = table->rowCount();
@@ -419,13 +453,30 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     auto before = [descending, sortColumn](const QTableWidgetItem& a, const QTableWidgetItem& b) {
         return descending ? Less(b, a, sortColumn) : Less(a, b, sortColumn);
     };
+    // A sort function may change the table while it is searched: each
+    // probe then reads the table again, and a search that finds it changed
+    // ends at the probe (the caller searches again). Without one no code
+    // but this runs.
+    const bool callsBack = sortRules->functions.count(sortColumn) > 0;
+    const unsigned changes = tableChanges_;
+    const auto probe = [&](int row) -> const QTableWidgetItem* {
+        if (!callsBack)
+            return table->item(row, sortColumn);
+        ListBoxQt* now = table_.Get();
+        if (!now || tableChanges_ != changes || row >= now->rowCount())
+            return nullptr;
+        return now->item(row, sortColumn);
+    };
     // The run of rows equal to the new one: a stable resort keeps the new
     // row where it was asked for within that run. Its end first: a row
     // added at the end goes there, without looking for the run's start.
     int low = pinnedCount, high = end;
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (!before(*key, *table->item(mid, sortColumn)))
+        const QTableWidgetItem* there = probe(mid);
+        if (!there)
+            return std::clamp(requested, pinnedCount, mid);
+        if (!before(*key, *there))
             low = mid + 1;
         else
             high = mid;
@@ -437,7 +488,10 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     high = last;
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (before(*table->item(mid, sortColumn), *key))
+        const QTableWidgetItem* there = probe(mid);
+        if (!there)
+            return std::clamp(requested, pinnedCount, mid);
+        if (before(*there, *key))
             low = mid + 1;
         else
             high = mid;
@@ -446,8 +500,65 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     return std::max(requested, first);
 }
 
+void ListBoxImpl::KeepPinnedOnTop()
+{
+    ListBoxQt* table = table_.Get();
+    if (!table || pinnedCount <= 0 || pinning_ || flushing_)
+        return;
+    // A pinned cell sorts neither before nor after a text, so Qt's sorts
+    // (the one-row resort after a change above all) may put other rows
+    // above it. They go back below the pinned rows, each keeping its order.
+    const int rows = table->rowCount();
+    std::vector<CustomQTableWidgetItem*> firsts(static_cast<size_t>(rows));
+    bool inPlace = true;
+    for (int row = 0; row < rows; ++row) {
+        QTableWidgetItem* cell = table->item(row, 0);
+        if (!cell || !CustomQTableWidgetItem::Of(*cell))
+            return;  // a row made elsewhere: the rows cannot be ranked
+        auto* custom = static_cast<CustomQTableWidgetItem*>(cell);
+        firsts[static_cast<size_t>(row)] = custom;
+        if ((row < pinnedCount) != custom->IsPinned())
+            inPlace = false;
+    }
+    if (inPlace)
+        return;
+    int rank = 0;
+    for (CustomQTableWidgetItem* cell : firsts) {
+        if (cell->IsPinned())
+            cell->SetRank(rank++);
+    }
+    for (CustomQTableWidgetItem* cell : firsts) {
+        if (!cell->IsPinned())
+            cell->SetRank(rank++);
+    }
+    pinning_ = true;
+    sortRules->byRank = true;
+    table->model()->sort(0, Qt::AscendingOrder);
+    sortRules->byRank = false;
+    pinning_ = false;
+}
+
+void ListBoxImpl::RecountPinned()
+{
+    ListBoxQt* table = table_.Get();
+    if (!table)
+        return;
+    int pinned = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* cell = table->item(row, 0);
+        const CustomQTableWidgetItem* custom = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
+        pinned += custom && custom->IsPinned() ? 1 : 0;
+    }
+    pinnedCount = pinned;
+    KeepPinnedOnTop();
+}
+
 void ListBoxImpl::OnSelectionChangedByTable()
 {
+    if (selectionHeld_ > 0) {
+        selectionMissed_ = true;
+        return;
+    }
     ListBox* control = Owner();
     if (!control || !table_.Get())
         return;

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -176,6 +178,8 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     unsigned flags = 0;
     int column = -1;
     QTableWidgetItem* hit = HitTest(Point{at.x(), at.y()}, &flags, &column, nullptr);
+    // A handler may delete the row: the cell is looked up again after it.
+    const QPersistentModelIndex hitAt(hit ? indexAt(at) : QModelIndex());
     const bool multi = !control->IsSingleSelection();
     if (multi)
         control->OnSelectionBegin.Emit();
@@ -183,6 +187,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         QTableWidget::mousePressEvent(event);
         return;
     }
+    hit = hitAt.isValid() ? item(hitAt.row(), hitAt.column()) : nullptr;
     const bool leftButton = QGuiApplication::mouseButtons() & Qt::LeftButton;
     if (!hit) {
         if (hadFocus && multi && leftButton && !control->SelectedItemsIndexes().empty()) {
@@ -346,6 +351,45 @@ void ListBoxQt::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         plainRows_.Clear();
     QTableWidget::changeEvent(event);
+}
+
+bool ListBoxQt::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    QHeaderView* header = horizontalHeader();
+    if (watched != header->viewport() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick))
+        return QTableWidget::eventFilter(watched, event);
+    ListBoxImpl* impl = owner ? owner->GetImpl() : nullptr;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int section = header->logicalIndexAt(mouse->pos());
+    if (!impl || impl->rowButtonImage.isNull() || section != impl->columnCount)
+        return QTableWidget::eventFilter(watched, event);
+    // The header would make the button column the sort column, and a sort
+    // by it moves rows by cells that painting made. It is clicked all the
+    // same.
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        emit header->sectionClicked(section);
+    return true;
+}
+
+int ListBoxQt::SortColumn(bool* descending) const
+{
+    if (!isSortingEnabled())
+        return -1;
+    const QHeaderView* header = horizontalHeader();
+    int column = header->sortIndicatorSection();
+    Qt::SortOrder order = header->sortIndicatorOrder();
+    if (column < 0 && pausedSortColumn >= 0) {
+        column = pausedSortColumn;
+        order = pausedSortOrder;
+    }
+    if (column >= columnCount())
+        return -1;
+    if (descending)
+        *descending = order == Qt::DescendingOrder;
+    return column;
 }
 
 void ListBoxQt::keyboardSearch(const QString& search)

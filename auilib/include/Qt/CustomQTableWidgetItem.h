@@ -37,10 +37,17 @@ public:
     static constexpr int Type = QTableWidgetItem::UserType + 18;
 
     CustomQTableWidgetItem(const QString& text, std::shared_ptr<const SortRules> rules)
-        : QTableWidgetItem(text, Type), rules_(std::move(rules))
+        : QTableWidgetItem(text, Type), serial_(NextSerial()), rules_(std::move(rules))
     {
         NoteRole(Qt::DisplayRole, data(Qt::DisplayRole));
     }
+    CustomQTableWidgetItem(const CustomQTableWidgetItem& other)
+        : QTableWidgetItem(other), shape_(other.shape_), serial_(NextSerial()), text_(other.text_),
+          isText_(other.isText_), pinned_(other.pinned_), rank_(other.rank_), editMode_(other.editMode_),
+          rules_(other.rules_)
+    {
+    }
+    CustomQTableWidgetItem& operator=(const CustomQTableWidgetItem&) = delete;
     // Null for a cell made elsewhere.
     static const CustomQTableWidgetItem* Of(const QTableWidgetItem& cell)
     {
@@ -83,11 +90,21 @@ public:
     // The row the cell goes to when the list box orders by rank.
     void SetRank(int rank) { rank_ = rank; }
     void SetEditMode(ListBox::EditMode mode) { editMode_ = mode; }
+    // Tells this cell from a later one that got the address of a freed one:
+    // no two cells alive at the same time, nor one made soon after another
+    // went, share it.
+    unsigned Serial() const { return serial_; }
 
 private:
     void NoteRole(int role, const QVariant& value);
+    static unsigned NextSerial()
+    {
+        static unsigned next = 0;  // cells live on the GUI thread alone
+        return ++next;
+    }
 
     unsigned shape_ = NoText;
+    unsigned serial_;
     // The shown value when it is a text, kept as the cell changes: a sort
     // compares it without copying the value out of the cell's roles.
     QString text_;

@@ -20,6 +20,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace AUILib {
@@ -36,6 +37,8 @@ public:
     void SetAcceptDrops(bool accept) override;
     bool IsAcceptDrops() override;
     bool ShowToolTipAt(Point screenPosition) override;
+    // The table with every row added so far in it: whoever holds it reads
+    // what the control reads.
     QWidget* GetWndPtr() override;
     FontData GetFont() override;
     virtual void ClearSelection();
@@ -61,6 +64,9 @@ public:
         if (!pending_.Empty())
             FlushRows();
     }
+    // Counts every change of the table's rows or cells, by anyone: a search
+    // whose comparisons ran the caller's code knows the table held still.
+    unsigned TableChanges() const { return tableChanges_; }
     // Takes a new row's cells (every column's, or column 0's alone) and
     // places it after the last row, where sorting puts it; returns its row.
     // The cells may still be set up afterwards (item data, check rules):
@@ -95,6 +101,30 @@ public:
     // resort would give it, pinned rows first. requested is the row asked
     // for (already in 0..Count()).
     int SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const;
+
+    // Pinned rows went below others (a resort of Qt's own): back on top.
+    void KeepPinnedOnTop();
+    // Counts the pinned rows again and puts them on top.
+    void RecountPinned();
+
+    // While one lives, selection changes the table reports are not passed
+    // on; the last one to go passes on what changed meanwhile. Qt changes
+    // the selection from inside a removal of rows, where a handler that
+    // changes the rows would corrupt the model.
+    class SelectionReportHold {
+    public:
+        explicit SelectionReportHold(ListBoxImpl& impl) : impl_(impl) { ++impl_.selectionHeld_; }
+        ~SelectionReportHold()
+        {
+            if (--impl_.selectionHeld_ == 0 && std::exchange(impl_.selectionMissed_, false))
+                impl_.OnSelectionChangedByTable();
+        }
+        SelectionReportHold(const SelectionReportHold&) = delete;
+        SelectionReportHold& operator=(const SelectionReportHold&) = delete;
+
+    private:
+        ListBoxImpl& impl_;
+    };
 
     // Item data, through the list box's shared store.
     int AddData(const any& value, int column);
@@ -133,7 +163,12 @@ public:
 private:
     void OnSelectionChangedByTable();
     void OnCloseEditor();
-    void RefreshLastSelection() { lastSelection = SelectedRows(); }
+    void RefreshLastSelection()
+    {
+        // A change held back is measured from the selection before it.
+        if (!selectionMissed_)
+            lastSelection = SelectedRows();
+    }
     void FlushRows();
     // Puts the sorted rows in one by one at their places (few rows, or a
     // table whose order cannot be ranked).
@@ -143,15 +178,29 @@ private:
     // one by one costs less or the table's order cannot be ranked.
     bool MergeSortedRows(const PendingRows& rows, int sortColumn);
     void SetCells(const PendingRows& rows, const PendingRows::Row& row, int tableRow);
-    // The row of a cell in the table, found without touching the cell.
-    int FindCell(const QTableWidgetItem* cell, int column) const;
+    // The row of a cell in the table, found without touching the cell (it
+    // may be freed: a live cell at its address is told apart by serial).
+    int FindCell(const QTableWidgetItem* cell, unsigned serial, int column) const;
+    // The table changed while rows waited: something else than the list box
+    // moved, added, removed or changed its rows.
+    void NoteTableChange(bool orderMayChange);
 
     PendingRows pending_;
     // Bumped by every placed or flushed row: an add that sees it changed
     // while it reported knows other changes came in between.
     unsigned rowChanges_ = 0;
+    unsigned tableChanges_ = 0;
     bool flushing_ = false;
     bool flushPosted_ = false;
+    // The table's order changed under the waiting sorted rows: the places
+    // they were given no longer hold.
+    bool placesStale_ = false;
+    // Selection reports held back (SelectionReportHold), and whether one
+    // came meanwhile.
+    int selectionHeld_ = 0;
+    bool selectionMissed_ = false;
+    // KeepPinnedOnTop's own sort is under way.
+    bool pinning_ = false;
     // The columns to refit once the waiting rows are in.
     bool refitFirst_ = false;
     bool refitAll_ = false;

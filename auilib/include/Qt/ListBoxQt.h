@@ -44,6 +44,13 @@ public:
     bool leftButtonMoved = false;
     bool automaticSearch = true;
     bool pressedOnSelection = false;
+    // The sort column and order a SortPause hides while the list box
+    // changes rows; -1 when none is hidden.
+    int pausedSortColumn = -1;
+    Qt::SortOrder pausedSortOrder = Qt::AscendingOrder;
+    // The column the table sorts by (hidden or not) and its order; -1 when
+    // it does not sort.
+    int SortColumn(bool* descending) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +64,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
     void changeEvent(QEvent* event) override;
+    // Clicks on the row-button column's header section: they never sort.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Rows the list box added are in the table before it handles anything.
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;

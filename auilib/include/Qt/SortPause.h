@@ -3,33 +3,41 @@
 // and the order stays as it was. Qt sorts on its own when a cell of the sort
 // column is set and resorts everything when sorting is switched back on;
 // hiding the sort column for the change avoids both. The header's signals
-// are held so that no resort is triggered by the indicator itself.
+// are held so that no resort is triggered by the indicator itself. The
+// table keeps the hidden column and order meanwhile: a row added by a
+// handler during the change is placed by them all the same.
 #pragma once
+
+#include "ListBoxQt.h"
 
 #include <QHeaderView>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTableWidget>
 
 namespace AUILib {
 
 class SortPause {
 public:
-    explicit SortPause(QTableWidget* table) : table_(table)
+    explicit SortPause(ListBoxQt* table) : table_(table)
     {
         if (!table_ || !table_->isSortingEnabled())
             return;
         QHeaderView* header = table_->horizontalHeader();
         column_ = header->sortIndicatorSection();
         order_ = header->sortIndicatorOrder();
+        if (column_ < 0)
+            return;  // nothing sorts, or an outer pause holds the column
         const QSignalBlocker block(header);
         header->setSortIndicator(-1, order_);
+        table_->pausedSortColumn = column_;
+        table_->pausedSortOrder = order_;
         paused_ = true;
     }
     ~SortPause()
     {
         if (!paused_ || !table_)
             return;
+        table_->pausedSortColumn = -1;
         QHeaderView* header = table_->horizontalHeader();
         const QSignalBlocker block(header);
         header->setSortIndicator(column_, order_);
@@ -38,7 +46,7 @@ public:
     SortPause& operator=(const SortPause&) = delete;
 
 private:
-    QPointer<QTableWidget> table_;
+    QPointer<ListBoxQt> table_;
     bool paused_ = false;
     int column_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;

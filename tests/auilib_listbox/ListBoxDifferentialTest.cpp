@@ -1,0 +1,1092 @@
+// The differential run of the list box: one random sequence of public
+// operations played on two lists in two like windows, one left to batch the
+// rows it adds, one made to put them in its table after every operation (a
+// read that flushes). Both record every signal with its arguments, what
+// their handlers read and did, and what each operation returned; at
+// checkpoints and at the end their texts, item data, checks, selection and
+// row heights are compared too.
+//
+// Handlers and sort functions are chosen per sequence: they may read the
+// list, add rows, delete the changed row or drop the control. A handler
+// decides by the sequence's seed and the number of its calls before, so both
+// lists make the same choices as long as they report the same things. A
+// sort function is called a different number of times by the two (the
+// batched list places rows among the waiting ones), so it only reads, or
+// drops the control on its first call in a step, after which both controls
+// are dropped and only a clean run is asked for.
+//
+// The fixed seeds run under ctest. More by hand:
+//   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
+//   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
+//   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
+//                                   action as it happens (for a crash)
+//   LISTBOX_DIFF_KEEP=i,j,...       play only these operations of the seed
+//                                   (to cut down a sequence that crashes)
+//   LISTBOX_DIFF_APART=1            each seed in a child process: a seed that
+//                                   crashes is reported and the run goes on
+//   LISTBOX_DIFF_NO_REDUCE=1        report a divergence without cutting the
+//                                   sequence down
+#include "ControlGoneKit.h"
+#include "ListBoxTestKit.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <list>
+#include <set>
+#include <sstream>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using AUILib::any;
+using AUILib::ListBox;
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t Next() { return static_cast<std::uint32_t>(Mix(state_++) >> 16); }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+
+private:
+    std::uint64_t state_;
+};
+
+// Ties, case, numbers as text, empty cells, lines of more than one line and
+// text another font draws: what orders, finds and measures differently.
+const wchar_t* const kTexts[] = {L"a",  L"b",  L"B", L"c",          L"ab",        L"",
+                                 L"10", L"9",  L"z", L"two\nlines", L"x\ny\nz",   L"\u65e5\u672c",
+                                 L"a b", L"Ab"};
+constexpr int kTextCount = static_cast<int>(sizeof(kTexts) / sizeof(kTexts[0]));
+
+enum Kind : int {
+    kAddItem,
+    kAddItemEx,
+    kAddRow,
+    kInsertItem,
+    kInsertItemEx,
+    kInsertRow,
+    kSetItemText,
+    kSetItemTextColumn,
+    kSetItemTextEx,
+    kSetItemData,
+    kSetItemDataEx,
+    kRemoveItemData,
+    kSetCheck,
+    kDeleteItem,
+    kDeleteItems,
+    kDeleteSelItems,
+    kClear,
+    kSetSel,
+    kClearSel,
+    kSortingEnable,
+    kSortColumnMode,
+    kSortColumnToggle,
+    kSetColumnSortFunc,
+    kDisableSortingForRow,
+    kGetItemIndex,
+    kFindString,
+    kReads,
+    kProcessEvents,
+    kWidgetRead,
+    kWidgetSort,
+    kClickRow,
+    kClickCheck,
+    kRowButton,
+    kSetSingleSelection,
+    kSetCheckMode,
+    kResizeColumnToContent,
+    kClickHeader,
+    kCheckpoint,
+    kArmSortDrop,
+    kKindCount
+};
+
+// How often each operation is drawn: adds most, so that rows wait in
+// numbers between the reads.
+const int kWeights[kKindCount] = {
+    16, 8, 6, 3, 2, 2,  // adds and inserts
+    3,  2, 2, 2, 2, 1,  // texts and data
+    2,  2, 1, 1, 1,     // checks, deletes, clear
+    2,  1, 2, 2, 2, 2,  // selection and sorting
+    2,  2, 1, 2,        // pinned rows and reads
+    2,  1, 1,           // events, the widget
+    1,  1, 1, 1, 1, 1,  // user clicks, row button, modes
+    1,                  // a click on the header
+    2,  1,              // checkpoint, a sort function that drops
+};
+
+struct Op {
+    int kind = 0;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::uint32_t c = 0;
+    std::uint32_t d = 0;
+};
+
+// What the handlers of one signal do, in thousandths of their calls.
+struct HandlerMix {
+    int drop = 0;
+    int remove = 0;
+    int add = 0;
+    int read = 0;
+};
+
+struct Setup {
+    std::uint64_t seed = 0;
+    int columns = 1;
+    int checkMode = 0;
+    bool single = true;
+    bool sorted = false;
+    bool sortReads = false;
+    bool sortDrops = false;
+    HandlerMix changed;
+    HandlerMix selection;
+    std::vector<Op> ops;
+};
+
+HandlerMix DrawMix(Random& random, bool drops)
+{
+    HandlerMix mix;
+    if (random.Below(3) == 0)
+        return mix;  // a quiet handler: it only records
+    mix.drop = drops ? 15 + random.Below(30) : 0;
+    mix.remove = random.Below(3) == 0 ? 0 : random.Below(150);
+    mix.add = random.Below(3) == 0 ? 0 : random.Below(150);
+    mix.read = random.Below(500);
+    return mix;
+}
+
+Setup MakeSetup(std::uint64_t seed, int opCount)
+{
+    Random random(Mix(seed * 7919 + 17));
+    Setup setup;
+    setup.seed = seed;
+    setup.columns = 1 + random.Below(3);
+    setup.checkMode = random.Below(3);
+    setup.single = random.Below(2) == 0;
+    setup.sorted = random.Below(3) != 0;
+    setup.sortReads = random.Below(2) == 0;
+    setup.sortDrops = random.Below(5) == 0;
+    const bool drops = random.Below(6) == 0;
+    setup.changed = DrawMix(random, drops);
+    setup.selection = DrawMix(random, drops);
+    int total = 0;
+    for (int weight : kWeights)
+        total += weight;
+    for (int i = 0; i < opCount; ++i) {
+        int roll = random.Below(total);
+        Op op;
+        while (roll >= kWeights[op.kind])
+            roll -= kWeights[op.kind++];
+        if (op.kind == kArmSortDrop && !setup.sortDrops)
+            op.kind = kAddItem;
+        op.a = random.Next();
+        op.b = random.Next();
+        op.c = random.Next();
+        op.d = random.Next();
+        setup.ops.push_back(op);
+    }
+    return setup;
+}
+
+std::string MixText(const HandlerMix& mix)
+{
+    std::ostringstream out;
+    out << "drop " << mix.drop << " delete " << mix.remove << " add " << mix.add << " read " << mix.read
+        << " (per mille)";
+    return out.str();
+}
+
+std::string Describe(const Setup& setup)
+{
+    std::ostringstream out;
+    out << "seed " << setup.seed << ": " << setup.columns << " column(s), check mode " << setup.checkMode
+        << (setup.single ? ", single" : ", extended") << " selection" << (setup.sorted ? ", sorted by column 0" : "")
+        << (setup.sortReads ? ", sort functions read the list" : "") << "\n  OnItemChanged handler: "
+        << MixText(setup.changed) << "\n  selection handlers: " << MixText(setup.selection);
+    return out.str();
+}
+
+std::string Quote(const std::wstring& text)
+{
+    std::string out = "\"";
+    for (wchar_t c : text) {
+        if (c == L'\n')
+            out += "\\n";
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            out += "\\u" + std::to_string(static_cast<unsigned>(c));
+    }
+    return out + "\"";
+}
+
+std::string AnyText(const any& value)
+{
+    if (!value.has_value())
+        return "-";
+    if (const int* number = AUILib::any_cast<int>(&value))
+        return std::to_string(*number);
+    return "?";
+}
+
+template <typename T>
+std::string ListText(const std::list<T>& values)
+{
+    std::ostringstream out;
+    out << "[";
+    bool first = true;
+    for (const T& value : values) {
+        out << (first ? "" : ",");
+        if constexpr (std::is_same_v<T, std::wstring>)
+            out << Quote(value);
+        else
+            out << value;
+        first = false;
+    }
+    return out.str() + "]";
+}
+
+// One of the two lists, its window, and what happened to it.
+struct Side {
+    Side(const Setup& s, bool flush) : setup(s), flushEach(flush) {}
+
+    const Setup& setup;
+    const bool flushEach;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<ListBox> list;
+    QPointer<QTableWidget> table;
+    // Signals, what handlers read and did, what operations returned.
+    std::vector<std::string> log;
+    unsigned changedCalls = 0;
+    unsigned selectionCalls = 0;
+    int nesting = 0;
+    bool sortDropArmed = false;
+    bool droppedBySort = false;
+    bool trace = false;
+
+    void Note(const std::string& line)
+    {
+        log.push_back(line);
+        if (trace)
+            std::fprintf(stderr, "[listbox diff] %s: %s\n", flushEach ? "flushed" : "batched", line.c_str());
+    }
+
+    void Make()
+    {
+        window.reset(new QWidget);
+        window->resize(360, 240);
+        list = std::make_shared<ListBox>();
+        list->Create(window.get());
+        table = qobject_cast<QTableWidget*>(list->GetBaseImpl()->GetWndPtr());
+        table->setGeometry(0, 0, 360, 240);
+        list->SetColumnsCount(setup.columns);
+        list->SetCheckMode(static_cast<ListBox::CheckMode>(setup.checkMode));
+        list->SetSingleSelection(setup.single);
+        if (setup.sorted)
+            list->SortColumn(0, ListBox::SortAscending, true);
+        Connect();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    void Connect()
+    {
+        list->OnItemChanged.Connect([this](int row) {
+            Note("OnItemChanged(" + std::to_string(row) + ")");
+            React(row, 1, changedCalls++, setup.changed);
+        });
+        list->OnRowSelectionChanged.Connect([this](int row) {
+            Note("OnRowSelectionChanged(" + std::to_string(row) + ")");
+            React(row, 2, selectionCalls++, setup.selection);
+        });
+        list->OnSelectionChanged.Connect([this] { Note("OnSelectionChanged"); });
+        list->OnSelectionBegin.Connect([this] { Note("OnSelectionBegin"); });
+        list->OnSelectionEnd.Connect([this] { Note("OnSelectionEnd"); });
+        list->OnItemClicked.Connect([this](int row) { Note("OnItemClicked(" + std::to_string(row) + ")"); });
+        list->OnHeaderClicked.Connect([this](int column) { Note("OnHeaderClicked(" + std::to_string(column) + ")"); });
+    }
+
+    // A handler's choice: by the seed, the signal and how often it ran.
+    void React(int row, int signal, unsigned call, const HandlerMix& mix)
+    {
+        if (!list || nesting > 1)
+            return;
+        ++nesting;
+        const std::uint64_t key = setup.seed * 1000003u + static_cast<unsigned>(signal) * 7777u + call;
+        const int roll = static_cast<int>(Mix(key) % 1000);
+        const std::string in = "  handler: ";
+        // Now and then first as a handler that fits the rows to what they
+        // hold would: the changed cell may still be inside Qt's call.
+        if (mix.read > 0 && (roll / 7) % 4 == 0) {
+            if (auto* widget = qobject_cast<QTableWidget*>(list->GetBaseImpl()->GetWndPtr()))
+                widget->resizeRowsToContents();
+        }
+        if (roll < mix.drop) {
+            Note(in + "drops the control");
+            list.reset();
+        } else if (roll < mix.drop + mix.remove) {
+            Note(in + "DeleteItem(" + std::to_string(row) + ") = " + std::to_string(list->DeleteItem(row)));
+        } else if (roll < mix.drop + mix.remove + mix.add) {
+            const std::wstring text = kTexts[roll % kTextCount];
+            Note(in + "AddItem(" + Quote(text) + ") = " + std::to_string(list->AddItem(text, any(roll))));
+        } else if (roll < mix.drop + mix.remove + mix.add + mix.read) {
+            std::ostringstream read;
+            read << in << "reads Count " << list->Count() << " GetItem " << Quote(list ? list->GetItem(row) : L"");
+            if (list)
+                read << " GetCheck " << list->GetCheck(row);
+            if (list)
+                read << " data " << AnyText(list->GetItemData(row));
+            if (list)
+                read << " GetItemIndex " << list->GetItemIndex(list->GetItem(row));
+            if (list)
+                read << " selected " << ListText(list->SelectedItemsIndexes());
+            // Scrolling lays the rows out, measuring them, while the
+            // changed cell may still be inside Qt's call.
+            if (list && roll % 2 == 0)
+                read << " EnsureVisible " << list->EnsureVisible(row);
+            Note(read.str());
+        }
+        --nesting;
+    }
+
+    // A sort function of the kind asked for; it may read the list first.
+    ListBox::SortFunction SortFunction(int kind)
+    {
+        return [this, kind](std::wstring a, any dataA, std::wstring b, any dataB) {
+            if (sortDropArmed && list) {
+                sortDropArmed = false;
+                droppedBySort = true;
+                list.reset();
+            }
+            if (setup.sortReads && list) {
+                // Reads that put the waiting rows in the table first.
+                (void)list->IsSortingEnabled();
+                if (list)
+                    (void)list->GetItem(0);
+            }
+            const auto number = [](const any& value) {
+                const int* n = AUILib::any_cast<int>(&value);
+                return n ? *n : -1;
+            };
+            switch (kind) {
+            case 0:
+                return b < a;
+            case 1:
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            default:
+                return number(dataA) != number(dataB) ? number(dataA) < number(dataB) : a < b;
+            }
+        };
+    }
+
+    // The state both lists must agree on, read through the public
+    // operations (and the widget's own row measuring).
+    std::string Snapshot() const
+    {
+        std::ostringstream out;
+        if (!list) {
+            // The control is gone: its table lives on in the window.
+            out << "dropped; table ";
+            if (!table) {
+                out << "gone";
+                return out.str();
+            }
+            out << table->rowCount() << " rows:";
+            for (int row = 0; row < table->rowCount(); ++row) {
+                out << "\n  " << row << ":";
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem* cell = table->item(row, column);
+                    out << " " << (cell ? Quote(cell->text().toStdWString()) : "null");
+                }
+            }
+            return out.str();
+        }
+        const int count = list->Count();
+        out << "Count " << count << " sorting " << list->IsSortingEnabled() << " selected "
+            << ListText(list->SelectedItemsIndexes()) << " checked " << ListText(list->CheckedItemsIndexes())
+            << " checked texts " << ListText(list->CheckedItems()) << " selected texts "
+            << ListText(list->SelectedItems());
+        auto* widget = qobject_cast<AUILib::ListBoxQt*>(list->GetBaseImpl()->GetWndPtr());
+        for (int row = 0; row < count; ++row) {
+            out << "\n  " << row << ": " << ListText(list->GetItemEx(row)) << " cells";
+            for (int column = 0; column < list->GetColumnsCount(); ++column)
+                out << " " << Quote(list->GetItem(row, column));
+            out << " data " << AnyText(list->GetItemData(row));
+            for (int column = 0; column < list->GetColumnsCount(); ++column)
+                out << "," << AnyText(list->GetItemDataEx(row, column));
+            out << " check " << list->GetCheck(row);
+            if (widget)
+                out << " height " << widget->sizeHintForRow(row);
+        }
+        return out.str();
+    }
+
+    // Rows whose height the list's measuring gives differently from the
+    // table's own measuring of their contents.
+    std::string WrongHeights() const
+    {
+        auto* widget = list ? qobject_cast<AUILib::ListBoxQt*>(list->GetBaseImpl()->GetWndPtr()) : nullptr;
+        if (!widget)
+            return std::string();
+        (void)list->IsSortingEnabled();
+        std::vector<int> given;
+        for (int row = 0; row < widget->rowCount(); ++row)
+            given.push_back(widget->sizeHintForRow(row));
+        std::ostringstream out;
+        // With a widget on the viewport (as with an open editor) every row
+        // is measured afresh.
+        QWidget probe(widget->viewport());
+        for (int row = 0; row < widget->rowCount(); ++row) {
+            const int measured = widget->sizeHintForRow(row);
+            if (measured != given[static_cast<size_t>(row)])
+                out << " row " << row << " " << Quote(list->GetItem(row)) << " is " << given[static_cast<size_t>(row)]
+                    << " px, measured " << measured << " px;";
+        }
+        return out.str();
+    }
+};
+
+std::list<std::wstring> TextsOf(std::uint32_t raw, int columns)
+{
+    std::list<std::wstring> texts;
+    const int count = static_cast<int>(raw % static_cast<std::uint32_t>(columns + 2));
+    for (int i = 0; i < count; ++i)
+        texts.push_back(kTexts[(raw >> (4 + 4 * i)) % kTextCount]);
+    return texts;
+}
+
+any DataOf(std::uint32_t raw)
+{
+    return raw % 8 == 7 ? any() : any(static_cast<int>(raw % 7));
+}
+
+// A row from -1 (none) to Count() (one past the end).
+int RowOf(Side& side, std::uint32_t raw)
+{
+    const int count = side.list->Count();
+    return static_cast<int>(raw % static_cast<std::uint32_t>(count + 2)) - 1;
+}
+
+// Runs one operation on one side; what it was called with and what it
+// returned.
+std::string RunOp(Side& side, const Op& op)
+{
+    // The caller's only reference is side.list: a handler that drops it
+    // ends the control inside the call, as it would in a program.
+    ListBox& list = *side.list;
+    const int columns = list.GetColumnsCount();
+    const std::wstring text = kTexts[op.b % kTextCount];
+    const int column = static_cast<int>(op.c % static_cast<std::uint32_t>(columns));
+    std::ostringstream call;
+    switch (op.kind) {
+    case kAddItem: {
+        const any data = DataOf(op.c);
+        call << "AddItem(" << Quote(text) << ", " << AnyText(data) << ")";
+        call << " = " << list.AddItem(text, data);
+        break;
+    }
+    case kAddItemEx: {
+        std::list<std::wstring> texts = TextsOf(op.b, columns);
+        const any data = DataOf(op.c);
+        call << "AddItemEx(" << ListText(texts) << ", " << AnyText(data) << ")";
+        call << " = " << list.AddItemEx(texts, data);
+        break;
+    }
+    case kAddRow:
+    case kInsertRow: {
+        std::list<std::wstring> texts = TextsOf(op.b, columns);
+        std::list<any> datas;
+        std::ostringstream shown;
+        for (int i = 0; i < static_cast<int>(op.c % 3); ++i) {
+            datas.push_back(DataOf(op.c >> (3 + 3 * i)));
+            shown << (i ? "," : "") << AnyText(datas.back());
+        }
+        if (op.kind == kAddRow) {
+            call << "AddRow(" << ListText(texts) << ", [" << shown.str() << "])";
+            call << " = " << list.AddRow(texts, datas);
+        } else {
+            const int row = RowOf(side, op.a);
+            call << "InsertRow(" << row << ", " << ListText(texts) << ", [" << shown.str() << "])";
+            call << " = " << list.InsertRow(row, texts, datas);
+        }
+        break;
+    }
+    case kInsertItem: {
+        const int row = RowOf(side, op.a);
+        const any data = DataOf(op.c);
+        call << "InsertItem(" << row << ", " << Quote(text) << ", " << AnyText(data) << ")";
+        call << " = " << list.InsertItem(row, text, data);
+        break;
+    }
+    case kInsertItemEx: {
+        const int row = RowOf(side, op.a);
+        std::list<std::wstring> texts = TextsOf(op.b, columns);
+        const any data = DataOf(op.c);
+        call << "InsertItemEx(" << row << ", " << ListText(texts) << ", " << AnyText(data) << ")";
+        call << " = " << list.InsertItemEx(row, texts, data);
+        break;
+    }
+    case kSetItemText: {
+        const int row = RowOf(side, op.a);
+        call << "SetItemText(" << row << ", " << Quote(text) << ")";
+        call << " = " << list.SetItemText(row, text);
+        break;
+    }
+    case kSetItemTextColumn: {
+        const int row = RowOf(side, op.a);
+        call << "SetItemText(" << row << ", " << column << ", " << Quote(text) << ")";
+        call << " = " << list.SetItemText(row, column, text);
+        break;
+    }
+    case kSetItemTextEx: {
+        const int row = RowOf(side, op.a);
+        std::list<std::wstring> texts = TextsOf(op.b, columns);
+        call << "SetItemTextEx(" << row << ", " << ListText(texts) << ")";
+        call << " = " << list.SetItemTextEx(row, texts);
+        break;
+    }
+    case kSetItemData: {
+        const int row = RowOf(side, op.a);
+        const any data = DataOf(op.d);
+        call << "SetItemData(" << row << ", " << AnyText(data) << ")";
+        call << " = " << list.SetItemData(row, data);
+        break;
+    }
+    case kSetItemDataEx: {
+        const int row = RowOf(side, op.a);
+        const any data = DataOf(op.d);
+        call << "SetItemDataEx(" << row << ", " << column << ", " << AnyText(data) << ")";
+        call << " = " << list.SetItemDataEx(row, column, data);
+        break;
+    }
+    case kRemoveItemData: {
+        const int row = RowOf(side, op.a);
+        call << "RemoveItemData(" << row << ") = " << list.RemoveItemData(row);
+        break;
+    }
+    case kSetCheck: {
+        const int row = RowOf(side, op.a);
+        call << "SetCheck(" << row << ", " << (op.d % 2) << ")";
+        list.SetCheck(row, op.d % 2 != 0);
+        break;
+    }
+    case kDeleteItem: {
+        const int row = RowOf(side, op.a);
+        call << "DeleteItem(" << row << ") = " << list.DeleteItem(row);
+        break;
+    }
+    case kDeleteItems: {
+        const int row = RowOf(side, op.a);
+        const int count = static_cast<int>(op.d % 4);
+        call << "DeleteItems(" << row << ", " << count << ") = " << list.DeleteItems(row, count);
+        break;
+    }
+    case kDeleteSelItems:
+        call << "DeleteSelItems() = " << list.DeleteSelItems();
+        break;
+    case kClear:
+        call << "Clear()";
+        list.Clear();
+        break;
+    case kSetSel: {
+        const int row = RowOf(side, op.a);
+        call << "SetSel(" << row << ", " << (op.d % 4 != 0) << ")";
+        list.SetSel(row, op.d % 4 != 0);
+        break;
+    }
+    case kClearSel:
+        call << "ClearSel()";
+        list.ClearSel();
+        break;
+    case kSortingEnable:
+        call << "SortingEnable(" << (op.d % 3 != 0) << ")";
+        list.SortingEnable(op.d % 3 != 0);
+        break;
+    case kSortColumnMode: {
+        // Now and then the row-button column, one past the last.
+        const int sortColumn = op.a % 8 == 0 ? columns : column;
+        call << "SortColumn(" << sortColumn << ", " << (op.d % 2 ? "SortDescending" : "SortAscending") << ", "
+             << (op.d % 5 != 0) << ")";
+        call << " = "
+             << list.SortColumn(sortColumn, op.d % 2 ? ListBox::SortDescending : ListBox::SortAscending,
+                                op.d % 5 != 0);
+        break;
+    }
+    case kSortColumnToggle:
+        call << "SortColumn(" << column << ", " << (op.d % 5 != 0) << ")";
+        call << " = " << list.SortColumn(column, op.d % 5 != 0);
+        break;
+    case kSetColumnSortFunc: {
+        const int kind = static_cast<int>(op.d % 3);
+        call << "SetColumnSortFunc(" << column << ", "
+             << (kind == 0 ? "reverse text" : kind == 1 ? "length, then text" : "item data, then text") << ")";
+        list.SetColumnSortFunc(column, side.SortFunction(kind));
+        break;
+    }
+    case kDisableSortingForRow: {
+        const int row = RowOf(side, op.a);
+        call << "DisableSortingForRow(" << row << ")";
+        list.DisableSortingForRow(row);
+        break;
+    }
+    case kGetItemIndex:
+        call << "GetItemIndex(" << Quote(text) << ") = " << list.GetItemIndex(text);
+        break;
+    case kFindString: {
+        const int start = RowOf(side, op.a);
+        call << "FindString(" << Quote(text) << ", " << start << ") = " << list.FindString(text, start);
+        break;
+    }
+    case kReads: {
+        const int row = RowOf(side, op.a);
+        call << "reads row " << row << ": GetItem " << Quote(list.GetItem(row, column)) << " GetItemEx "
+             << ListText(list.GetItemEx(row)) << " GetItemDataEx " << AnyText(list.GetItemDataEx(row, column))
+             << " GetCheck " << list.GetCheck(row) << " EnsureVisible " << list.EnsureVisible(row);
+        break;
+    }
+    case kProcessEvents:
+        call << "(events run)";
+        QApplication::processEvents();
+        break;
+    case kWidgetRead: {
+        // The widget the control hands out, read as a caller of it would.
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        call << "GetWndPtr() reads: " << widget->rowCount() << " rows";
+        for (int row = 0; row < widget->rowCount(); ++row) {
+            const QTableWidgetItem* cell = widget->item(row, 0);
+            call << " " << (cell ? Quote(cell->text().toStdWString()) : "null");
+        }
+        break;
+    }
+    case kWidgetSort: {
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        call << "GetWndPtr()->sortByColumn(" << column << ", " << (op.d % 2 ? "descending" : "ascending") << ")";
+        widget->sortByColumn(column, op.d % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        break;
+    }
+    case kClickRow:
+    case kClickCheck: {
+        // A user's click on the row's first cell (or its check box).
+        const int row = RowOf(side, op.a);
+        call << (op.kind == kClickRow ? "user clicks row " : "user clicks the check box of row ") << row;
+        if (!list.EnsureVisible(row) || !side.list)
+            break;
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        const QRect cell = widget->visualRect(widget->model()->index(row, 0));
+        const QPoint at = op.kind == kClickRow ? cell.center() : QPoint(cell.left() + 9, cell.center().y());
+        QCursor::setPos(widget->viewport()->mapToGlobal(at));
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
+    case kRowButton: {
+        if (op.d % 3 == 0) {
+            call << "AddRowButton(none) = " << list.AddRowButton(nullptr, 0, AUILib::ImagePNG);
+        } else {
+            static const QByteArray picture = PicturePng(12, QColor(200, 40, 40));
+            call << "AddRowButton(picture) = "
+                 << list.AddRowButton(Bytes(picture), picture.size(), AUILib::ImagePNG);
+        }
+        break;
+    }
+    case kSetSingleSelection:
+        call << "SetSingleSelection(" << (op.d % 2) << ")";
+        list.SetSingleSelection(op.d % 2 != 0);
+        break;
+    case kSetCheckMode:
+        call << "SetCheckMode(" << (op.d % 4) << ")";
+        list.SetCheckMode(static_cast<ListBox::CheckMode>(op.d % 4));
+        break;
+    case kResizeColumnToContent:
+        call << "ResizeColumnToContent(" << column << ", " << (op.d % 2) << ")";
+        list.ResizeColumnToContent(column, op.d % 2 != 0);
+        break;
+    case kClickHeader: {
+        // A user's click on a header section, the row-button column's too:
+        // it sorts by that column.
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        const int section = static_cast<int>(op.a % static_cast<std::uint32_t>(widget->columnCount()));
+        call << "user clicks header section " << section;
+        list.EnableColumnNames(true);
+        QHeaderView* header = widget->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        std::max(1, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
+    case kCheckpoint:
+        call << "(state compared)";
+        break;
+    case kArmSortDrop:
+        call << "(a sort function drops the control on its next call in this step) ";
+        side.sortDropArmed = true;
+        // What makes a sort function run: a sort, or an add that sorts.
+        call << "SetColumnSortFunc(0, kind " << (op.d % 3) << "); ";
+        list.SetColumnSortFunc(0, side.SortFunction(static_cast<int>(op.d % 3)));
+        if (op.a % 2 != 0) {
+            call << "SortColumn(0, SortAscending, 1); ";
+            list.SortColumn(0, ListBox::SortAscending, true);
+        }
+        if (side.list)
+            call << "AddItem(" << Quote(text) << ") = " << side.list->AddItem(text);
+        break;
+    default:
+        break;
+    }
+    if (side.list)
+        call << "; Count " << side.list->Count();
+    return call.str();
+}
+
+struct Outcome {
+    bool diverged = false;
+    // How the sequence ended early, if it did: a handler or a sort
+    // function dropped the controls.
+    std::string ended;
+    size_t step = 0;
+    std::string what;
+    // The calls the batched list was given, up to the divergence.
+    std::vector<std::string> calls;
+};
+
+const char* const kHandlerDropped = "a handler dropped the control";
+const char* const kSortDropped = "a sort function dropped the control";
+
+bool EnvFlag(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::string(value) != "0";
+}
+
+std::string FirstDifference(const std::vector<std::string>& batched, const std::vector<std::string>& flushed)
+{
+    std::ostringstream out;
+    size_t at = 0;
+    while (at < batched.size() && at < flushed.size() && batched[at] == flushed[at])
+        ++at;
+    for (size_t i = at >= 3 ? at - 3 : 0; i < at; ++i)
+        out << "\n    both:    " << batched[i];
+    out << "\n    batched: " << (at < batched.size() ? batched[at] : "(nothing more)");
+    out << "\n    flushed: " << (at < flushed.size() ? flushed[at] : "(nothing more)");
+    return out.str();
+}
+
+Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
+{
+    Outcome outcome;
+    Side batched(setup, false);
+    Side flushed(setup, true);
+    batched.trace = flushed.trace = trace;
+    batched.Make();
+    flushed.Make();
+    // Neither list's window is active (the one shown last would be): their
+    // clicks and the events run meet the same focus.
+    QWidget active;
+    active.resize(40, 40);
+    active.show();
+    QApplication::setActiveWindow(&active);
+    QApplication::processEvents();
+    const auto diverge = [&](size_t step, const std::string& what) {
+        outcome.diverged = true;
+        outcome.step = step;
+        outcome.what = "step " + std::to_string(step) + ": " + what;
+    };
+    const size_t lastStep = keep && !keep->empty() ? *keep->rbegin() : setup.ops.size() - 1;
+    for (size_t step = 0; step < setup.ops.size() && !outcome.diverged; ++step) {
+        if (keep && !keep->count(step))
+            continue;
+        const Op& op = setup.ops[step];
+        const size_t logged = batched.log.size();
+        for (Side* side : {&batched, &flushed}) {
+            if (trace)
+                std::fprintf(stderr, "[listbox diff] %s: step %zu, operation kind %d\n",
+                             side->flushEach ? "flushed" : "batched", step, op.kind);
+            side->Note("#" + std::to_string(step) + " " + RunOp(*side, op));
+            // The plain path: every row added is in the table before the
+            // next operation.
+            if (side->flushEach && side->list)
+                (void)side->list->IsSortingEnabled();
+            side->sortDropArmed = false;
+        }
+        outcome.calls.push_back(batched.log[logged]);
+        for (size_t i = logged + 1; i < batched.log.size(); ++i)
+            outcome.calls.push_back(batched.log[i]);
+        if (batched.droppedBySort || flushed.droppedBySort) {
+            // Each sort function is called as its list needs: both go at
+            // this step, and only a clean run is asked of what follows.
+            batched.list.reset();
+            flushed.list.reset();
+            QApplication::processEvents();
+            outcome.ended = kSortDropped;
+            break;
+        }
+        if (batched.log != flushed.log) {
+            diverge(step, "what the lists reported or returned differs:" + FirstDifference(batched.log, flushed.log));
+            break;
+        }
+        if (!batched.list || !flushed.list) {
+            if (batched.list || flushed.list) {
+                diverge(step, "a handler dropped one control only");
+                break;
+            }
+            const std::string a = batched.Snapshot();
+            const std::string b = flushed.Snapshot();
+            if (a != b)
+                diverge(step, "the tables the dropped controls left differ:\n  batched " + a + "\n  flushed " + b);
+            outcome.ended = kHandlerDropped;
+            break;
+        }
+        if (op.kind == kProcessEvents) {
+            // Events (the posted flush, layout, painting) change no cell:
+            // nothing may report one.
+            for (size_t i = logged; i < batched.log.size(); ++i) {
+                if (batched.log[i].rfind("OnItemChanged", 0) == 0) {
+                    diverge(step, "running events reported a change: " + batched.log[i]);
+                    break;
+                }
+            }
+            if (outcome.diverged)
+                break;
+        }
+        const bool last = step == lastStep;
+        if (op.kind == kCheckpoint || last || step % 16 == 15) {
+            const std::string a = batched.Snapshot();
+            const std::string b = flushed.Snapshot();
+            if (a != b) {
+                diverge(step, "the lists' states differ:\n  batched " + a + "\n  flushed " + b);
+                break;
+            }
+            // Then each list's row heights against the table's own
+            // measuring.
+            for (Side* side : {&batched, &flushed}) {
+                const std::string wrong = side->WrongHeights();
+                if (!wrong.empty()) {
+                    diverge(step, std::string(side == &batched ? "batched" : "flushed") +
+                                      " list: row heights differ from the measured ones:" + wrong);
+                    break;
+                }
+            }
+        }
+    }
+    batched.list.reset();
+    flushed.list.reset();
+    batched.window.reset();
+    flushed.window.reset();
+    RunPostedAndDeferredDeletes();
+    return outcome;
+}
+
+// The exit codes of a child process that plays a sequence, besides 0.
+constexpr int kDiverged = 3;
+constexpr int kEndedByHandler = 4;
+constexpr int kEndedBySort = 5;
+
+// Plays a trial of the reduction in a child process: a smaller sequence
+// may run into a fault that ends the process instead. Only a divergence
+// counts.
+bool DivergesApart(const Setup& setup, const std::set<size_t>& keep)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        alarm(120);
+        _exit(Play(setup, &keep, false).diverged ? kDiverged : 0);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == kDiverged;
+}
+
+// Fewer operations that still diverge: drops chunks of operations, halving
+// the chunk until single operations, while the run still diverges.
+std::vector<size_t> Reduce(const Setup& setup, size_t upTo, int maxRuns)
+{
+    std::vector<size_t> kept;
+    for (size_t i = 0; i <= upTo && i < setup.ops.size(); ++i)
+        kept.push_back(i);
+    int runs = 0;
+    for (size_t chunk = std::max<size_t>(1, kept.size() / 2); runs < maxRuns;) {
+        bool removed = false;
+        for (size_t start = 0; start < kept.size() && runs < maxRuns;) {
+            std::vector<size_t> trial(kept.begin(), kept.begin() + static_cast<long>(start));
+            trial.insert(trial.end(), kept.begin() + static_cast<long>(std::min(kept.size(), start + chunk)),
+                         kept.end());
+            const std::set<size_t> keep(trial.begin(), trial.end());
+            ++runs;
+            if (!trial.empty() && DivergesApart(setup, keep)) {
+                kept = trial;
+                removed = true;
+            } else {
+                start += chunk;
+            }
+        }
+        if (chunk == 1 && !removed)
+            break;
+        if (!removed || chunk > 1)
+            chunk = std::max<size_t>(1, chunk / 2);
+    }
+    return kept;
+}
+
+std::set<size_t> KeptFromEnvironment()
+{
+    std::set<size_t> keep;
+    const char* value = std::getenv("LISTBOX_DIFF_KEEP");
+    if (!value)
+        return keep;
+    std::stringstream in(value);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty())
+            keep.insert(static_cast<size_t>(std::stoul(item)));
+    return keep;
+}
+
+int OpCount()
+{
+    const char* value = std::getenv("LISTBOX_DIFF_OPS");
+    return value && *value ? std::max(1, std::atoi(value)) : 60;
+}
+
+// Plays one seed; on a divergence, a failure with the seed, the sequence
+// cut down to what still shows it, and what differed. How it went.
+Outcome RunSeed(std::uint64_t seed)
+{
+    const Setup setup = MakeSetup(seed, OpCount());
+    const std::set<size_t> keep = KeptFromEnvironment();
+    const bool trace = EnvFlag("LISTBOX_DIFF_TRACE");
+    const Outcome outcome = Play(setup, keep.empty() ? nullptr : &keep, trace);
+    if (!outcome.diverged)
+        return outcome;
+    std::ostringstream message;
+    message << "the batched list box and the flushed one differ, " << Describe(setup) << "\n";
+    std::vector<size_t> kept;
+    Outcome shown = outcome;
+    if (keep.empty() && !EnvFlag("LISTBOX_DIFF_NO_REDUCE")) {
+        kept = Reduce(setup, outcome.step, 400);
+        const std::set<size_t> reduced(kept.begin(), kept.end());
+        shown = Play(setup, &reduced, false);
+        if (!shown.diverged)
+            shown = outcome;
+        message << "cut down to operations";
+        for (size_t i : kept)
+            message << " " << i;
+        message << " (LISTBOX_DIFF_KEEP replays them)\n";
+    }
+    message << "calls (on the batched list, with what its handlers did):\n";
+    for (const std::string& call : shown.calls)
+        message << "  " << call << "\n";
+    message << shown.what;
+    ADD_FAILURE() << message.str();
+    return outcome;
+}
+
+// Runs one seed in a child process, so that a seed that ends the process
+// (a fault in the list box) does not end the run: false when it differed or
+// crashed.
+bool RunSeedApart(std::uint64_t seed, std::string* ended)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const Outcome outcome = RunSeed(seed);
+        std::fflush(nullptr);
+        _exit(outcome.diverged                  ? kDiverged
+              : outcome.ended == kHandlerDropped ? kEndedByHandler
+              : outcome.ended == kSortDropped    ? kEndedBySort
+                                                 : 0);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int code = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0 || code == kEndedByHandler || code == kEndedBySort) {
+        *ended = code == kEndedByHandler ? kHandlerDropped : code == kEndedBySort ? kSortDropped : "";
+        return true;
+    }
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kDiverged) {
+        ADD_FAILURE() << "seed " << seed << " differs (see the child's report above)";
+        return false;
+    }
+    ADD_FAILURE() << "seed " << seed << " ended its process ("
+                  << (child < 0 ? "no child" : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                                   : "exit " + std::to_string(WEXITSTATUS(status)))
+                  << "); replay it with LISTBOX_DIFF_SEEDS=" << seed << ":1 LISTBOX_DIFF_TRACE=1";
+    return false;
+}
+
+// Runs seeds first..first+count-1; says how many differed and how many
+// ended with their controls dropped.
+void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint64_t>& skipped)
+{
+    int failed = 0;
+    int droppedByHandler = 0;
+    int droppedBySort = 0;
+    for (std::uint64_t seed = first; seed < first + count; ++seed) {
+        if (skipped.count(seed))
+            continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Outcome outcome;
+        if (EnvFlag("LISTBOX_DIFF_APART"))
+            outcome.diverged = !RunSeedApart(seed, &outcome.ended);
+        else
+            outcome = RunSeed(seed);
+        failed += outcome.diverged ? 1 : 0;
+        droppedByHandler += outcome.ended == kHandlerDropped ? 1 : 0;
+        droppedBySort += outcome.ended == kSortDropped ? 1 : 0;
+    }
+    std::printf("[listbox diff] seeds %llu..%llu: %d differ; %d ended by a handler dropping the control, %d by a "
+                "sort function dropping it\n",
+                static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + count - 1), failed,
+                droppedByHandler, droppedBySort);
+}
+
+// Seeds left out of the fixed set, each with the fault that still makes it
+// differ.
+const std::set<std::uint64_t> kKnownFailing = {};
+
+constexpr std::uint64_t kFixedSeeds = 120;
+
+TEST(ListBoxDifferential, FixedSeeds)
+{
+    RunSeeds(1, kFixedSeeds, kKnownFailing);
+}
+
+TEST(ListBoxDifferential, SeedsFromEnvironment)
+{
+    const char* value = std::getenv("LISTBOX_DIFF_SEEDS");
+    if (!value || !*value)
+        GTEST_SKIP() << "set LISTBOX_DIFF_SEEDS=first:count to run more seeds";
+    const std::string seeds(value);
+    const size_t colon = seeds.find(':');
+    const std::uint64_t first = std::stoull(seeds.substr(0, colon));
+    const std::uint64_t count = colon == std::string::npos ? 1 : std::stoull(seeds.substr(colon + 1));
+    RunSeeds(first, count, {});
+}
+
+} // namespace
