@@ -136,6 +136,13 @@ bool CustomQTableWidgetItem::LessThan(const QTableWidgetItem& other, int column)
         mineData = ListBoxItemDataValue(rules_->itemData, IdOf(*this), column);
         theirData = ListBoxItemDataValue(rules_->itemData, IdOf(other), column);
     }
+    // The function may delete this cell: the rules are held apart from it.
+    const std::shared_ptr<const SortRules> rules = rules_;
+    struct CallingBack {
+        const SortRules& rules;
+        explicit CallingBack(const SortRules& r) : rules(r) { ++rules.callingBack; }
+        ~CallingBack() { --rules.callingBack; }
+    } callingBack(*rules);
     return (*func)(ToWide(mine.toString()), mineData, ToWide(theirs.toString()), theirData);
 }
 

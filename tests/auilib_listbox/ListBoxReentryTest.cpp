@@ -300,6 +300,36 @@ TEST_F(ListBoxReentryTest, SortFunctionsThatReadTheListLeaveTheRowsInOrder)
     }
 }
 
+// A row a handler adds waits while the table resorts a changed row with a
+// sort function that reads the list: the read leaves it waiting (it would
+// go into a table whose order Qt is working out) and it is kept.
+TEST_F(ListBoxReentryTest, ARowAddedDuringAResortByAReadingSortFunctionIsKept)
+{
+    list->SortColumn(0, ListBox::SortAscending, true);
+    ListBox& control = *list;
+    // By the rows' data first: the changed row moves.
+    list->SetColumnSortFunc(0, [&control](std::wstring a, AUILib::any dataA, std::wstring b, AUILib::any dataB) {
+        control.GetItem(0, 0);
+        const int* x = AUILib::any_cast<int>(&dataA);
+        const int* y = AUILib::any_cast<int>(&dataB);
+        const int first = x ? *x : -1;
+        const int second = y ? *y : -1;
+        return first != second ? first < second : a < b;
+    });
+    Fill({L"c", L"a", L"b"});
+    bool added = false;
+    list->OnItemChanged.Connect([&](int) {
+        if (!added) {
+            added = true;
+            list->AddItem(L"bb");
+        }
+    });
+    EXPECT_TRUE(list->SetItemData(0, AUILib::any(5)));
+    EXPECT_EQ(list->Count(), 4);
+    EXPECT_EQ(Column0(), (std::list<std::wstring>{L"b", L"bb", L"c", L"a"}));
+    EXPECT_EQ(table()->model()->rowCount(), 4);
+}
+
 // A changed text moves its row by the new text, the row's other texts go
 // with it, and pinned rows stay on top.
 TEST_F(ListBoxReentryTest, ChangedRowsSortByTheirNewTextsAndKeepTheirCells)

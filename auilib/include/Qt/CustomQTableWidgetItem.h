@@ -30,6 +30,10 @@ public:
         // Set while the list box puts rows in an order it worked out itself:
         // cells then order by their rank alone.
         bool byRank = false;
+        // Sort functions running: the caller's code inside a sort, which
+        // must not change the rows under it (the list box then keeps rows
+        // added meanwhile waiting).
+        mutable int callingBack = 0;
     };
 
     // The item type every cell of the list box has: tells them from plain

@@ -61,7 +61,9 @@ public:
     // (the adds did).
     void FlushPending()
     {
-        if (!pending_.Empty())
+        // Not from inside a sort (a sort function that reads): the rows
+        // would go into a table whose order is being worked out.
+        if (!pending_.Empty() && sortRules->callingBack == 0)
             FlushRows();
     }
     // Counts every change of the table's rows or cells, by anyone: a search
