@@ -51,15 +51,7 @@ public:
                 EXPECT_NE(table()->item(row, column), nullptr) << row << "," << column;
         }
     }
-    QPoint CheckBoxCentre(int row) const
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(table());
-        option.rect = table()->visualRect(table()->model()->index(row, 0));
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        option.text = table()->item(row, 0)->text();
-        return table()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table()).center();
-    }
+    QPoint CheckBoxCentre(int row) const { return CheckBoxCentre0(table(), row); }
     // Deletes the changed row once.
     void DeleteChangedRow()
     {

@@ -47,16 +47,7 @@ public:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    // The centre of a row's check box, as the table's style places it.
-    QPoint CheckBoxCentre(int row) const
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(table());
-        option.rect = table()->visualRect(table()->model()->index(row, 0));
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        option.text = table()->item(row, 0)->text();
-        return table()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table()).center();
-    }
+    QPoint CheckBoxCentre(int row) const { return CheckBoxCentre0(table(), row); }
 };
 
 TEST_F(ListBoxSignalsTest, DoubleClickingACellReportsItsRowOnceAndEmptySpaceNothing)
