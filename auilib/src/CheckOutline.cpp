@@ -16,7 +16,7 @@ bool IsDarkPalette(const QPalette& palette)
 
 namespace {
 
-// tenths tenths of the way from the background (Base) to the text.
+// `tenths` tenths of the way from the background (Base) to the text.
 QColor TowardText(const QPalette& palette, int tenths)
 {
     const QColor base = palette.color(QPalette::Base);
@@ -26,37 +26,42 @@ QColor TowardText(const QPalette& palette, int tenths)
                   toward(base.blue(), text.blue()));
 }
 
+// Draws an outline with `pen` only on a dark palette, where the style's own
+// is too faint; the painter is left as it was.
+template <typename Draw>
+void DrawOutline(QPainter& painter, const QRect& box, const QPalette& palette, bool antialiased,
+                 const QColor& pen, Draw draw)
+{
+    if (box.isEmpty() || !IsDarkPalette(palette))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen);
+    draw();
+    painter.restore();
+}
+
 } // namespace
 
 QColor CheckOutlineColour(const QPalette& palette) { return TowardText(palette, 4); }
 
 void DrawCheckOutline(QPainter& painter, const QRect& box, const QPalette& palette)
 {
-    if (box.isEmpty() || !IsDarkPalette(palette))
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(CheckOutlineColour(palette));
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    painter.restore();
+    DrawOutline(painter, box, palette, false, CheckOutlineColour(palette),
+                [&] { painter.drawRect(box.adjusted(0, 0, -1, -1)); });
 }
 
 void DrawRadioOutline(QPainter& painter, const QRect& box, const QPalette& palette)
 {
-    if (box.isEmpty() || !IsDarkPalette(palette))
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
     // The style's ring on a light palette is darker than a box's outline
     // (150 against 140 percent of the window), and antialiased: so half way.
-    painter.setPen(TowardText(palette, 5));
-    // Where the style puts its own ring.
-    const QPointF centre = box.center() + QPoint(1, 1);
-    const qreal radius = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
-    painter.drawEllipse(centre, radius, radius);
-    painter.restore();
+    DrawOutline(painter, box, palette, true, TowardText(palette, 5), [&] {
+        // Where the style puts its own ring.
+        const QPointF centre = box.center() + QPoint(1, 1);
+        const qreal radius = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
+        painter.drawEllipse(centre, radius, radius);
+    });
 }
 
 void DrawItemCheckOutline(QPainter& painter, const QStyleOptionViewItem& option)

@@ -5,6 +5,7 @@
 // under it, and the list box goes with its table only.
 #include "FormTestSupport.h"
 #include "ListBox.h"
+#include "TableCheckBox.h"
 #include "UserDoubleClick.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 
@@ -23,16 +22,6 @@
 namespace {
 
 using AUILib::ListBox;
-
-QPoint CheckBoxCentre(QTableWidget* table, int row)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(table);
-    option.rect = table->visualRect(table->model()->index(row, 0));
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = table->item(row, 0)->text();
-    return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table).center();
-}
 
 struct DropForm {
     DropForm() : dialog(std::make_unique<VetoDialog>(FormPath("drop"))), window(dialog->GetWndPtr()), guard(window)
@@ -96,7 +85,7 @@ TEST(ListBoxInDialog, HandlersMayDropTheDialogThatHoldsTheList)
          true},
         {"user check", [](ListBox& l, std::function<void()> h) { l.OnItemChanged.Connect([h](int) { h(); }); },
          [](QTableWidget* t) {
-             const QPoint at = CheckBoxCentre(t, 0);
+             const QPoint at = CheckBoxCentreOf(t, 0);
              QCursor::setPos(t->viewport()->mapToGlobal(at));
              QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
          },

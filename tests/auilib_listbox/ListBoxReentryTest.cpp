@@ -51,7 +51,7 @@ public:
                 EXPECT_NE(table()->item(row, column), nullptr) << row << "," << column;
         }
     }
-    QPoint CheckBoxCentre(int row) const { return CheckBoxCentre0(table(), row); }
+    QPoint CheckBoxCentre(int row) const { return CheckBoxCentreOf(table(), row); }
     // Deletes the changed row once.
     void DeleteChangedRow()
     {

@@ -47,7 +47,7 @@ public:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    QPoint CheckBoxCentre(int row) const { return CheckBoxCentre0(table(), row); }
+    QPoint CheckBoxCentre(int row) const { return CheckBoxCentreOf(table(), row); }
 };
 
 TEST_F(ListBoxSignalsTest, DoubleClickingACellReportsItsRowOnceAndEmptySpaceNothing)

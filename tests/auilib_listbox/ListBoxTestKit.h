@@ -7,6 +7,7 @@
 #include "ListBoxImplQt.h"
 #include "ListBoxQt.h"
 #include "PngBytes.h"
+#include "TableCheckBox.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QWidget>
 
@@ -27,17 +26,6 @@
 inline QPoint CellCentre0(QTableWidget* table, int row)
 {
     return table->visualRect(table->model()->index(row, 0)).center();
-}
-
-// The centre of a row's check box, as the table's style places it.
-inline QPoint CheckBoxCentre0(QTableWidget* table, int row)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(table);
-    option.rect = table->visualRect(table->model()->index(row, 0));
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = table->item(row, 0)->text();
-    return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table).center();
 }
 
 // A picture of one colour with a dark border, as PNG bytes.
