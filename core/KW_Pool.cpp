@@ -759,10 +759,16 @@ void BuildTable(CKWMEM_PyMgr* m)
 // whole; the parent releases it, and the child, whose one thread is not the
 // one that took it, makes it anew. Blocks that other threads kept stay with
 // those threads, which the child does not have.
+//
+// The record lock orders the pool's creation against a fork: a pool made
+// while a fork gets ready would otherwise be missed by it and could be in
+// use as the process is copied.
+pthread_mutex_t g_PoolRecordLock = PTHREAD_MUTEX_INITIALIZER;
 CKWMEM_PyMgr* g_pForkLockedPyMgr = nullptr;
 
 void PoolBeforeFork()
 {
+    pthread_mutex_lock(&g_PoolRecordLock);
     g_pForkLockedPyMgr = g_pPyMgr.load(std::memory_order_acquire);
     if (g_pForkLockedPyMgr)
         KW_Mutex_Lock(&g_pForkLockedPyMgr->m_Mutex);
@@ -772,16 +778,25 @@ void PoolAfterForkInParent()
 {
     if (g_pForkLockedPyMgr)
         KW_Mutex_Unlock(&g_pForkLockedPyMgr->m_Mutex);
+    pthread_mutex_unlock(&g_PoolRecordLock);
 }
 
 void PoolAfterForkInChild()
 {
     if (g_pForkLockedPyMgr)
         KW_Mutex_Initialize(&g_pForkLockedPyMgr->m_Mutex);
+    pthread_mutex_init(&g_PoolRecordLock, nullptr);
 }
 
-pthread_once_t g_PoolForkOnce = PTHREAD_ONCE_INIT;
-void WatchForks() { pthread_atfork(PoolBeforeFork, PoolAfterForkInParent, PoolAfterForkInChild); }
+// Watched from the moment the library is loaded, before any thread can take
+// the locks. A fork runs its prepare handlers without holding the list of
+// handlers, so one registered on first use could be added while a fork is
+// already under way: that fork would then skip it, and the thread that
+// registered it could hold the mutex as the process is copied.
+__attribute__((constructor)) void WatchForks()
+{
+    pthread_atfork(PoolBeforeFork, PoolAfterForkInParent, PoolAfterForkInChild);
+}
 
 void DiscardPoolRecord(CKW_MemoryMgr*)
 {
@@ -826,9 +841,9 @@ void KWMEM_PoolFreeBlock(void* p) { CachedFree(g_pPyMgr.load(std::memory_order_a
 
 CKW_MemoryMgr* KWMEM_CreatePyMgr()
 {
+    pthread_mutex_lock(&g_PoolRecordLock);
     CKWMEM_PyMgr* m = g_pPyMgr.load(std::memory_order_acquire);
     if (!m) {
-        pthread_once(&g_PoolForkOnce, WatchForks);
         m = new (g_PyMgrStorage) CKWMEM_PyMgr();
         g_pPyMgr.store(m, std::memory_order_release);
     } else {
@@ -847,5 +862,6 @@ CKW_MemoryMgr* KWMEM_CreatePyMgr()
     g_CachesInService.store(true, std::memory_order_relaxed);
     g_pKWMEM_PoolDiscard = DiscardPoolRecord;
     g_PyMgrRecord.Init(&m->m_SystemMgr, CKW_MemoryMgr::kPool);
+    pthread_mutex_unlock(&g_PoolRecordLock);
     return &g_PyMgrRecord;
 }

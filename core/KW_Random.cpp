@@ -98,8 +98,15 @@ void FallbackBeforeFork() { pthread_mutex_lock(&g_fallbackLock); }
 void FallbackAfterForkInParent() { pthread_mutex_unlock(&g_fallbackLock); }
 void FallbackAfterForkInChild() { pthread_mutex_init(&g_fallbackLock, nullptr); }
 
-pthread_once_t g_fallbackForkOnce = PTHREAD_ONCE_INIT;
-void WatchForks() { pthread_atfork(FallbackBeforeFork, FallbackAfterForkInParent, FallbackAfterForkInChild); }
+// Watched from the moment the library is loaded, before any thread can take
+// the lock. A fork runs its prepare handlers without holding the list of
+// handlers, so one registered on first use could be added while a fork is
+// already under way: that fork would then skip it, and the thread that
+// registered it could hold the lock as the process is copied.
+__attribute__((constructor)) void WatchForks()
+{
+    pthread_atfork(FallbackBeforeFork, FallbackAfterForkInParent, FallbackAfterForkInChild);
+}
 
 uint32_t FallbackSeed()
 {
@@ -119,8 +126,6 @@ uint32_t FallbackSeed()
 
 void FallbackWords(uint32_t* words, int count)
 {
-    // Watched before the lock is first taken: whoever holds it, a fork waits.
-    pthread_once(&g_fallbackForkOnce, WatchForks);
     pthread_mutex_lock(&g_fallbackLock);
     const pid_t self = getpid();
     if (!g_fallbackSeeded || g_fallbackSeededIn != self) {

@@ -573,11 +573,7 @@ int PoolAndIdentifierWorkInAChild(CKW_MemoryMgr* pool)
 // too) find the pool and the identifier source in order and usable: each
 // does pool work of its own and makes identifiers under an alarm that ends
 // a child that hangs on a lock held by a thread it did not inherit.
-//
-// Off for now: about one run in three under a loaded parallel ctest still
-// has one child of the hundred hang, so a lock is still left held across the
-// fork somewhere. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(PoolManagerThreads, DISABLED_ChildrenForkedWhileThreadsChurnUseThePoolAndMakeIdentifiers)
+TEST(PoolManagerThreads, ChildrenForkedWhileThreadsChurnUseThePoolAndMakeIdentifiers)
 {
     CKW_MemoryMgr* pool = KWMEM_CreatePyMgr();
     const KW_RANDOM_SOURCE previous = KW_Random_SetSystemSource([](void*, size_t) { return false; });
