@@ -1,4 +1,5 @@
 #include "KW_Pool.h"
+#include "KW_PoolClassMap.h"
 
 #include <pthread.h>
 
@@ -17,6 +18,14 @@ inline uint32_t IndexToSize(uint32_t index) { return (index + 1) * KWPOOL_ALIGNM
 inline KW_PoolHeader* PoolOf(const void* p)
 {
     return reinterpret_cast<KW_PoolHeader*>(reinterpret_cast<uintptr_t>(p) & ~kPoolMask);
+}
+
+// The size class of a block handed out by a pool, read from the class map
+// where it was kept, so that a thread's free leaves the header's line alone.
+inline uint32_t ClassOfBlock(const void* p)
+{
+    const int recorded = KWPOOL_RecordedClass(p);
+    return recorded >= 0 ? uint32_t(recorded) : PoolOf(p)->szidx;
 }
 
 // --- fallbacks: the static default record, flags 0 ------------------------------
@@ -271,6 +280,7 @@ void* AllocFromNewPool(KW_PyObjectState* s, uint32_t size)
         return bp;
     }
     pool->szidx = size;
+    KWPOOL_RecordPoolClass(pool, size);
     const uint32_t blockSize = IndexToSize(size);
     uint8_t* bp = reinterpret_cast<uint8_t*>(pool) + KWPOOL_POOL_OVERHEAD;
     pool->nextoffset = KWPOOL_POOL_OVERHEAD + (blockSize << 1);
@@ -672,7 +682,7 @@ KWPOOL_SLOW_PATH void FreeSlow(CKWMEM_PyMgr* m, void* p)
         LockedFree(m, p);
         return;
     }
-    CacheBin& bin = c.bins[PoolOf(p)->szidx];
+    CacheBin& bin = c.bins[ClassOfBlock(p)];
     *static_cast<void**>(p) = bin.head;
     bin.head = p;
     if (++bin.count <= bin.limit)
@@ -694,7 +704,7 @@ KWPOOL_SLOW_PATH void FreeSlow(CKWMEM_PyMgr* m, void* p)
 inline void CachedFree(CKWMEM_PyMgr* m, void* p)
 {
     if (m == StaticPyMgr() && g_CachesInService.load(std::memory_order_relaxed)) {
-        CacheBin& bin = t_Cache.bins[PoolOf(p)->szidx];
+        CacheBin& bin = t_Cache.bins[ClassOfBlock(p)];
         if (bin.count < bin.limit) {
             *static_cast<void**>(p) = bin.head;
             bin.head = p;

@@ -401,6 +401,40 @@ TEST(PoolManagerThreads, BlocksCrossThreadsAndManagers)
     EXPECT_EQ(KWMEM_GetPyMgr()->m_State.narenas_currently_allocated, 0u);
 }
 
+// Pools that empty are taken up by other size classes, round after round,
+// while blocks are freed on the thread that made them and on another: a
+// freed block always goes back as a block of its pool's present class. Were
+// it taken for its pool's former class, a later request of the larger class
+// would get a smaller block and two live blocks would overlap.
+TEST(PoolManagerThreads, PoolsThatChangeClassTakeFreedBlocksBackAtTheirNewSize)
+{
+    CKW_MemoryMgr* pool = KWMEM_CreatePyMgr();
+    const int kBlocks = 3000;
+    const size_t sizes[] = {1024, 16, 512, 48, 1024, 32, 256, 16, 1008, 80};
+    for (int round = 0; round < 40; ++round) {
+        const size_t size = sizes[round % 10];
+        std::vector<unsigned char*> blocks(kBlocks);
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks[i] = static_cast<unsigned char*>(KWMEM_Alloc(pool, size, 0));
+            ASSERT_NE(blocks[i], nullptr);
+            std::memset(blocks[i], (i + round) & 0xFF, size);
+        }
+        for (int i = 0; i < kBlocks; ++i)
+            for (size_t k = 0; k < size; k += 7)
+                ASSERT_EQ(blocks[i][k], (i + round) & 0xFF) << "round " << round << " block " << i;
+        // Every other round another thread frees half the blocks into its own stacks.
+        if (round % 2)
+            std::thread([&] {
+                for (int i = 0; i < kBlocks; i += 2)
+                    KWMEM_Free(pool, blocks[i], 0);
+            }).join();
+        for (int i = round % 2; i < kBlocks; i += 1 + round % 2)
+            KWMEM_Free(pool, blocks[i], 0);
+    }
+    KWMEM_DestroyVeltoMgr(pool);
+    EXPECT_EQ(KWMEM_GetPyMgr()->m_State.narenas_currently_allocated, 0u);
+}
+
 // Threads pass blocks round a ring while each allocates, frees and grows its
 // own, through the pool and the plain manager alike: no block is handed out
 // twice while it lives (each carries its maker's pattern up to its free), and
