@@ -1,6 +1,10 @@
 #include "KW_PoolClassMap.h"
+#include "KW_Pool.h"
 
 #include <stdlib.h>
+
+// Entries hold class + 1 in a byte, so that 0 means "not kept".
+static_assert(KWPOOL_SIZE_CLASSES < 255, "a size class and its mark fit in a byte");
 
 namespace kwpool_classmap {
 std::atomic<uint8_t*> g_Leaves[1u << kRootBits];
@@ -10,7 +14,7 @@ void KWPOOL_RecordPoolClass(const void* pool, uint32_t sizeIndex)
 {
     using namespace kwpool_classmap;
     const uintptr_t number = reinterpret_cast<uintptr_t>(pool) >> kPoolShift;
-    if (number >> (kRootBits + kLeafBits) || sizeIndex >= 255)
+    if (number >> (kRootBits + kLeafBits))
         return;
     std::atomic<uint8_t*>& slot = g_Leaves[number >> kLeafBits];
     uint8_t* leaf = slot.load(std::memory_order_acquire);
@@ -25,6 +29,5 @@ void KWPOOL_RecordPoolClass(const void* pool, uint32_t sizeIndex)
         else
             free(made);
     }
-    // Entries hold class + 1, so that 0 means "not kept".
     leaf[number & ((uintptr_t(1) << kLeafBits) - 1)] = uint8_t(sizeIndex + 1);
 }

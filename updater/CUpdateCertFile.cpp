@@ -65,34 +65,27 @@ bool takeListLock(QLockFile& lock, const QString& path, qint64 staleAfterMs)
     // The lock's own time, not that of a file a link there leads to. What is
     // not a lock file is looked at and removed relative to the lists' folder.
     const QFileInfo info(path);
-    const int folderFd =
-        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
+    const Platform::OwnedFd folder(
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return false;
     const QByteArray name = QFile::encodeName(info.fileName());
     struct stat st;
-    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        ::close(folderFd);
+    if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return lock.tryLock(0);   // gone in between
-    }
     const qint64 nowSeconds = QDateTime::currentMSecsSinceEpoch() / 1000;
     const qint64 ageSeconds = saturatingSub(nowSeconds, qint64(st.st_mtime));
     const qint64 limitSeconds = staleAfterMs / 1000;
-    if (ageSeconds <= limitSeconds && ageSeconds >= -limitSeconds) {
-        ::close(folderFd);
+    if (ageSeconds <= limitSeconds && ageSeconds >= -limitSeconds)
         return false;
-    }
     CUP_Log::PrintLog(QStringLiteral("trust list lock left behind, taken: ") + path);
-    if (S_ISREG(st.st_mode)) {
-        ::close(folderFd);
+    if (S_ISREG(st.st_mode))
         return lock.removeStaleLockFile() && lock.tryLock(0);
-    }
     // Only a regular file can be opened and locked to be removed; anything
     // else at the name would stay for ever: a dangling link, say, or a
     // folder (removed with what it holds, never following a link inside).
-    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeTreeAt(folderFd, name)
-                                             : ::unlinkat(folderFd, name.constData(), 0) == 0;
-    ::close(folderFd);
+    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeTreeAt(folder.get(), name)
+                                             : ::unlinkat(folder.get(), name.constData(), 0) == 0;
     return removed && lock.tryLock(0);
 }
 
