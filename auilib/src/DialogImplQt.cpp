@@ -172,9 +172,11 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
 {
     if (text.empty())
         return false;
-    const QByteArray form = ToQString(text).toUtf8();
-    const QString breach = FormLimitBreached(form);
-    if (!breach.isNull()) {
+    // From here on only the form as Qt's form reader takes it is read, by
+    // the rules and the builder alike.
+    QString breach;
+    const QByteArray form = CheckedForm(ToQString(text).toUtf8(), &breach);
+    if (form.isEmpty()) {
         qWarning("AUILib: form refused: %s", qPrintable(breach));
         window_ = nullptr;   // as for any form the reader refuses
         return false;

@@ -71,7 +71,26 @@ bool ClosingSlot(const QByteArray& slot)
     return false;
 }
 
+// Whether the builder made c: it needs both ends, the signal and the slot.
+bool Made(QObject* sender, const QByteArray& signal, QObject* receiver, const QByteArray& slot)
+{
+    return sender && receiver && sender->metaObject()->indexOfSignal(signal.constData()) >= 0 &&
+           receiver->metaObject()->indexOfSlot(slot.constData()) >= 0;
+}
+
 } // namespace
+
+int ConnectionsMade(const QByteArray& form, QWidget* root)
+{
+    int made = 0;
+    if (!root)
+        return made;
+    for (const Connection& c : ReadConnections(form)) {
+        made += Made(ObjectNamed(root, c.sender), QMetaObject::normalizedSignature(c.signal.toUtf8().constData()),
+                     ObjectNamed(root, c.receiver), QMetaObject::normalizedSignature(c.slot.toUtf8().constData()));
+    }
+    return made;
+}
 
 QStringList DropRefusedConnections(const QByteArray& form, QWidget* root)
 {
@@ -83,9 +102,7 @@ QStringList DropRefusedConnections(const QByteArray& form, QWidget* root)
         QObject* receiver = ObjectNamed(root, c.receiver);
         const QByteArray signal = QMetaObject::normalizedSignature(c.signal.toUtf8().constData());
         const QByteArray slot = QMetaObject::normalizedSignature(c.slot.toUtf8().constData());
-        // Without both ends, signal and slot the builder made nothing.
-        if (!sender || !receiver || sender->metaObject()->indexOfSignal(signal.constData()) < 0 ||
-            receiver->metaObject()->indexOfSlot(slot.constData()) < 0)
+        if (!Made(sender, signal, receiver, slot))
             continue;
         const char* why = nullptr;
         if (sender == receiver)

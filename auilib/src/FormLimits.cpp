@@ -1,9 +1,12 @@
 #include "FormLimits.h"
 
+#include "FormReading.h"
+#include "FormResources.h"
 #include "RichTextShape.h"
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -82,18 +85,40 @@ long long NumberPropertyLimit(const QStringRef& property)
 }
 
 // Grid cells, the numbers that size storage, the nesting of widgets and
-// layouts and the shape of every text's markup, read with an XML reader: the
-// text has passed the counts, so this pass is short. A reader error ends it;
-// the form reader refuses the same text.
-QString StructureBreach(const QByteArray& form)
+// layouts and the shape of every text's markup, read with an XML reader from
+// the form as the builder gets it: the text has passed the counts, so this
+// pass is short. A reader error ends it; the form reader refuses the same
+// text.
+FormCensus Census(const QByteArray& form)
 {
+    FormCensus census;
     QXmlStreamReader reader(form);
     QString property;         // name of the innermost open property
     bool inExtent = false;    // inside a rect or size whose extent counts
     int nesting = 0;          // widgets and layouts open
-    int richElements = 0;     // markup elements in the texts so far
+    // Per open element: whether it is a layout (its items are the layout's),
+    // whether it is a grid, and its text so far.
+    struct Open {
+        bool layout;
+        bool grid;
+        QString text;
+    };
+    std::vector<Open> open;
+    auto breach = [&](const QString& why) {
+        census.breach = why;
+        return census;
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            // Every text may be shown as rich text (a label's text, a tool
+            // tip, a text edit's html, given as a string or a cstring), so
+            // each is measured as markup once its element ends. The builder
+            // keeps no piece that is only blanks.
+            if (!open.empty() && !reader.isWhitespace())
+                open.back().text += reader.text();
+            continue;
+        }
         if (token == QXmlStreamReader::EndElement) {
             const QStringRef name = reader.name();
             if (name == QLatin1String("property"))
@@ -102,53 +127,87 @@ QString StructureBreach(const QByteArray& form)
                 inExtent = false;
             else if (name == QLatin1String("widget") || name == QLatin1String("layout"))
                 --nesting;
+            const QString text = open.empty() ? QString() : open.back().text;
+            if (!open.empty())
+                open.pop_back();
+            if (text.isEmpty())
+                continue;
+            census.texts << text;
+            RichTextShape limits;
+            limits.depth = kMaxRichTextDepth;
+            limits.tables = kMaxRichTextTables;
+            limits.elements = kMaxRichTextElements - census.richTextElements;
+            limits.span = kMaxRichTextSpan;
+            limits.cells = kMaxRichTextCells - census.richTextCells;
+            const RichTextShape shape = MeasureRichText(text, limits);
+            if (shape.tables > kMaxRichTextTables)
+                return breach(QStringLiteral("rich text with tables nested more than %1 deep").arg(kMaxRichTextTables));
+            if (shape.depth > kMaxRichTextDepth)
+                return breach(QStringLiteral("rich text with elements nested more than %1 deep").arg(kMaxRichTextDepth));
+            if (shape.span > kMaxRichTextSpan)
+                return breach(QStringLiteral("rich text with a cell spanning more than %1 rows or columns")
+                                  .arg(kMaxRichTextSpan));
+            census.richTextElements += shape.elements;
+            if (census.richTextElements > kMaxRichTextElements)
+                return breach(QStringLiteral("more than %1 rich text elements").arg(kMaxRichTextElements));
+            census.richTextCells += shape.cells;
+            if (census.richTextCells > kMaxRichTextCells)
+                return breach(QStringLiteral("more than %1 rich text table cells").arg(kMaxRichTextCells));
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = reader.name();
-        if (name == QLatin1String("widget") || name == QLatin1String("layout")) {
-            if (++nesting > kMaxFormNesting)
-                return QStringLiteral("widgets and layouts nested more than %1 deep").arg(kMaxFormNesting);
+        const bool inLayout = !open.empty() && open.back().layout;
+        const bool inGrid = !open.empty() && open.back().grid;
+        const bool layout = name == QLatin1String("layout");
+        open.push_back(Open{layout,
+                            layout && reader.attributes().value(QLatin1String("class")) == QLatin1String("QGridLayout"),
+                            QString()});
+        if (name == QLatin1String("widget") || layout) {
+            ++(layout ? census.layouts : census.widgets);
+            census.nesting = std::max(census.nesting, ++nesting);
+            if (nesting > kMaxFormNesting)
+                return breach(QStringLiteral("widgets and layouts nested more than %1 deep").arg(kMaxFormNesting));
         } else if (name == QLatin1String("item")) {
-            if (!GridCellWithin(reader.attributes()))
-                return QStringLiteral("a grid cell outside %1 rows and columns").arg(kMaxFormGridLines);
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (!GridCellWithin(attributes))
+                return breach(QStringLiteral("a grid cell outside %1 rows and columns").arg(kMaxFormGridLines));
+            if (inLayout)
+                ++census.layoutItems;
+            if (inGrid) {
+                const QStringRef rowSpan = attributes.value(QLatin1String("rowspan"));
+                const QStringRef columnSpan = attributes.value(QLatin1String("colspan"));
+                census.gridRows = std::max(census.gridRows, attributes.value(QLatin1String("row")).toInt() +
+                                                                (rowSpan.isNull() ? 1 : rowSpan.toInt()));
+                census.gridColumns = std::max(census.gridColumns, attributes.value(QLatin1String("column")).toInt() +
+                                                                      (columnSpan.isNull() ? 1 : columnSpan.toInt()));
+            }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();
         } else if (name == QLatin1String("rect") || name == QLatin1String("size")) {
             inExtent = property != QLatin1String("maximumSize");
         } else if (inExtent && (name == QLatin1String("width") || name == QLatin1String("height"))) {
             const QString text = reader.readElementText();
+            open.pop_back();   // read to its end
             if (!NumberIn(QStringRef(&text), LLONG_MIN, kMaxFormExtent))
-                return QStringLiteral("a width or height over %1 pixels").arg(kMaxFormExtent);
+                return breach(QStringLiteral("a width or height over %1 pixels").arg(kMaxFormExtent));
         } else if (name == QLatin1String("number")) {
             const long long limit = NumberPropertyLimit(QStringRef(&property));
-            const QString text = limit >= 0 ? reader.readElementText() : QString();
-            if (limit >= 0 && !NumberIn(QStringRef(&text), LLONG_MIN, limit))
-                return QStringLiteral("%1 over %2").arg(property).arg(limit);
-        } else if (name == QLatin1String("string")) {
-            // Any text may be shown as rich text (a label's text, a tool
-            // tip, a text edit's html): each is measured as markup.
-            RichTextShape limits;
-            limits.depth = kMaxRichTextDepth;
-            limits.tables = kMaxRichTextTables;
-            limits.elements = kMaxRichTextElements - richElements;
-            const RichTextShape shape = MeasureRichText(reader.readElementText(), limits);
-            if (shape.tables > kMaxRichTextTables)
-                return QStringLiteral("rich text with tables nested more than %1 deep").arg(kMaxRichTextTables);
-            if (shape.depth > kMaxRichTextDepth)
-                return QStringLiteral("rich text with elements nested more than %1 deep").arg(kMaxRichTextDepth);
-            richElements += shape.elements;
-            if (richElements > kMaxRichTextElements)
-                return QStringLiteral("more than %1 rich text elements").arg(kMaxRichTextElements);
+            if (limit >= 0) {
+                const QString text = reader.readElementText();
+                open.pop_back();   // read to its end
+                if (!NumberIn(QStringRef(&text), LLONG_MIN, limit))
+                    return breach(QStringLiteral("%1 over %2").arg(property).arg(limit));
+            }
         }
     }
-    return QString();
+    return census;
 }
 
 } // namespace
 
-QString FormLimitBreached(const QByteArray& form)
+QString FormTextBreached(const QByteArray& form)
 {
     if (form.size() > kMaxFormBytes)
         return QStringLiteral("larger than %1 bytes").arg(kMaxFormBytes);
@@ -222,7 +281,40 @@ QString FormLimitBreached(const QByteArray& form)
     }
     if (text + (end - textFrom) > kMaxFormText)
         return QStringLiteral("character data longer than %1 bytes in one piece").arg(kMaxFormText);
-    return StructureBreach(form);
+    return QString();
 }
+
+QByteArray CheckedForm(const QByteArray& form, QString* why)
+{
+    auto refuse = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QByteArray();
+    };
+    // The counts first: the XML reader checks an element's attributes
+    // pairwise.
+    QString breach = FormTextBreached(form);
+    if (!breach.isNull())
+        return refuse(breach);
+    // Written back, the form has no more elements, attributes or depth than
+    // as written, and no longer texts than the counts joined across
+    // comments; only escapes in place of character data sections can make
+    // it longer, which costs the reader nothing.
+    const QByteArray built = ReadFormAsBuilt(form, &breach);
+    if (built.isEmpty())
+        return refuse(breach);
+    breach = Census(built).breach;
+    if (breach.isNull())
+        breach = FormResourceRefused(built);
+    return breach.isNull() ? built : refuse(breach);
+}
+
+QString FormLimitBreached(const QByteArray& form)
+{
+    QString why;
+    return CheckedForm(form, &why).isEmpty() ? why : QString();
+}
+
+FormCensus CountForm(const QByteArray& form) { return Census(form); }
 
 } // namespace AUILib

@@ -32,6 +32,7 @@
 #include <QUiLoader>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -155,32 +156,6 @@ QByteArray Repeated(const char* open, const char* piece, const char* close, int 
 }
 
 const char* const kCreateFails = "../src/Dialog.cpp: 65 \"Create from ui fails";
-
-// Qt's warnings while it lives, one per line.
-class WarningLog {
-public:
-    WarningLog() : previous_(qInstallMessageHandler(&Record)) { Lines().clear(); }
-    ~WarningLog() { qInstallMessageHandler(previous_); }
-    WarningLog(const WarningLog&) = delete;
-    WarningLog& operator=(const WarningLog&) = delete;
-
-    std::string Text() const { return Lines().join(QLatin1Char('\n')).toStdString(); }
-    int Count(const QString& part) const { return Lines().filter(part).size(); }
-
-private:
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg)
-            Lines() << text;
-    }
-
-    QtMessageHandler previous_;
-};
 
 TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
 {
@@ -324,7 +299,7 @@ TEST(FormLimits, MarkupThatIsNotAnElementIsNotCounted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
+        EXPECT_EQ(AUILib::FormTextBreached(c.form).isNull(), c.within);
     }
 }
 
@@ -386,15 +361,28 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
         void (*check)(VetoDialog&, const WarningLog&);
     } cases[] = {
         {"connection_loops", nullptr, CheckConnectionLoops},
+        {"connection_loops_capitals", nullptr, CheckConnectionLoops},
+        {"connection_loops_mixed", nullptr, CheckConnectionLoops},
         {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
         {"hostile_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_spelled_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_cstring_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_cstring_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_comment_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_colspan_rows", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
+         nullptr},
+        {"hostile_colspan_cell", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
+         nullptr},
+        {"hostile_span_cells", "AUILib: form refused: more than 10000 rich text table cells", nullptr},
         {"hostile_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+        {"hostile_spelled_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
         {"hostile_groupboxes", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         const int before = QApplication::topLevelWidgets().size();
         WarningLog log;
+        const std::clock_t start = std::clock();
         try {
             VetoDialog dialog(FormPath(c.fixture));
             WindowGuard guard(dialog.GetWndPtr());
@@ -404,6 +392,9 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
             EXPECT_TRUE(c.reason) << "refused";
             EXPECT_STREQ(e.what(), kCreateFails);
             EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+            // Refused before anything costly: these took from seconds to
+            // minutes to build.
+            EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 2.0);
         }
         RunDeferredDeletes();
         EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
@@ -433,6 +424,9 @@ TEST(FormLimits, NumbersThatSizeStorageAreBoundedInFormFixtures)
         {"hostile_splitter", "100000", AUILib::kMaxFormHandleWidth},
         {"hostile_geometry", "60000", AUILib::kMaxFormExtent},
         {"hostile_rowcount", "100000000", AUILib::kMaxFormTableLines},
+        {"hostile_spelled_gridcell", "100000000", AUILib::kMaxFormGridLines - 1},
+        {"hostile_spelled_geometry", "60000", AUILib::kMaxFormExtent},
+        {"hostile_spelled_rowcount", "100000000", AUILib::kMaxFormTableLines},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -499,8 +493,10 @@ TEST(FormLimits, RealFormsAreWithinEveryLimitAndKeepTheirConnections)
             QFile file(info.filePath());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray form = file.readAll();
-            // The hostile fixtures are made to fail; every other one passes.
-            EXPECT_EQ(AUILib::FormWithinLimits(form), !info.fileName().startsWith("hostile_"));
+            // The hostile fixtures are made to fail, and so is one that is no
+            // XML at all; every other one passes.
+            EXPECT_EQ(AUILib::FormWithinLimits(form),
+                      !info.fileName().startsWith("hostile_") && info.fileName() != "notxml.ui");
             ++forms;
             if (info.fileName().startsWith("hostile") || info.fileName().startsWith("connection_"))
                 continue;

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 #include <QWidget>
 
 #include <memory>
@@ -58,6 +60,32 @@ public:
 
     bool veto = false;
     std::vector<int> seen;
+};
+
+// Qt's warnings while it lives, one per line.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&Record)) { Lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    std::string Text() const { return Lines().join(QLatin1Char('\n')).toStdString(); }
+    int Count(const QString& part) const { return Lines().filter(part).size(); }
+
+private:
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            Lines() << text;
+    }
+
+    QtMessageHandler previous_;
 };
 
 inline void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -17,6 +17,14 @@ class QWidget;
 
 namespace AUILib {
 
+// The connections of form are read from the form as the builder gets it
+// (FormReading.h): in any other spelling, <CONNECTIONS> among them, the
+// builder would make connections this never saw.
+//
+// How many connections the builder made of form, with root as its root
+// widget: those whose ends, signal and slot it found.
+int ConnectionsMade(const QByteArray& form, QWidget* root);
+
 // Removes every connection of form, as the form builder made it with root as
 // the form's root widget, except those from an object other than root to
 // root's accept(), reject(), done(int), close() or hide(); of those, a

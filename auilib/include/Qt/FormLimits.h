@@ -27,13 +27,20 @@
 //     big. A real dialog nests a dozen.
 //
 // Every text of the form may be shown as rich text (a label's text, a text
-// edit's html, a tool tip), and Qt lays out a table nested in a table in
-// twice the time of the one inside it: 20 nested tables in 700 bytes took
-// most of a minute. So each text is read as markup (RichTextShape.h):
+// edit's html, a tool tip, whether the form gives it as a string or a
+// cstring), and Qt lays out a table nested in a table in twice the time of
+// the one inside it: 20 nested tables in 700 bytes took most of a minute.
+// A table's cells cost in proportion to its rows times its columns, and one
+// cell spanning a million columns took a second. So each text is read as
+// markup (RichTextShape.h):
 //   - tables nested at most kMaxRichTextTables deep in one text;
 //   - elements nested at most kMaxRichTextDepth deep in one text;
 //   - at most kMaxRichTextElements elements in all the texts of the form
-//     (a rich text as Designer writes it has a dozen or two).
+//     (a rich text as Designer writes it has a dozen or two);
+//   - no cell spanning more than kMaxRichTextSpan rows or columns, and at
+//     most kMaxRichTextCells table cells in all the texts of the form.
+// A translated form is measured as translated: the translations replace its
+// texts before it is read.
 //
 // A few numbers in a form make Qt allocate in proportion to their value, so
 // a short form can ask for gigabytes or crash the layout. They are bounded to
@@ -49,10 +56,16 @@
 //     allocates nothing).
 // Once built, a dialog whose layout needs more than kMaxFormExtent pixels
 // across is refused as well: widgets each within these limits can add up.
+//
+// The counts are taken twice: on the text as it stands, before any XML
+// reader sees it, and on the form as Qt's form reader takes it
+// (FormReading.h), which is what the builder then gets. Its pictures and the
+// resources its texts name are checked there too (FormResources.h).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace AUILib {
 
@@ -70,12 +83,39 @@ constexpr int kMaxFormNesting = 32;
 constexpr int kMaxRichTextTables = 4;
 constexpr int kMaxRichTextDepth = 32;
 constexpr int kMaxRichTextElements = 2000;
+constexpr int kMaxRichTextSpan = 100;
+constexpr int kMaxRichTextCells = 10000;
 
-// Which limit above form breaks, said for a log, or a null text when it is
-// within every one. Text that is not well-formed may pass and is left for the
-// form reader to refuse, but for well-formed text every count and number is
-// checked exactly.
+// What the rules counted in a form as the builder gets it: for a form within
+// the limits, what the builder makes of it.
+struct FormCensus {
+    QString breach;           // the first limit broken, or null
+    int widgets = 0;          // widget elements: each one asked of the loader
+    int layouts = 0;          // layout elements
+    int layoutItems = 0;      // items of layouts
+    int nesting = 0;          // widgets and layouts nested in each other, at most
+    int gridRows = 0;         // rows and columns of the largest grid's cells
+    int gridColumns = 0;
+    int richTextElements = 0; // markup elements in all the texts
+    int richTextCells = 0;    // table cells in all the texts
+    QStringList texts;        // every text, as the builder gets it
+};
+
+// The form as the builder is to get it, within every limit above and naming
+// no resource that is not the program's own; or an empty array and why set
+// to the limit broken, for a log. Text that is not well-formed is refused.
+QByteArray CheckedForm(const QByteArray& form, QString* why);
+
+// Which count of the text as it stands, before any XML reader sees it, is
+// over its limit, or a null text. For well-formed text every count is
+// exact; text that is not is left to the reader to refuse.
+QString FormTextBreached(const QByteArray& form);
+
+// Why CheckedForm refuses form, or a null text when it does not.
 QString FormLimitBreached(const QByteArray& form);
+
+// The counts of a form as CheckedForm returned it.
+FormCensus CountForm(const QByteArray& checkedForm);
 
 inline bool FormWithinLimits(const QByteArray& form) { return FormLimitBreached(form).isNull(); }
 

@@ -1,0 +1,31 @@
+// A form as Qt's form reader takes it, written back in one spelling.
+//
+// That reader is lenient where a plain XML reading is not: it compares
+// element names without case (<WIDGET> is a widget), finds the <ui> element
+// wherever it first starts and reads nothing after it ends, keeps a text's
+// pieces between comments but drops those that are only blanks (so
+// "&lt;ta<!----> <!---->ble&gt;" is "<table>"), knows attributes by their
+// local names (x:class is class; of two, the last counts) and ignores
+// namespace declarations. Every rule that guards the form builder reads the
+// document made here, and the builder gets that same document, so nothing
+// reaches Qt in a spelling the rules did not see. For any form Qt would
+// build, it builds the written-back one the same way.
+//
+// The written-back form: the <ui> element alone in UTF-8, element names
+// folded to lower case, each element's attributes once each by local name,
+// no comments, processing instructions or character data sections, and the
+// text pieces Qt keeps, in order.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace AUILib {
+
+// The form written back, or an empty array with why set to the reason the
+// form cannot be read (for a log). A form with a document type declaration,
+// an encoding other than UTF-8, no <ui> element or XML that is not
+// well-formed up to the end of <ui> is refused.
+QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why);
+
+} // namespace AUILib

@@ -1,0 +1,100 @@
+#include "FormReading.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <vector>
+
+namespace AUILib {
+
+namespace {
+
+// The reader compares names as QString::compare without case does: by
+// case folding.
+QString FoldedName(const QStringRef& name) { return name.toString().toCaseFolded(); }
+
+void WriteAttributes(QXmlStreamWriter& writer, const QXmlStreamAttributes& attributes)
+{
+    // By local name, the last of a name counting, kept where the name first
+    // stood.
+    std::vector<std::pair<QString, QString>> kept;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QString name = attribute.name().toString();
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == name; });
+        if (same == kept.end())
+            kept.emplace_back(name, attribute.value().toString());
+        else
+            same->second = attribute.value().toString();
+    }
+    for (const auto& entry : kept)
+        writer.writeAttribute(entry.first, entry.second);
+}
+
+} // namespace
+
+QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
+{
+    QString reason;
+    QByteArray written;
+    QXmlStreamReader reader(form);
+    QXmlStreamWriter writer(&written);
+    int open = 0;   // elements open inside and with <ui>
+    bool done = false;
+    while (!done && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QStringRef encoding = reader.documentEncoding();
+            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+                reason = QStringLiteral("an encoding other than UTF-8");
+                done = true;
+            }
+            break;
+        }
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            reason = QStringLiteral("a document type declaration");
+            done = true;
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QString name = FoldedName(reader.name());
+            if (open == 0) {
+                if (name != QLatin1String("ui"))
+                    break;   // the reader looks on for <ui>, wherever it starts
+                writer.writeStartDocument();
+            }
+            ++open;
+            writer.writeStartElement(name);
+            WriteAttributes(writer, reader.attributes());
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (open == 0)
+                break;
+            writer.writeEndElement();
+            if (--open == 0) {
+                writer.writeEndDocument();
+                done = true;   // nothing after </ui> is read
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (open > 0 && !reader.isWhitespace())
+                writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;   // comments and processing instructions
+        }
+    }
+    if (reason.isEmpty() && reader.hasError())
+        reason = QStringLiteral("not well-formed XML: %1").arg(reader.errorString());
+    else if (reason.isEmpty() && !done)
+        reason = QStringLiteral("no <ui> element");
+    if (!reason.isEmpty()) {
+        if (why)
+            *why = reason;
+        return QByteArray();
+    }
+    return written;
+}
+
+} // namespace AUILib
