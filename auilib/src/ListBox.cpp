@@ -5,6 +5,7 @@
 #include "ChangeFlagGuard.h"
 #include "EmissionHold.h"
 #include "ListBoxImplQt.h"
+#include "ListBoxOperationHold.h"
 #include "SortPause.h"
 #include "WideQt.h"
 
@@ -26,20 +27,7 @@ namespace AUILib {
 namespace {
 
 using ImplHold = std::shared_ptr<ListBoxImpl>;
-
-// Keeps the implementation alive across an operation whose notifications
-// may drop the control; the last reference then goes the way EmissionHold
-// lets it (after the widget's code on the stack has returned). Every
-// operation but an add at the end finds the rows added so far in the table.
-struct OperationHold {
-    explicit OperationHold(const ImplHold& held, bool flush = true) : keep(held), impl(held)
-    {
-        if (flush)
-            impl->FlushPending();
-    }
-    const EmissionHold keep;  // declared first: goes last
-    const ImplHold impl;
-};
+using OperationHold = ListBoxOperationHold;
 
 void ApplyCheckRules(ListBoxImpl& impl, QTableWidgetItem* cell)
 {
@@ -325,28 +313,6 @@ int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
     return placed;
 }
 
-int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> datas)
-{
-    if (texts.empty())
-        return -1;
-    const OperationHold operation(impl_, false);
-    const ImplHold& hold = operation.impl;
-    const int inserted = InsertItemEx(row, texts, any());
-    ListBoxQt* table = hold->GetWidget();
-    if (inserted < 0 || !table)
-        return inserted;
-    // Each value is reported: a handler may move or delete the row, or drop
-    // this control. The values follow the row while both are there.
-    const QPersistentModelIndex at(table->model()->index(inserted, 0));
-    int column = 0;
-    for (any& data : datas) {
-        if (hold->Owner() != this || !at.isValid())
-            break;
-        SetItemDataEx(at.row(), column++, data);
-    }
-    return at.isValid() ? at.row() : -1;
-}
-
 void ListBox::Clear()
 {
     const OperationHold operation(impl_);
@@ -386,12 +352,22 @@ int ListBox::GetItemIndex(const std::wstring& text)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->Table();
-    if (!table)
+    if (!table || table->rowCount() == 0)
         return -1;
-    // A place without a cell matches an empty text but has no item.
-    for (const QTableWidgetItem* cell : table->findItems(ToQString(text), Qt::MatchFixedString)) {
-        if (cell)
-            return cell->row();
+    // The data columns alone, column 0 first: the row-button column's cells
+    // (painting makes them) hold no text of the entry.
+    const QString wanted = ToQString(text);
+    const QAbstractItemModel* model = table->model();
+    const int columns = std::min(hold->columnCount, table->columnCount());
+    // A place without a cell matches an empty text but has no item: then
+    // every match of the column is looked at.
+    const int hits = wanted.isEmpty() ? -1 : 1;
+    for (int column = 0; column < columns; ++column) {
+        for (const QModelIndex& hit : model->match(model->index(0, column), Qt::DisplayRole, wanted, hits,
+                                                   Qt::MatchFixedString)) {
+            if (table->item(hit.row(), column))
+                return hit.row();
+        }
     }
     return -1;
 }
@@ -607,8 +583,9 @@ bool ListBox::RemoveItemData(int row)
     const ChangeFlagGuard guard(*hold);
     const int id = CellId(first);
     const QPersistentModelIndex at(table->model()->index(row, 0));
-    for (int column = 0; column < table->columnCount(); ++column) {
-        if (!(table = hold->Table()) || !at.isValid())
+    // The data columns: a cell in the row-button column is no value's.
+    for (int column = 0; column < hold->columnCount; ++column) {
+        if (!(table = hold->Table()) || !at.isValid() || column >= table->columnCount())
             break;
         if (QTableWidgetItem* cell = table->item(at.row(), column))
             cell->setData(Qt::UserRole, -1);

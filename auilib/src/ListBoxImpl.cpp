@@ -434,7 +434,7 @@ bool Less(const QTableWidgetItem& a, const QTableWidgetItem& b, int column)
 
 } // namespace
 
-int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const
+int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested, int skip) const
 {
     ListBoxQt* table = table_.Get();
     bool descending = false;
@@ -442,9 +442,13 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     if (sortColumn < 0)
         return requested;
     const QTableWidgetItem* key = column == sortColumn ? &cell : nullptr;
+    // The table's rows without the one skipped.
+    if (skip >= table->rowCount())
+        skip = -1;
+    const auto tableRow = [skip](int row) { return skip >= 0 && row >= skip ? row + 1 : row; };
     // Rows without a cell in the sort column sort to the end.
-    int end = table->rowCount();
-    while (end > pinnedCount && !table->item(end - 1, sortColumn))
+    int end = table->rowCount() - (skip >= 0 ? 1 : 0);
+    while (end > pinnedCount && !table->item(tableRow(end - 1), sortColumn))
         --end;
     if (!key)
         return std::max(requested, end);
@@ -461,11 +465,11 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     const unsigned changes = tableChanges_;
     const auto probe = [&](int row) -> const QTableWidgetItem* {
         if (!callsBack)
-            return table->item(row, sortColumn);
+            return table->item(tableRow(row), sortColumn);
         ListBoxQt* now = table_.Get();
-        if (!now || tableChanges_ != changes || row >= now->rowCount())
+        if (!now || tableChanges_ != changes || tableRow(row) >= now->rowCount())
             return nullptr;
-        return now->item(row, sortColumn);
+        return now->item(tableRow(row), sortColumn);
     };
     // The run of rows equal to the new one: a stable resort keeps the new
     // row where it was asked for within that run. Its end first: a row

@@ -150,6 +150,8 @@ struct HandlerMix {
     int read = 0;
 };
 
+struct Side;
+
 struct Setup {
     std::uint64_t seed = 0;
     int columns = 1;
@@ -161,6 +163,10 @@ struct Setup {
     HandlerMix changed;
     HandlerMix selection;
     std::vector<Op> ops;
+    // A fixed sequence instead of the drawn operations: each step calls the
+    // list and says what it called and what came back; the states are
+    // compared after every step.
+    std::vector<std::function<std::string(Side&)>> script;
 };
 
 HandlerMix DrawMix(Random& random, bool drops)
@@ -810,17 +816,22 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
         outcome.step = step;
         outcome.what = "step " + std::to_string(step) + ": " + what;
     };
-    const size_t lastStep = keep && !keep->empty() ? *keep->rbegin() : setup.ops.size() - 1;
-    for (size_t step = 0; step < setup.ops.size() && !outcome.diverged; ++step) {
+    const bool scripted = !setup.script.empty();
+    const size_t steps = scripted ? setup.script.size() : setup.ops.size();
+    const size_t lastStep = keep && !keep->empty() ? *keep->rbegin() : steps - 1;
+    for (size_t step = 0; step < steps && !outcome.diverged; ++step) {
         if (keep && !keep->count(step))
             continue;
-        const Op& op = setup.ops[step];
+        Op op;
+        op.kind = kCheckpoint;
+        if (!scripted)
+            op = setup.ops[step];
         const size_t logged = batched.log.size();
         for (Side* side : {&batched, &flushed}) {
             if (trace)
                 std::fprintf(stderr, "[listbox diff] %s: step %zu, operation kind %d\n",
                              side->flushEach ? "flushed" : "batched", step, op.kind);
-            side->Note("#" + std::to_string(step) + " " + RunOp(*side, op));
+            side->Note("#" + std::to_string(step) + " " + (scripted ? setup.script[step](*side) : RunOp(*side, op)));
             // The plain path: every row added is in the table before the
             // next operation.
             if (side->flushEach && side->list)
@@ -1066,15 +1077,253 @@ void RunSeeds(std::uint64_t first, std::uint64_t count, const std::set<std::uint
                 droppedByHandler, droppedBySort);
 }
 
-// Seeds left out of the fixed set, each with the fault that still makes it
-// differ.
-const std::set<std::uint64_t> kKnownFailing = {};
+// Fixed sequences that once broke the list, played like a seed: both lists
+// must agree after every step, and the steps listed must say what is
+// written there.
+using Step = std::function<std::string(Side&)>;
 
-constexpr std::uint64_t kFixedSeeds = 120;
-
-TEST(ListBoxDifferential, FixedSeeds)
+// A step on the list, when a handler left one.
+Step On(std::function<std::string(ListBox&, Side&)> call)
 {
-    RunSeeds(1, kFixedSeeds, kKnownFailing);
+    return [call](Side& side) { return side.list ? call(*side.list, side) : std::string("(no list)"); };
+}
+
+// A step, with the number of OnItemChanged reports it made.
+Step Counted(std::function<std::string(ListBox&, Side&)> call)
+{
+    return On([call](ListBox& list, Side& side) {
+        const size_t from = side.log.size();
+        std::string said = call(list, side);
+        int changes = 0;
+        for (size_t i = from; i < side.log.size(); ++i)
+            changes += side.log[i].rfind("OnItemChanged", 0) == 0 ? 1 : 0;
+        return said + ", " + std::to_string(changes) + " change(s) reported";
+    });
+}
+
+std::string Rows(const std::vector<int>& rows)
+{
+    std::ostringstream out;
+    for (int row : rows)
+        out << " " << row;
+    return out.str();
+}
+
+struct ScriptedCase {
+    const char* name;
+    int columns;
+    // What the handlers of OnItemChanged and of the selection do, and
+    // whether the sort functions read the list.
+    HandlerMix handlers;
+    bool sortReads;
+    std::vector<Step> steps;
+    // Step number and what that step must have said.
+    std::vector<std::pair<size_t, std::string>> expected;
+};
+
+const HandlerMix kQuiet{};
+const HandlerMix kReading{0, 0, 0, 1000};
+const HandlerMix kChanging{0, 120, 200, 400};
+
+// What a row holds: its texts and its item data, column by column.
+std::string RowText(ListBox& list, int row)
+{
+    std::string text = "row " + std::to_string(row) + " " + ListText(list.GetItemEx(row)) + " data";
+    for (int column = 0; column < list.GetColumnsCount(); ++column)
+        text += " " + AnyText(list.GetItemDataEx(row, column));
+    return text;
+}
+
+// A list sorted by column 1 whose sort column misses its cell in many rows
+// (they lie last), with a pinned row on top and a sorted row still waiting;
+// then a row inserted in the middle, whose item data reaches the sort
+// column's cell. With a sort function by item data on column 1 the values
+// move the row.
+std::vector<Step> InsertIntoSortedSteps(bool valuesMoveIt)
+{
+    return {
+        On([](ListBox& list, Side&) {
+            return "SortColumn(1, SortAscending, 1) = " +
+                   std::to_string(list.SortColumn(1, ListBox::SortAscending, true));
+        }),
+        On([valuesMoveIt](ListBox& list, Side& side) {
+            list.SetColumnSortFunc(0, side.SortFunction(2));
+            if (valuesMoveIt && side.list)
+                list.SetColumnSortFunc(1, side.SortFunction(2));
+            return std::string("SetColumnSortFunc(0") + (valuesMoveIt ? " and 1" : "") + ", item data, then text)";
+        }),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (int i = 0; i < 22 && side.list; ++i) {
+                std::list<std::wstring> texts{kTexts[i % kTextCount], kTexts[(i * 5 + 3) % kTextCount]};
+                rows.push_back(list.AddRow(texts, {any(i % 7), any(i % 4)}));
+            }
+            return "22 x AddRow =" + Rows(rows);
+        }),
+        On([](ListBox& list, Side&) {
+            list.DisableSortingForRow(0);
+            return std::string("DisableSortingForRow(0)");
+        }),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (int i = 0; i < 25 && side.list; ++i)
+                rows.push_back(list.AddItem(kTexts[(i * 3) % kTextCount], any(i % 5)));
+            return "25 x AddItem =" + Rows(rows);
+        }),
+        On([](ListBox& list, Side&) {
+            std::list<std::wstring> texts{L"m", L"b"};
+            return "AddItemEx([\"m\",\"b\"]) = " + std::to_string(list.AddItemEx(texts));
+        }),
+        Counted([](ListBox& list, Side& side) {
+            std::list<std::wstring> texts{L"", L"x", L"x"};
+            const int row = list.InsertRow(12, texts, {any(1), any(2), any(3)});
+            return "InsertRow(12, [\"\",\"x\",\"x\"], [1,2,3]) = " + std::to_string(row) + ": " +
+                   (side.list ? RowText(list, row) : std::string("(no list)"));
+        }),
+    };
+}
+
+// Painting puts cells into the row-button column; item data and the search
+// by text keep to the data columns all the same.
+std::vector<Step> RowButtonCellsSteps()
+{
+    const auto setData = [](int row, int value) {
+        return Counted([row, value](ListBox& list, Side&) {
+            return "SetItemData(" + std::to_string(row) + ", " + std::to_string(value) +
+                   ") = " + std::to_string(list.SetItemData(row, any(value)));
+        });
+    };
+    const auto removeData = [](int row) {
+        return Counted([row](ListBox& list, Side&) {
+            return "RemoveItemData(" + std::to_string(row) + ") = " + std::to_string(list.RemoveItemData(row));
+        });
+    };
+    return {
+        On([](ListBox& list, Side&) {
+            static const QByteArray picture = PicturePng(12, QColor(200, 40, 40));
+            return "AddRowButton(picture) = " +
+                   std::to_string(list.AddRowButton(Bytes(picture), picture.size(), AUILib::ImagePNG));
+        }),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (const wchar_t* first : {L"a", L"c", L"e", L"g"}) {
+                if (!side.list)
+                    break;
+                std::list<std::wstring> texts{first, std::wstring(1, static_cast<wchar_t>(first[0] + 1))};
+                rows.push_back(list.AddRow(texts, {any(1), any(2)}));
+            }
+            return "4 x AddRow =" + Rows(rows);
+        }),
+        setData(0, 5),
+        removeData(1),
+        On([](ListBox& list, Side&) {
+            auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+            widget->grab();
+            int cells = 0;
+            for (int row = 0; row < widget->rowCount(); ++row)
+                cells += widget->item(row, list.GetColumnsCount()) ? 1 : 0;
+            return "(painted) row-button cells " + std::to_string(cells);
+        }),
+        setData(2, 5),
+        removeData(3),
+        On([](ListBox& list, Side&) { return "GetItemIndex(\"\") = " + std::to_string(list.GetItemIndex(L"")); }),
+        On([](ListBox& list, Side&) { return "GetItemIndex(\"D\") = " + std::to_string(list.GetItemIndex(L"D")); }),
+    };
+}
+
+// The table pointer the list hands out, kept from before the first add
+// (Side::table), read as its holder would: the rows added at the end are in
+// it once events have run, or when it is asked for again.
+std::vector<Step> KeptTableSteps()
+{
+    const auto readKept = [](Side& side) {
+        std::string text = "kept table: " + std::to_string(side.table->rowCount()) + " rows";
+        for (int row = 0; row < side.table->rowCount(); ++row) {
+            const QTableWidgetItem* cell = side.table->item(row, 0);
+            text += " " + (cell ? Quote(cell->text().toStdWString()) : std::string("null"));
+        }
+        return text;
+    };
+    return {
+        On([](ListBox& list, Side&) {
+            std::vector<int> rows;
+            for (const wchar_t* text : {L"b", L"c", L"a"})
+                rows.push_back(list.AddItem(text));
+            return "3 x AddItem =" + Rows(rows);
+        }),
+        [](Side&) {
+            QApplication::processEvents();
+            return std::string("(events run)");
+        },
+        readKept,
+        On([readKept](ListBox& list, Side& side) {
+            const int row = list.AddItem(L"d");
+            side.table = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+            return "AddItem(\"d\") = " + std::to_string(row) + ", asked again: " + readKept(side);
+        }),
+    };
+}
+
+std::vector<ScriptedCase> ScriptedCases()
+{
+    const std::string inserted = "InsertRow(12, [\"\",\"x\",\"x\"], [1,2,3]) = ";
+    return {
+        {"insert into a sorted list", 2, kQuiet, false, InsertIntoSortedSteps(false),
+         {{6, inserted + "18: row 18 [\"\",\"x\"] data 1 2, 4 change(s) reported"}}},
+        {"insert into a sorted list, handlers and sort functions read", 2, kReading, true,
+         InsertIntoSortedSteps(false), {}},
+        {"insert into a sorted list, handlers add and delete rows", 2, kChanging, true, InsertIntoSortedSteps(false),
+         {}},
+        {"insert into a sorted list whose order the values decide", 2, kQuiet, false, InsertIntoSortedSteps(true),
+         {}},
+        {"insert into a sorted list whose order the values decide, handlers add and delete rows", 2, kChanging, true,
+         InsertIntoSortedSteps(true), {}},
+        {"the row-button column's cells", 2, kQuiet, false, RowButtonCellsSteps(),
+         {{2, "SetItemData(0, 5) = 1, 3 change(s) reported"},
+          {3, "RemoveItemData(1) = 1, 2 change(s) reported"},
+          {4, "(painted) row-button cells 4"},
+          {5, "SetItemData(2, 5) = 1, 3 change(s) reported"},
+          {6, "RemoveItemData(3) = 1, 2 change(s) reported"},
+          {7, "GetItemIndex(\"\") = -1"},
+          {8, "GetItemIndex(\"D\") = 1"}}},
+        {"the row-button column's cells, handlers read", 2, kReading, false, RowButtonCellsSteps(), {}},
+        {"a kept table pointer", 1, kQuiet, false, KeptTableSteps(),
+         {{2, "kept table: 3 rows \"b\" \"c\" \"a\""},
+          {3, "AddItem(\"d\") = 3, asked again: kept table: 4 rows \"b\" \"c\" \"a\" \"d\""}}},
+    };
+}
+
+// Plays a case on both lists.
+Outcome PlayScripted(const ScriptedCase& scripted)
+{
+    Setup setup;
+    setup.seed = 1;
+    setup.columns = scripted.columns;
+    setup.changed = setup.selection = scripted.handlers;
+    setup.sortReads = scripted.sortReads;
+    setup.script = scripted.steps;
+    return Play(setup, nullptr, EnvFlag("LISTBOX_DIFF_TRACE"));
+}
+
+TEST(ListBoxDifferential, ScriptedCases)
+{
+    for (const ScriptedCase& scripted : ScriptedCases()) {
+        SCOPED_TRACE(scripted.name);
+        const Outcome outcome = PlayScripted(scripted);
+        std::ostringstream calls;
+        for (const std::string& call : outcome.calls)
+            calls << "\n  " << call;
+        EXPECT_FALSE(outcome.diverged) << outcome.what << "\ncalls:" << calls.str();
+        for (const auto& [step, said] : scripted.expected) {
+            const std::string prefix = "#" + std::to_string(step) + " ";
+            std::string found = "(step not played)";
+            for (const std::string& call : outcome.calls) {
+                if (call.rfind(prefix, 0) == 0)
+                    found = call;
+            }
+            EXPECT_EQ(found, prefix + said);
+        }
+    }
 }
 
 TEST(ListBoxDifferential, SeedsFromEnvironment)

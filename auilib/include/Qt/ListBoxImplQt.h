@@ -37,8 +37,12 @@ public:
     void SetAcceptDrops(bool accept) override;
     bool IsAcceptDrops() override;
     bool ShowToolTipAt(Point screenPosition) override;
-    // The table with every row added so far in it: whoever holds it reads
-    // what the control reads.
+    // The table with every row added so far in it. Rows added at the end
+    // afterwards wait (see PendingRows) until the control reads or changes
+    // its rows, or until the event loop runs (the first waiting row posts
+    // their flush): only then does a pointer kept from here read them. A
+    // caller that keeps it asks for it again, or lets events run, before it
+    // reads rows it added since.
     QWidget* GetWndPtr() override;
     FontData GetFont() override;
     virtual void ClearSelection();
@@ -101,8 +105,15 @@ public:
     void RemoveButtonColumn();
     // Where a new row goes so that the table stays sorted: the row a stable
     // resort would give it, pinned rows first. requested is the row asked
-    // for (already in 0..Count()).
-    int SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested) const;
+    // for (already in 0..Count()). A row of the table that is the one being
+    // placed is passed as skip: the search and the result leave it out.
+    int SortedInsertionRow(const CustomQTableWidgetItem& cell, int column, int requested, int skip = -1) const;
+    // Moves an unpinned row of the table to where the sort orders it now,
+    // as Qt's resort of one row would; nothing while the list does not sort.
+    void PlaceBySort(int row);
+    // Moves a row to another place, the others keeping their order (to in
+    // the rows as they are after the move).
+    void MoveRow(int from, int to);
 
     // Pinned rows went below others (a resort of Qt's own): back on top.
     void KeepPinnedOnTop();

@@ -1,0 +1,26 @@
+// Keeps a list box's implementation alive across an operation whose
+// notifications may drop the control; the last reference then goes the way
+// EmissionHold lets it (after the widget's code on the stack has returned).
+// Every operation but an add at the end finds the rows added so far in the
+// table.
+#pragma once
+
+#include "EmissionHold.h"
+#include "ListBoxImplQt.h"
+
+#include <memory>
+
+namespace AUILib {
+
+struct ListBoxOperationHold {
+    explicit ListBoxOperationHold(const std::shared_ptr<ListBoxImpl>& held, bool flush = true)
+        : keep(held), impl(held)
+    {
+        if (flush)
+            impl->FlushPending();
+    }
+    const EmissionHold keep;  // declared first: goes last
+    const std::shared_ptr<ListBoxImpl> impl;
+};
+
+} // namespace AUILib

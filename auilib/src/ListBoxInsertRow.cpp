@@ -1,0 +1,109 @@
+// A row inserted with its item data. Qt resorts a row the moment a value
+// reaches its cell in the sort column, and its one-row resort takes the
+// sort column's missing cells to lie after every other: a row that is half
+// in, or a table with waiting rows still to come, breaks that. The row goes
+// in whole and takes its values while nothing sorts; the list box then puts
+// it where the sort orders it.
+#include "ListBox.h"
+
+#include "ListBoxImplQt.h"
+#include "ListBoxOperationHold.h"
+#include "SortPause.h"
+
+#include <QPersistentModelIndex>
+
+#include <algorithm>
+#include <vector>
+
+namespace AUILib {
+
+int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> datas)
+{
+    if (texts.empty())
+        return -1;
+    // The rows waiting go in first: the new row is placed among all of them.
+    const ListBoxOperationHold operation(impl_);
+    const std::shared_ptr<ListBoxImpl>& hold = operation.impl;
+    ListBoxQt* table = hold->Table();
+    if (!table)
+        return -1;
+    QPersistentModelIndex at;
+    {
+        const SortPause pause(table);
+        const int inserted = InsertItemEx(row, texts, any());
+        // A row added at the end may wait: its values go to the table.
+        if (inserted < 0 || !(table = hold->GetWidget()))
+            return inserted < 0 ? inserted : -1;
+        at = QPersistentModelIndex(table->model()->index(inserted, 0));
+        // Each value is reported: a handler may move or delete the row, or
+        // drop this control. The values follow the row while both are there.
+        int column = 0;
+        for (any& data : datas) {
+            if (hold->Owner() != this || !at.isValid())
+                break;
+            SetItemDataEx(at.row(), column++, data);
+        }
+    }
+    if (at.isValid() && hold->Owner() == this)
+        hold->PlaceBySort(at.row());
+    return at.isValid() ? at.row() : -1;
+}
+
+void ListBoxImpl::PlaceBySort(int row)
+{
+    ListBoxQt* table = table_.Get();
+    bool descending = false;
+    const int sortColumn = table ? table->SortColumn(&descending) : -1;
+    if (sortColumn < 0 || sortColumn >= columnCount || row < pinnedCount)
+        return;
+    const QPersistentModelIndex at(table->model()->index(row, 0));
+    // A sort function may change the table while the place is searched:
+    // the search is then made again (as often as an add does).
+    int place = -1;
+    for (int round = 0; round < 4; ++round) {
+        if (!(table = table_.Get()) || !at.isValid())
+            return;
+        const QTableWidgetItem* cell = table->item(at.row(), sortColumn);
+        const CustomQTableWidgetItem* key = cell ? CustomQTableWidgetItem::Of(*cell) : nullptr;
+        if (!key)
+            return;
+        const unsigned changes = tableChanges_;
+        place = SortedInsertionRow(*key, sortColumn, at.row(), at.row());
+        if (tableChanges_ == changes)
+            break;
+    }
+    if (!(table = table_.Get()) || !at.isValid() || at.row() < pinnedCount)
+        return;
+    place = std::clamp(place, pinnedCount, table->rowCount() - 1);
+    if (place != at.row())
+        MoveRow(at.row(), place);
+}
+
+void ListBoxImpl::MoveRow(int from, int to)
+{
+    ListBoxQt* table = table_.Get();
+    const int rows = table ? table->rowCount() : 0;
+    if (from < 0 || from >= rows || to < 0 || to >= rows || from == to)
+        return;
+    // Every row keeps its order but the one that moves: the table orders
+    // them by rank through column 0, where every row of the list box has a
+    // cell, so that the selection and Qt's indexes follow the rows.
+    std::vector<CustomQTableWidgetItem*> firsts;
+    firsts.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        QTableWidgetItem* cell = table->item(r, 0);
+        if (!cell || !CustomQTableWidgetItem::Of(*cell))
+            return;  // a row made elsewhere: the rows cannot be ranked
+        if (r != from)
+            firsts.push_back(static_cast<CustomQTableWidgetItem*>(cell));
+    }
+    firsts.insert(firsts.begin() + to, static_cast<CustomQTableWidgetItem*>(table->item(from, 0)));
+    int rank = 0;
+    for (CustomQTableWidgetItem* cell : firsts)
+        cell->SetRank(rank++);
+    sortRules->byRank = true;
+    table->model()->sort(0, Qt::AscendingOrder);
+    sortRules->byRank = false;
+}
+
+} // namespace AUILib
