@@ -608,7 +608,8 @@ TEST(FormLimits, RichTextTablesCountedAsQtNestsThem)
         {"<t&#97;ble><tr><td><t&#x61;ble><tr><td>x", 2, 6, 6},
         {"<\"table\"><tr><td><'table'><tr><td>x", 2, 6, 6},
         {"<table/><tr><td><table /><tr><td>x", 2, 6, 6},
-        {"<\"t&#97;ble\"><tr><td><'t&#x61;ble'><tr><td>x", 2, 6, 6},
+        // In single quotes Qt undoes no character reference: one table.
+        {"<\"t&#97;ble\"><tr><td><'t&#x61;ble'><tr><td>x", 1, 4, 6},
         {"<tbody><tr><td>x", 1, 4, 3},   // a section outside a table spares none
         {"<td>a<td>b<td><td>", 1, 3, 4},                          // cells made a table of
         {"<tr><td><tr><td>x", 1, 3, 4},                           // one made-up table, two rows
