@@ -15,6 +15,9 @@
 // drops the control on its first call in a step, after which both controls
 // are dropped and only a clean run is asked for.
 //
+// Beside the seeds, fixed sequences (ScriptedCases) are played the same
+// way, each with what some of its steps must say.
+//
 // The fixed seeds run under ctest. More by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
@@ -1126,13 +1129,15 @@ const HandlerMix kReading{0, 0, 0, 1000};
 const HandlerMix kChanging{0, 120, 200, 400};
 
 // What a row holds: its texts and its item data, column by column.
-std::string RowText(ListBox& list, int row)
+std::string RowHolds(ListBox& list, int row)
 {
-    std::string text = "row " + std::to_string(row) + " " + ListText(list.GetItemEx(row)) + " data";
+    std::string text = ListText(list.GetItemEx(row)) + " data";
     for (int column = 0; column < list.GetColumnsCount(); ++column)
         text += " " + AnyText(list.GetItemDataEx(row, column));
     return text;
 }
+
+std::string RowText(ListBox& list, int row) { return "row " + std::to_string(row) + " " + RowHolds(list, row); }
 
 // A list sorted by column 1 whose sort column misses its cell in many rows
 // (they lie last), with a pinned row on top and a sorted row still waiting;
@@ -1179,6 +1184,60 @@ std::vector<Step> InsertIntoSortedSteps(bool valuesMoveIt)
             const int row = list.InsertRow(12, texts, {any(1), any(2), any(3)});
             return "InsertRow(12, [\"\",\"x\",\"x\"], [1,2,3]) = " + std::to_string(row) + ": " +
                    (side.list ? RowText(list, row) : std::string("(no list)"));
+        }),
+    };
+}
+
+// A handler that turns sorting off and on again while a row goes in: the
+// rows it adds meanwhile go last unsorted, and once the insert is over the
+// list sorts by column 1 again with rows that lack that column's cell above
+// others. Then a row inserted at the end, whose place lies past them and
+// whose item data reaches the sort column's cell.
+std::vector<Step> SortingOffInHandlerSteps()
+{
+    return {
+        On([](ListBox& list, Side&) {
+            return "SortColumn(1, SortAscending, 1) = " +
+                   std::to_string(list.SortColumn(1, ListBox::SortAscending, true));
+        }),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (int i = 0; i < 6 && side.list; ++i) {
+                std::list<std::wstring> texts{kTexts[i], kTexts[(i * 5 + 3) % kTextCount]};
+                rows.push_back(list.AddRow(texts, {any(i)}));
+            }
+            return "6 x AddRow =" + Rows(rows);
+        }),
+        On([](ListBox& list, Side& side) {
+            auto armed = std::make_shared<bool>(true);
+            list.OnItemChanged.Connect([&side, armed](int) {
+                if (!*armed || !side.list)
+                    return;
+                *armed = false;
+                side.list->SortingEnable(false);
+                for (const wchar_t* text : {L"q", L"r"}) {
+                    if (side.list)
+                        side.list->AddItem(text);
+                }
+                std::list<std::wstring> texts{L"n", L"n"};
+                if (side.list)
+                    side.list->AddRow(texts, {});
+                if (side.list)
+                    side.list->SortingEnable(true);
+            });
+            return std::string("(the next change turns sorting off, adds rows and turns it on)");
+        }),
+        On([](ListBox& list, Side&) {
+            std::list<std::wstring> texts{L"k", L"k"};
+            return "InsertItemEx(1, [\"k\",\"k\"]) = " + std::to_string(list.InsertItemEx(1, texts));
+        }),
+        Counted([](ListBox& list, Side& side) {
+            std::list<std::wstring> texts{L"", L"zz"};
+            // Where it goes among rows out of order is no matter here; that
+            // the row returned is the one inserted is.
+            const int row = list.InsertRow(list.Count(), texts, {any(1), any(2)});
+            return "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns " +
+                   (side.list ? RowHolds(list, row) : std::string("-"));
         }),
     };
 }
@@ -1278,6 +1337,11 @@ std::vector<ScriptedCase> ScriptedCases()
          {}},
         {"insert into a sorted list whose order the values decide, handlers add and delete rows", 2, kChanging, true,
          InsertIntoSortedSteps(true), {}},
+        {"insert at the end past rows that lack the sort column's cell", 2, kQuiet, false,
+         SortingOffInHandlerSteps(),
+         {{4, "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns [\"\",\"zz\"] data 1 2, 4 change(s) reported"}}},
+        {"insert at the end past rows that lack the sort column's cell, handlers read", 2, kReading, true,
+         SortingOffInHandlerSteps(), {}},
         {"the row-button column's cells", 2, kQuiet, false, RowButtonCellsSteps(),
          {{2, "SetItemData(0, 5) = 1, 3 change(s) reported"},
           {3, "RemoveItemData(1) = 1, 2 change(s) reported"},
