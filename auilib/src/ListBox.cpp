@@ -876,9 +876,11 @@ void ListBox::SortingEnable(bool on)
     if (!table)
         return;
     if (on && !table->isSortingEnabled()) {
-        // No column indicated: enabling sorts nothing yet.
+        // No column indicated: enabling sorts nothing yet, and a change
+        // under way that paused the sort does not bring its column back.
         const QSignalBlocker block(table->horizontalHeader());
         table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        table->pausedSortColumn = -1;
     }
     table->setSortingEnabled(on);
 }

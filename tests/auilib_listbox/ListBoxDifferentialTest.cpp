@@ -34,6 +34,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -1188,14 +1189,25 @@ std::vector<Step> InsertIntoSortedSteps(bool valuesMoveIt)
     };
 }
 
-// A handler that turns sorting off and on again while a row goes in: the
-// rows it adds meanwhile go last unsorted, and once the insert is over the
-// list sorts by column 1 again with rows that lack that column's cell above
-// others. Then a row inserted at the end, whose place lies past them and
-// whose item data reaches the sort column's cell.
-std::vector<Step> SortingOffInHandlerSteps()
+// The column the table sorts by, as its header shows it to Qt.
+Step ReadSortColumn()
 {
-    return {
+    return On([](ListBox& list, Side&) {
+        auto* widget = qobject_cast<AUILib::ListBoxQt*>(list.GetBaseImpl()->GetWndPtr());
+        return "sorts by column " + std::to_string(widget->SortColumn(nullptr));
+    });
+}
+
+// Rows that lack the sort column's cell lying above others in a table that
+// sorts: Qt's resort of one row then reads past its column. A handler that
+// turns sorting off and on again while a row goes in, adding rows meanwhile,
+// must not leave the list so (the sort is off the column then, as without
+// the pause); a caller of the table pointer can mark the table sorted
+// without sorting it. Then a row inserted at the end, whose place lies past
+// those rows and whose item data reaches the sort column's cell.
+std::vector<Step> RowsMissingTheSortCellSteps(bool byHandler)
+{
+    std::vector<Step> steps = {
         On([](ListBox& list, Side&) {
             return "SortColumn(1, SortAscending, 1) = " +
                    std::to_string(list.SortColumn(1, ListBox::SortAscending, true));
@@ -1208,38 +1220,64 @@ std::vector<Step> SortingOffInHandlerSteps()
             }
             return "6 x AddRow =" + Rows(rows);
         }),
-        On([](ListBox& list, Side& side) {
+    };
+    // Rows without a cell in column 1 added while sorting is off, then one
+    // with it.
+    const auto addUnsorted = [](Side& side) {
+        side.list->SortingEnable(false);
+        for (const wchar_t* text : {L"q", L"r"}) {
+            if (side.list)
+                side.list->AddItem(text);
+        }
+        std::list<std::wstring> texts{L"n", L"n"};
+        if (side.list)
+            side.list->AddRow(texts, {});
+    };
+    if (byHandler) {
+        steps.push_back(On([addUnsorted](ListBox& list, Side& side) {
             auto armed = std::make_shared<bool>(true);
-            list.OnItemChanged.Connect([&side, armed](int) {
+            list.OnItemChanged.Connect([&side, armed, addUnsorted](int) {
                 if (!*armed || !side.list)
                     return;
                 *armed = false;
-                side.list->SortingEnable(false);
-                for (const wchar_t* text : {L"q", L"r"}) {
-                    if (side.list)
-                        side.list->AddItem(text);
-                }
-                std::list<std::wstring> texts{L"n", L"n"};
-                if (side.list)
-                    side.list->AddRow(texts, {});
+                addUnsorted(side);
                 if (side.list)
                     side.list->SortingEnable(true);
             });
             return std::string("(the next change turns sorting off, adds rows and turns it on)");
-        }),
-        On([](ListBox& list, Side&) {
+        }));
+        steps.push_back(On([](ListBox& list, Side&) {
             std::list<std::wstring> texts{L"k", L"k"};
             return "InsertItemEx(1, [\"k\",\"k\"]) = " + std::to_string(list.InsertItemEx(1, texts));
-        }),
-        Counted([](ListBox& list, Side& side) {
-            std::list<std::wstring> texts{L"", L"zz"};
-            // Where it goes among rows out of order is no matter here; that
-            // the row returned is the one inserted is.
-            const int row = list.InsertRow(list.Count(), texts, {any(1), any(2)});
-            return "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns " +
-                   (side.list ? RowHolds(list, row) : std::string("-"));
-        }),
-    };
+        }));
+        steps.push_back(ReadSortColumn());
+    } else {
+        steps.push_back(On([addUnsorted](ListBox&, Side& side) {
+            addUnsorted(side);
+            return std::string("SortingEnable(0), 2 x AddItem, AddRow");
+        }));
+        steps.push_back(On([](ListBox& list, Side&) {
+            auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+            QHeaderView* header = widget->horizontalHeader();
+            {
+                const QSignalBlocker block(header);
+                header->setSortIndicator(-1, Qt::AscendingOrder);
+            }
+            widget->setSortingEnabled(true);
+            const QSignalBlocker block(header);
+            header->setSortIndicator(1, Qt::AscendingOrder);
+            return std::string("(through the table pointer: sorting on, by column 1, the rows left as they are)");
+        }));
+    }
+    steps.push_back(Counted([](ListBox& list, Side& side) {
+        std::list<std::wstring> texts{L"", L"zz"};
+        // Where it goes among rows out of order is no matter here; that the
+        // row returned is the one inserted is.
+        const int row = list.InsertRow(list.Count(), texts, {any(1), any(2)});
+        return "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns " +
+               (side.list ? RowHolds(list, row) : std::string("-"));
+    }));
+    return steps;
 }
 
 // Painting puts cells into the row-button column; item data and the search
@@ -1338,10 +1376,16 @@ std::vector<ScriptedCase> ScriptedCases()
         {"insert into a sorted list whose order the values decide, handlers add and delete rows", 2, kChanging, true,
          InsertIntoSortedSteps(true), {}},
         {"insert at the end past rows that lack the sort column's cell", 2, kQuiet, false,
-         SortingOffInHandlerSteps(),
+         RowsMissingTheSortCellSteps(false),
          {{4, "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns [\"\",\"zz\"] data 1 2, 4 change(s) reported"}}},
         {"insert at the end past rows that lack the sort column's cell, handlers read", 2, kReading, true,
-         SortingOffInHandlerSteps(), {}},
+         RowsMissingTheSortCellSteps(false), {}},
+        {"a handler switches sorting off and on while a row goes in", 2, kQuiet, false,
+         RowsMissingTheSortCellSteps(true),
+         {{4, "sorts by column -1"},
+          {5, "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns [\"\",\"zz\"] data 1 2, 4 change(s) reported"}}},
+        {"a handler switches sorting off and on while a row goes in, handlers read", 2, kReading, true,
+         RowsMissingTheSortCellSteps(true), {}},
         {"the row-button column's cells", 2, kQuiet, false, RowButtonCellsSteps(),
          {{2, "SetItemData(0, 5) = 1, 3 change(s) reported"},
           {3, "RemoveItemData(1) = 1, 2 change(s) reported"},

@@ -37,8 +37,15 @@ public:
     {
         if (!paused_ || !table_)
             return;
+        // A handler may have sorted by a column of its choice, or switched
+        // sorting on afresh (no column then), during the change: what it
+        // chose stands. Brought back over it, the column would claim an
+        // order the rows do not have.
+        const bool ownColumn = table_->pausedSortColumn == column_;
         table_->pausedSortColumn = -1;
         QHeaderView* header = table_->horizontalHeader();
+        if (!ownColumn || header->sortIndicatorSection() >= 0)
+            return;
         const QSignalBlocker block(header);
         header->setSortIndicator(column_, order_);
     }
