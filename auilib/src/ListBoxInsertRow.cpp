@@ -1,9 +1,10 @@
 // A row inserted with its item data. Qt resorts a row the moment a value
 // reaches its cell in the sort column, and its one-row resort takes the
-// sort column's missing cells to lie after every other: a row that is half
-// in, or a table with waiting rows still to come, breaks that. The row goes
-// in whole and takes its values while nothing sorts; the list box then puts
-// it where the sort orders it.
+// sort column's missing cells to lie after every other cell: a row half in,
+// or rows a caller of the table left out of order, and it reads past the
+// column. So the waiting rows go in first, the row goes in whole and takes
+// its values while nothing sorts, and the list box then puts it where the
+// sort orders it.
 #include "ListBox.h"
 
 #include "ListBoxImplQt.h"
@@ -52,8 +53,7 @@ int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> d
 void ListBoxImpl::PlaceBySort(int row)
 {
     ListBoxQt* table = table_.Get();
-    bool descending = false;
-    const int sortColumn = table ? table->SortColumn(&descending) : -1;
+    const int sortColumn = table ? table->SortColumn(nullptr) : -1;
     if (sortColumn < 0 || sortColumn >= columnCount || row < pinnedCount)
         return;
     const QPersistentModelIndex at(table->model()->index(row, 0));
