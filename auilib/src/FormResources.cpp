@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtGui/qtguiglobal.h>
 #include <QTextFormat>
 #include <QUrl>
 #include <QVector>
@@ -87,14 +88,33 @@ QStringList PicturesNamed(const QTextDocument& doc)
     return names;
 }
 
-QString RichTextRefused(const QString& text)
+QString Refused(const ResourceNotes& doc)
 {
-    ResourceNotes doc;
-    doc.setHtml(text);
     for (const QString& name : doc.asked + PicturesNamed(doc)) {
         if (!ProgramResource(name))
             return QStringLiteral("rich text naming \"%1\", not one of the program's resources").arg(name);
     }
+    return QString();
+}
+
+// A text is read as a widget may read it: as markup, and as Markdown where
+// the widget's text format says so (an image there is "![](name)").
+QString RichTextRefused(const QString& text)
+{
+    if (text.contains(QLatin1Char('<'))) {
+        ResourceNotes doc;
+        doc.setHtml(text);
+        const QString why = Refused(doc);
+        if (!why.isNull())
+            return why;
+    }
+#if QT_CONFIG(textmarkdownreader)
+    if (text.contains(QLatin1String("]("))) {
+        ResourceNotes doc;
+        doc.setMarkdown(text);
+        return Refused(doc);
+    }
+#endif
     return QString();
 }
 
@@ -152,11 +172,9 @@ QString FormResourceRefused(const QByteArray& form)
             if (!why.isNull())
                 return why;
         }
-        if (text.contains(QLatin1Char('<'))) {
-            const QString why = RichTextRefused(text);
-            if (!why.isNull())
-                return why;
-        }
+        const QString why = RichTextRefused(text);
+        if (!why.isNull())
+            return why;
     }
     return QString();
 }

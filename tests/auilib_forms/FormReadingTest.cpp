@@ -486,6 +486,9 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
          "rich text naming \""},
         {"rich text naming a FIFO in a url", label("text", "<string>&lt;img src=\"file://" + fifoPath + "\"&gt;</string>"),
          "rich text naming \"file://"},
+        {"a Markdown image", label("text", "<string>![x](/dev/zero)</string></property><property "
+                                           "name=\"textFormat\"><enum>Qt::MarkdownText</enum>"),
+         "rich text naming \"/dev/zero\""},
         {"a data url", label("text", "<string>&lt;img src=\"data:image/png;base64,AAAA\"&gt;</string>"),
          "rich text naming \"data:"},
         {"a theme icon out of the icon folders",

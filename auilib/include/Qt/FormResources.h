@@ -12,9 +12,9 @@
 //   - urls given as values (a browser's source is loaded);
 //   - style sheets: every url(...) they name; a backslash, which could spell
 //     one in escapes, and @import are refused outright;
-//   - every text as Qt's rich-text reader reads it: the images, background
+//   - every text as Qt's rich-text readers read it: the images, background
 //     images and style sheets its markup names (img, link, @import, style
-//     attributes and elements).
+//     attributes and elements), and the images it names as Markdown.
 #pragma once
 
 #include <QByteArray>
