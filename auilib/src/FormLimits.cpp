@@ -61,6 +61,25 @@ bool GridCellWithin(const QXmlStreamAttributes& attributes)
            (columnSpan.isNull() || NumberIn(columnSpan, 1, kMaxFormGridLines - columnAt));
 }
 
+// Whether text, read as Qt reads a number of any kind into an int or a
+// double property, is at most limit. Text that is no number is 0 to Qt.
+bool ValueWithin(const QString& text, long long limit)
+{
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        value = 0;
+    return value <= static_cast<double>(limit);   // false for not-a-number too
+}
+
+// A rectangle or size: Qt takes either kind, of ints or of doubles, for a
+// geometry or a size property.
+bool Extent(const QStringRef& name)
+{
+    return name == QLatin1String("rect") || name == QLatin1String("rectf") || name == QLatin1String("size") ||
+           name == QLatin1String("sizef");
+}
+
 // The largest value of a number property that sizes storage, or -1 for
 // other properties.
 long long NumberPropertyLimit(const QStringRef& property)
@@ -94,13 +113,14 @@ FormCensus Census(const QByteArray& form)
     FormCensus census;
     QXmlStreamReader reader(form);
     QString property;         // name of the innermost open property
-    bool inExtent = false;    // inside a rect or size whose extent counts
+    bool inExtent = false;    // inside a rectangle or size whose extent counts
     int nesting = 0;          // widgets and layouts open
     // Per open element: whether it is a layout (its items are the layout's),
     // whether it is a grid, and its text so far.
     struct Open {
         bool layout;
         bool grid;
+        bool property;
         QString text;
     };
     std::vector<Open> open;
@@ -123,7 +143,7 @@ FormCensus Census(const QByteArray& form)
             const QStringRef name = reader.name();
             if (name == QLatin1String("property"))
                 property.clear();
-            else if (name == QLatin1String("rect") || name == QLatin1String("size"))
+            else if (Extent(name))
                 inExtent = false;
             else if (name == QLatin1String("widget") || name == QLatin1String("layout"))
                 --nesting;
@@ -163,7 +183,7 @@ FormCensus Census(const QByteArray& form)
         const bool layout = name == QLatin1String("layout");
         open.push_back(Open{layout,
                             layout && reader.attributes().value(QLatin1String("class")) == QLatin1String("QGridLayout"),
-                            QString()});
+                            name == QLatin1String("property"), QString()});
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);
             census.nesting = std::max(census.nesting, ++nesting);
@@ -185,21 +205,21 @@ FormCensus Census(const QByteArray& form)
             }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();
-        } else if (name == QLatin1String("rect") || name == QLatin1String("size")) {
+        } else if (Extent(name)) {
             inExtent = property != QLatin1String("maximumSize");
         } else if (inExtent && (name == QLatin1String("width") || name == QLatin1String("height"))) {
             const QString text = reader.readElementText();
             open.pop_back();   // read to its end
-            if (!NumberIn(QStringRef(&text), LLONG_MIN, kMaxFormExtent))
+            if (!ValueWithin(text, kMaxFormExtent))
                 return breach(QStringLiteral("a width or height over %1 pixels").arg(kMaxFormExtent));
-        } else if (name == QLatin1String("number")) {
+        } else if (open.size() >= 2 && open[open.size() - 2].property && NumberPropertyLimit(QStringRef(&property)) >= 0) {
+            // Qt converts a string, a cstring or a number of any kind into
+            // the property's number: each is counted as that number.
             const long long limit = NumberPropertyLimit(QStringRef(&property));
-            if (limit >= 0) {
-                const QString text = reader.readElementText();
-                open.pop_back();   // read to its end
-                if (!NumberIn(QStringRef(&text), LLONG_MIN, limit))
-                    return breach(QStringLiteral("%1 over %2").arg(property).arg(limit));
-            }
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            open.pop_back();   // read to its end
+            if (!ValueWithin(text, limit))
+                return breach(QStringLiteral("%1 over %2").arg(property).arg(limit));
         }
     }
     return census;

@@ -561,6 +561,21 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         {"spacing over", number("spacing", extent + 1), false},
         {"number beyond int", form("<property name=\"rowCount\"><number>99999999999</number></property>"), false},
         {"other numbers are free", number("maximum", 2000000000), true},
+        // Qt converts a string, a cstring or a number of another kind into
+        // the property's int, so each counts as the number it is.
+        {"row count as a string over", form("<property name=\"rowCount\"><string>1001</string></property>"), false},
+        {"row count as a cstring over", form("<property name=\"rowCount\"><cstring> 1e8</cstring></property>"),
+         false},
+        {"row count as a double over", form("<property name=\"rowCount\"><double>1000.5</double></property>"), false},
+        {"handle width as a long long over",
+         form("<property name=\"handleWidth\"><longlong>65</longlong></property>"), false},
+        {"margin as an unsigned over", form("<property name=\"margin\"><uint>4097</uint></property>"), false},
+        {"row count as a string at the limit", form("<property name=\"rowCount\"><string>1000</string></property>"),
+         true},
+        {"row count as no number", form("<property name=\"rowCount\"><string>many</string></property>"), true},
+        {"geometry of doubles over", size("geometry", "rectf", extent + 1, 1), false},
+        {"minimum size of doubles over", size("minimumSize", "sizef", 1, extent + 1), false},
+        {"geometry of doubles at the limit", size("geometry", "rectf", extent, extent), true},
         {"geometry at the limit", form("<property name=\"geometry\"><rect><x>-9999999</x><y>9999999</y><width>" +
                                        QByteArray::number(extent) + "</width><height>" + QByteArray::number(extent) +
                                        "</height></rect></property>"),

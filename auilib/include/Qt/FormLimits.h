@@ -54,6 +54,9 @@
 //     spacings, frame line widths at most kMaxFormExtent pixels, except a
 //     maximum size (Designer writes "no maximum" as 16777215, and a maximum
 //     allocates nothing).
+// Each is counted whatever kind of value gives it: Qt converts a string, a
+// cstring or a number of another kind into an int property, and takes a
+// rectangle or size of doubles for one of ints.
 // Once built, a dialog whose layout needs more than kMaxFormExtent pixels
 // across is refused as well: widgets each within these limits can add up.
 //
