@@ -232,8 +232,11 @@ void DlgUpdateChecking::on_cancelButton_clicked()
 {
     nResult = 0;
     endCheck();
-    if (m_pModuleManager)
+    if (m_pModuleManager) {
+        // The transfer goes on; whatever it ends in opens nothing.
+        m_pModuleManager->StopWatchingQuery();
         m_pModuleManager->stopDownload();
+    }
     reject();
 }
 
@@ -244,6 +247,9 @@ void DlgUpdateChecking::timeOut()
         return;
     nResult = -1;
     endCheck();
+    // The query may still answer or fail; either opens nothing now.
+    if (m_pModuleManager)
+        m_pModuleManager->StopWatchingQuery();
     // The reader waits for an answer even in an automatic run.
     notifyReader(UPDATE_CHECK_ERRORNETWORK);
     setCheckHandled();

@@ -46,6 +46,11 @@ public:
     // failed transfer, or a reply that is no answer of the service). It runs a
     // nested event loop.
     static void WarnCannotConnect();
+    // The one who waited for the current query (the check dialog) has ended
+    // without its outcome (a time-out, a Cancel): an outcome that still
+    // arrives opens nothing. A late failure is logged and signalled, but the
+    // box above stays shut. The next query is watched again.
+    void StopWatchingQuery();
 
     // ---- reply parsing ----
     void OnPaserModuleInfo(QString path);
@@ -187,6 +192,8 @@ private:
     bool m_bQueryBusy = false;
     // The current query's failure has gone out as sErrorNetwork().
     bool m_bQueryFailureSignalled = false;
+    // Someone still waits for the current query's outcome (StopWatchingQuery).
+    bool m_bQueryWatched = true;
     QHttpDownLoadS* m_pQueryDownloader = nullptr;
     bool m_bStop = false;
     int m_nLanguage = 0;

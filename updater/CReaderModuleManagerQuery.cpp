@@ -94,6 +94,7 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
 
     m_bQueryBusy = true;
     m_bQueryFailureSignalled = false;
+    m_bQueryWatched = true;
 #if READER_MANAGER_HAS_DOWNLOADER
     releaseDownloader(m_pQueryDownloader, this);
     m_pQueryDownloader = new QHttpDownLoadS(nullptr, progressBar, nullptr, nullptr);
@@ -174,9 +175,20 @@ void CReaderModuleManager::errorfinish(QString filePath)
         if (!self)
             return;
     }
-    WarnCannotConnect();
+    // A failure after its check has ended (timed out or cancelled) is no
+    // news to anyone: the run has moved on, and a box now would wait for an
+    // answer nobody is there to give.
+    if (m_bQueryWatched)
+        WarnCannotConnect();
+    else
+        CUP_Log::PrintLog(QStringLiteral("update query failed after its check had ended: nothing shown"));
     if (self)
         emit sErrorFinish();
+}
+
+void CReaderModuleManager::StopWatchingQuery()
+{
+    m_bQueryWatched = false;
 }
 
 void CReaderModuleManager::WarnCannotConnect()

@@ -84,7 +84,8 @@ bool takeListLock(QLockFile& lock, const QString& path, qint64 staleAfterMs)
     // Only a regular file can be opened and locked to be removed; anything
     // else at the name would stay for ever: a dangling link, say, or a
     // folder (removed with what it holds, never following a link inside).
-    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeTreeAt(folder.get(), name)
+    const auto log = [](const QString& line) { CUP_Log::PrintLog(line); };
+    const bool removed = S_ISDIR(st.st_mode) ? Platform::removeTreeAt(folder.get(), name, path, log)
                                              : ::unlinkat(folder.get(), name.constData(), 0) == 0;
     return removed && lock.tryLock(0);
 }

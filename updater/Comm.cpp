@@ -1,5 +1,6 @@
 #include "Comm.h"
 
+#include "CUP_Log.h"
 #include "FolderSteps.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ bool deleteDir(const QString& path)
     const Platform::OwnedFd parentFd(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return errno == ENOENT || errno == ENOTDIR;   // nothing there to delete
-    return Platform::removeTreeAt(parentFd.get(), QFile::encodeName(bare.mid(slash + 1)), QDir::toNativeSeparators(bare));
+    return Platform::removeTreeAt(parentFd.get(), QFile::encodeName(bare.mid(slash + 1)), QDir::toNativeSeparators(bare),
+                                  [](const QString& line) { CUP_Log::PrintLog(line); });
 }
 
 } // namespace Comm

@@ -6,6 +6,8 @@ namespace Comm {
 // below them every level is opened relative to its parent without following
 // a link, so symbolic links (the folder named itself included) are removed as
 // links: their targets are never changed and linked folders never entered.
-// True when everything went (also when the folder does not exist).
+// A tree of any depth goes (Platform::removeTreeAt); what cannot be removed
+// is named in the log with its reason. True when everything went (also when
+// the folder does not exist).
 bool deleteDir(const QString& path);
 }

@@ -2,6 +2,7 @@
 // the machine-wide flag that the reader keeps in its LocalMachine.plist.
 #include "UpdaterApp.h"
 #include "CRegister.h"
+#include "CUP_Log.h"
 #include "FolderSteps.h"
 
 #include <QDateTime>
@@ -96,7 +97,12 @@ QString UpdaterApp::MakeFreshUncompressFolderIn(int updaterFd, Platform::OwnedFd
     // reached: a link planted at any level of the old tree (or at "updater"
     // itself) meanwhile is removed as a link or not reached at all.
     Platform::reachedStep("cleanup");
-    Platform::removeTreeAt(updaterFd, QByteArrayLiteral("uncompress"), QDir::toNativeSeparators(uncompress));
+    // Whatever stays of the old folders is named in the log with its reason;
+    // the run goes on in a folder of its own.
+    const auto log = [](const QString& line) { CUP_Log::PrintLog(line); };
+    if (!Platform::removeTreeAt(updaterFd, QByteArrayLiteral("uncompress"), QDir::toNativeSeparators(uncompress),
+                                log))
+        CUP_Log::PrintLog(QStringLiteral("clean-up: the old unpack folders were not all removed: ") + uncompress);
     const QString seconds = QString::number(QDateTime::currentSecsSinceEpoch());
     Platform::OwnedFd run(Platform::openFolderAt(updaterFd, QStringLiteral("uncompress/") + seconds,
                                                  Platform::FolderWalk::MakeOwn));

@@ -5,6 +5,7 @@
 #include "DlgUpdatesTree.h"
 #include "ModalAnswerer.h"
 #include "RefusingPort.h"
+#include "UnexpectedModalGuard.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -100,9 +101,12 @@ TEST_F(CheckOutcome, EveryOutcomeByType)
 
             QPointer<CReaderModuleManager> mgr = makeManager();
             DlgUpdateChecking dlg(QStringLiteral("Update List"), nullptr);
+            // Any window besides the ones this case answers ends the case.
+            UnexpectedModalGuard guard({QStringLiteral("DlgUpdateChecking")});
             ModalAnswerer answerer;
             QStringList listRows;
             if (o.setup == Setup::ListShown) {
+                guard.expect(QStringLiteral("DlgUpdatesTree"));
                 answerer.answer([&](QWidget* w) {
                     auto* list = qobject_cast<DlgUpdatesTree*>(w);
                     ASSERT_TRUE(list);
@@ -114,6 +118,7 @@ TEST_F(CheckOutcome, EveryOutcomeByType)
                        || o.setup == Setup::FailedQuery) {
                 // The manager's own warning after a failed transfer, and the
                 // same words from the dialog after a failed query.
+                guard.expect(QStringLiteral("QMessageBox"));
                 answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));
             } else if (o.setup == Setup::Cancel || o.setup == Setup::CancelByKeyboard) {
                 // Cancelled once the query has reached the service, so that
@@ -145,6 +150,7 @@ TEST_F(CheckOutcome, EveryOutcomeByType)
             }
 
             EXPECT_EQ(dlg.nResult, o.result);
+            EXPECT_TRUE(guard.closed().isEmpty()) << guard.closed().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(theApp->bCheckHandled, o.handled);
             const QStringList expected = type == QLatin1String("Auto Updater") ? o.autoReports : o.listReports;
             EXPECT_EQ(fakeReader.messages(), expected);
@@ -180,34 +186,113 @@ TEST_F(CheckOutcome, WithoutManagerNothingStarts)
     EXPECT_EQ(dlg.nResult, -1);
 }
 
-TEST_F(CheckOutcome, LateReplyAfterTimeOutOpensNothing)
+// The check ends (by its time-out, or by the user's Cancel) while the query
+// is still out; the service's answer comes only afterwards, when the test
+// releases it: a reply, an error page or a connection dropped half-way. None
+// of them opens anything (no list, no "Cannot connect" box) or reports a
+// second time. No wait races another here: the time-out is made due once the
+// query has reached the service, and the transfer's own checks (90 s) stay
+// far off however loaded the machine is. A window the row does not expect
+// fails it at once instead of waiting for an answer.
+TEST_F(CheckOutcome, LateOutcomeAfterTheCheckEndedOpensNothing)
 {
-    // The time-out ends the check; the reply that arrives afterwards must not
-    // bring up the list or report a second time.
-    env.set("UPDATER_TIME_SCALE", "0.005");
-    start(QStringLiteral("Update List"));
-    HttpTestServer::Reply slow = HttpTestServer::Reply::ok(fixture(QStringLiteral("reply_offers.xml")));
-    slow.throttleBytes = 64;
-    slow.throttleIntervalMs = 40;   // well over the 300 ms time-out in all
-    server.setRoute(kServicePath, slow);
+    enum class End { TimeOut, Cancel };
+    enum class Late { Reply, ErrorPage, Dropped };
+    struct Row { const char* name; End end; Late late; };
+    const Row rows[] = {
+        {"late reply after the time-out", End::TimeOut, Late::Reply},
+        {"late error page after the time-out", End::TimeOut, Late::ErrorPage},
+        {"connection dropped after the time-out", End::TimeOut, Late::Dropped},
+        {"late reply after Cancel", End::Cancel, Late::Reply},
+        {"late error page after Cancel", End::Cancel, Late::ErrorPage},
+        {"connection dropped after Cancel", End::Cancel, Late::Dropped},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IsolatedEnv world;   // fresh settings, sockets and data per row
+        world.set("UPDATER_SERVICE_BASE", server.baseUrl().toUtf8());
+        FakeReader fakeReader;
+        ASSERT_TRUE(fakeReader.isListening());
+        start(QStringLiteral("Update List"));
+        server.clearRequests();
+        HttpTestServer::Reply late = HttpTestServer::Reply::ok(fixture(QStringLiteral("reply_offers.xml")));
+        if (row.late == Late::ErrorPage)
+            late = HttpTestServer::Reply::error(503, "maintenance");
+        if (row.late == Late::Dropped)
+            late.dropAfter = 10;
+        late.held = true;
+        server.setRoute(kServicePath, late);
 
+        QPointer<CReaderModuleManager> mgr = makeManager();
+        QSignalSpy finished(mgr.data(), &CReaderModuleManager::sQueryModuleInfoFinish);
+        QSignalSpy failed(mgr.data(), &CReaderModuleManager::sErrorFinish);
+        DlgUpdateChecking dlg(QStringLiteral("Update List"), nullptr);
+        UnexpectedModalGuard guard({QStringLiteral("DlgUpdateChecking")});
+        // The check ends once the query has reached the service.
+        const QMetaObject::Connection ending =
+            QObject::connect(&server, &HttpTestServer::requestReceived, &dlg, [&dlg, &row] {
+                QTimer::singleShot(0, &dlg, [&dlg, &row] {
+                    if (row.end == End::TimeOut)
+                        dlg.startTimer(0);   // the check's own time-out, due now
+                    else
+                        dlg.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+                });
+            });
+        dlg.setModuleManager(mgr);
+        dlg.startUpdateCheck();
+        dlg.exec();
+        QObject::disconnect(ending);
+        const int ended = row.end == End::TimeOut ? -1 : 0;
+        EXPECT_EQ(dlg.nResult, ended);
+        ASSERT_EQ(server.requestCount(kServicePath), 1);
+        EXPECT_EQ(finished.count() + failed.count(), 0);
+
+        // Only now the service answers.
+        ASSERT_EQ(server.releaseHeld(), 1);
+        QSignalSpy& outcome = row.late == Late::Reply ? finished : failed;
+        EXPECT_TRUE(outcome.count() > 0 || outcome.wait(20000));   // the dialog is still alive here
+        QTest::qWait(200);   // whatever it would open shows by now
+
+        EXPECT_TRUE(guard.closed().isEmpty()) << guard.closed().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(dlg.nResult, ended);
+        EXPECT_EQ(fakeReader.messages(),
+                  row.end == End::TimeOut ? QStringList{QStringLiteral("errornetwork")} : QStringList());
+        ASSERT_TRUE(mgr);
+        if (row.late == Late::Reply) {
+            EXPECT_GT(mgr->CountAvailableModule(), 0);   // taken, and nothing shown of it
+        }
+        delete mgr.data();
+        theApp = nullptr;
+        app.reset();
+        cmd.reset();
+    }
+}
+
+// A query that fails while its check is still waiting is told once, by the box.
+TEST_F(CheckOutcome, FailureWhileTheCheckWaitsIsToldByTheBox)
+{
+    start(QStringLiteral("Update List"));
+    HttpTestServer::Reply failing = HttpTestServer::Reply::error(503, "maintenance");
+    failing.held = true;
+    server.setRoute(kServicePath, failing);
     QPointer<CReaderModuleManager> mgr = makeManager();
-    QSignalSpy finished(mgr.data(), &CReaderModuleManager::sQueryModuleInfoFinish);
     DlgUpdateChecking dlg(QStringLiteral("Update List"), nullptr);
+    UnexpectedModalGuard guard({QStringLiteral("DlgUpdateChecking"), QStringLiteral("QMessageBox")});
     ModalAnswerer answerer;
-    bool listOpened = false;
-    answerer.answer([&](QWidget* w) {
-        listOpened = true;
-        static_cast<QDialog*>(w)->done(0);
-    }, QStringLiteral("DlgUpdatesTree"));
+    answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));
+    const QMetaObject::Connection releasing =
+        QObject::connect(&server, &HttpTestServer::requestReceived, &server,
+                         [this] { QTimer::singleShot(0, &server, [this] { server.releaseHeld(); }); });
     dlg.setModuleManager(mgr);
     dlg.startUpdateCheck();
     dlg.exec();
+    QObject::disconnect(releasing);
+    QTest::qWait(200);
     EXPECT_EQ(dlg.nResult, -1);
-    EXPECT_TRUE(finished.wait(20000));   // the dialog is still alive here
-    QTest::qWait(100);
-    EXPECT_FALSE(listOpened);
-    EXPECT_EQ(dlg.nResult, -1);
+    ASSERT_EQ(answerer.seen().size(), 1);
+    EXPECT_EQ(answerer.seen().at(0).texts,
+              QStringList({"Cannot connect to the server. Please check your network connection."}));
+    EXPECT_TRUE(guard.closed().isEmpty());
     EXPECT_EQ(reader->messages(), QStringList{QStringLiteral("errornetwork")});
 }
 

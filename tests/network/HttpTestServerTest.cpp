@@ -151,3 +151,32 @@ TEST(HttpTestServer, RecordsRequestsAndServesKeepAliveInOrder)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(server.bodyBytesSent("/a"), 3);
 }
+
+// A held answer: the request is recorded at once, nothing is sent until the
+// test releases it, and then the reply goes out as declared.
+TEST(HttpTestServer, HeldAnswerGoesOutWhenReleased)
+{
+    HttpTestServer server;
+    HttpTestServer::Reply held = HttpTestServer::Reply::ok(kBody);
+    held.held = true;
+    server.setRoute("/held", held);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    socket.write("GET /held HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(server.waitForRequests(1));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        spin(10);
+    EXPECT_EQ(socket.bytesAvailable(), 0);
+    EXPECT_EQ(server.releaseHeld(), 1);
+    EXPECT_EQ(server.releaseHeld(), 0);   // nothing held any more
+    QByteArray answer;
+    clock.restart();
+    while (!answer.endsWith(kBody) && clock.elapsed() < 5000) {
+        spin(10);
+        answer += socket.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n")) << answer.constData();
+    EXPECT_EQ(bodyOf(answer), kBody);
+}

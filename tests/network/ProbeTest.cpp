@@ -25,7 +25,6 @@ QByteArray padded(const QByteArray& text, int size)
 TEST(Probe, RecognisesOnlyTheShortNotFoundAnswer)
 {
     IsolatedEnv env;
-    env.set("UPDATER_TIME_SCALE", "0.005");   // the 90 s wait becomes 450 ms
     HttpTestServer server;
     server.setRoute("/missing", kNotFound);
 
@@ -58,6 +57,11 @@ TEST(Probe, RecognisesOnlyTheShortNotFoundAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The 90 s wait: 450 ms where it ends the probe (nothing, or not all,
+        // of the answer comes), 9 s where the answer must be read whole before
+        // it, even in pieces on a loaded machine.
+        const bool endedByTheWait = c.reply.neverAnswer || c.reply.stallAfter >= 0;
+        env.set("UPDATER_TIME_SCALE", endedByTheWait ? "0.005" : "0.1");
         const QByteArray path = "/probe/" + QByteArray(c.name).replace(' ', '_');
         server.setRoute(path, c.reply);
         QHttpCheckExist probe(nullptr, server.url(QString::fromLatin1(path)).toString());

@@ -99,6 +99,30 @@ const QByteArray kAliceSession = "printf '%s\\n' 'alice    console  Dec 11 09:12
 const QByteArray kAliceHome = "echo /Users/alice\n";
 // Waits for a child that sleeps for ten minutes.
 const QByteArray kHangsWithItsChild = "sleep 600 &\necho $! >> \"$PIDS\"\nwait\n";
+// Starts a child that sleeps for ten minutes and goes on without it: the
+// child keeps the tool's output open.
+const QByteArray kLeavesAChild = "sleep 600 &\necho $! >> \"$PIDS\"\n";
+// The same child with its output elsewhere: nothing of the tool stays open.
+const QByteArray kLeavesADetachedChild = "sleep 600 >/dev/null 2>&1 &\necho $! >> \"$PIDS\"\n";
+// A child that notes the request to end and stays; the tool goes on once
+// the child listens for the request.
+const QByteArray kLeavesAStubbornChild =
+    "(trap 'echo asked > \"$PIDS.asked\"' TERM; : > \"$PIDS.ready\"; while :; do sleep 0.05; done) "
+    ">/dev/null 2>&1 &\n"
+    "echo $! >> \"$PIDS\"\n"
+    "while [ ! -e \"$PIDS.ready\" ]; do sleep 0.01; done\n";
+
+// Ends what a row left running, so that a failed row leaves nothing behind:
+// only a process that is still one of the row's (its environment names the
+// row's folder), never one that has its id since.
+void endLeftovers(const StandInTools& tools, const IsolatedEnv& env)
+{
+    for (const qint64 pid : tools.pids()) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().contains(env.root().toLocal8Bit()))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
 
 } // namespace
 
@@ -115,6 +139,10 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         bool suRuns;
         bool homeFound;
         bool childAskedToEnd = false;   // the child notes SIGTERM in "$PIDS.asked"
+        // A tool ends only by its time-out: kept short. Every other row's
+        // tools must finish by themselves, so their time-out stays far off
+        // even on a loaded machine.
+        bool endedByTimeOut = false;
     };
     const Row rows[] = {
         {"a plain name", kAliceSession, kAliceHome, true, true},
@@ -124,18 +152,29 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         {"several users: names on several lines", "printf 'bob ttys001\\nalice console\\n'\n", kAliceHome, false,
          false},
         {"who writes without end", "exec yes 'alice console'\n", kAliceHome, false, false},
-        {"who hangs with its child", kHangsWithItsChild, kAliceHome, false, false},
-        {"su hangs with its child", kAliceSession, kHangsWithItsChild, true, false},
+        {"who hangs with its child", kHangsWithItsChild, kAliceHome, false, false, false, true},
+        {"su hangs with its child", kAliceSession, kHangsWithItsChild, true, false, false, true},
         // It is asked to end first, and goes although it stays.
         {"su's child stays when asked to end", kAliceSession,
          "(trap 'echo asked > \"$PIDS.asked\"' TERM; while :; do sleep 0.05; done) &\necho $! >> \"$PIDS\"\nwait\n",
-         true, false, true},
+         true, false, true, true},
         {"su writes without end", kAliceSession, "exec yes /Users/alice\n", true, false},
+        // A tool that ends by itself and leaves a child running: the answer
+        // is taken, and the child ends with its tool.
+        {"who leaves a child holding its output", kLeavesAChild + kAliceSession, kAliceHome, true, true},
+        {"who leaves a child", kLeavesADetachedChild + kAliceSession, kAliceHome, true, true},
+        {"su leaves a child holding its output", kAliceSession, kLeavesAChild + kAliceHome, true, true},
+        {"su leaves a child", kAliceSession, kLeavesADetachedChild + kAliceHome, true, true},
+        {"su leaves a child that stays when asked to end", kAliceSession, kLeavesAStubbornChild + kAliceHome, true,
+         true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         IsolatedEnv env;
-        env.set("UPDATER_TIME_SCALE", "0.02");   // 30 s per tool becomes 600 ms
+        // 30 s per tool becomes 1.5 s where the time-out ends a tool, 6 s
+        // where no tool may meet it.
+        const double scale = row.endedByTimeOut ? 0.05 : 0.2;
+        env.set("UPDATER_TIME_SCALE", QByteArray::number(scale));
         StandInTools tools(env);
         tools.write("who", row.who);
         tools.write("su", row.su);
@@ -145,7 +184,7 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         clock.start();
         const ConsoleUser console = GetConsoleUser();
         // Two time-outs and two graces at most, with room for a slow machine.
-        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(clock.elapsed(), (row.endedByTimeOut ? 2 * 30000 * scale : 0) + 2 * 500 + 8000);
 
         EXPECT_EQ(console.error.isEmpty(), row.homeFound) << console.error.toStdString();
         const QString aliceHome = QStringLiteral("/Users/alice");
@@ -161,7 +200,36 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         }
         EXPECT_EQ(QFile::exists(tools.pidsFile() + QStringLiteral(".asked")), row.childAskedToEnd);
         expectNoProcessLeft(tools);
+        endLeftovers(tools, env);
         ForgetConsoleUser();
+    }
+}
+
+// The agent as the reader starts it, with a who that leaves a child running:
+// the answer is taken (su is asked for alice's home) and the child does not
+// outlive the agent.
+TEST(ConsoleUserTools, AChildThatAToolLeavesEndsWithTheTool)
+{
+    const struct { const char* label; QByteArray who; QByteArray su; } rows[] = {
+        {"who's child", kLeavesAChild + kAliceSession, kAliceHome},
+        {"su's child", kAliceSession, kLeavesADetachedChild + kAliceHome},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        IsolatedEnv env;
+        StandInTools tools(env);
+        tools.write("who", row.who);
+        tools.write("su", row.su);
+        const AgentResult run = AgentProcess::run({QStringLiteral("checkbDisableInternet")}, 90000);
+        ASSERT_TRUE(run.finished) << run.standardError.toStdString();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(run.elapsedMs, 20000);
+        QFile suArgs(tools.suArgsFile());
+        ASSERT_TRUE(suArgs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(suArgs.readAll(), QByteArray("-\nalice\n-c\necho ${HOME}\n"));
+        EXPECT_EQ(tools.pids().size(), 3);   // who, su and the child
+        expectNoProcessLeft(tools);
+        endLeftovers(tools, env);
     }
 }
 

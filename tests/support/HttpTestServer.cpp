@@ -111,8 +111,17 @@ public:
         finish();
     }
 
+    // A held answer goes out now (see Reply::held).
+    bool release()
+    {
+        if (m_dead || m_state != State::Held)
+            return false;
+        send();
+        return true;
+    }
+
 private:
-    enum class State { ReadingHead, ReadingBody, Sending, Silent, Closing };
+    enum class State { ReadingHead, ReadingBody, Sending, Silent, Held, Closing };
 
     void finish()
     {
@@ -191,7 +200,6 @@ private:
 
     void answer()
     {
-        const QByteArray path = m_request.path;
         m_reply = m_server->replyFor(m_request);   // records the request
         if (m_dead)
             return;
@@ -199,7 +207,16 @@ private:
             m_state = State::Silent;
             return;
         }
+        if (m_reply.held) {
+            m_state = State::Held;
+            return;
+        }
+        send();
+    }
 
+    void send()
+    {
+        const QByteArray path = m_request.path;
         m_file.reset();
         m_body = QByteArray();
         qint64 size = 0;
@@ -499,6 +516,16 @@ void HttpTestServer::clearRequests()
 }
 
 int HttpTestServer::connectionCount() const { return m_connections.size(); }
+
+int HttpTestServer::releaseHeld()
+{
+    int released = 0;
+    const auto connections = m_connections;
+    for (HttpTestConnection* c : connections)
+        if (c->release())
+            ++released;
+    return released;
+}
 
 void HttpTestServer::closeAllConnections()
 {

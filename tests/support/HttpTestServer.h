@@ -5,8 +5,8 @@
 // demand: an error status with a body, a connection that is accepted and never
 // answered, a stall or a drop after N body bytes, a reply that ignores Range,
 // a body without Content-Length, an endless body, a compressed body, a 206
-// with "*" for its complete length, a redirect, and a throttle that lets a
-// test catch a transfer half-way. Every request is recorded.
+// with "*" for its complete length, a redirect, a throttle that lets a
+// test catch a transfer half-way, and an answer held until the test releases it. Every request is recorded.
 //
 // It uses only QtCore and QtNetwork, so a standalone program can compile
 // HttpTestServer.cpp directly (see tools/http-test-server/).
@@ -53,6 +53,9 @@ public:
         HeaderList headers;        // extra headers (a Content-Type here replaces the default)
         QByteArray redirectTo;     // set: answer 302 (or `status` when it is 3xx) with Location
         bool neverAnswer = false;  // read the request, send nothing, keep the connection
+        // Read the request and send nothing until releaseHeld(); then answer
+        // as the rest of the reply says (so a test decides when it arrives).
+        bool held = false;
         qint64 stallAfter = -1;    // >= 0: send the head and N body bytes, then nothing more
         qint64 dropAfter = -1;     // >= 0: send the head and N body bytes, then close
         bool ignoreRange = false;  // answer a Range request with 200 and the whole body
@@ -111,6 +114,8 @@ public:
     int connectionCount() const;
     // Closes every client connection at once (the server keeps listening).
     void closeAllConnections();
+    // Sends every held answer now (Reply::held); returns how many went.
+    int releaseHeld();
 
     // Spins the event loop until `n` requests were recorded or the time is up.
     bool waitForRequests(int n, int timeoutMs = 10000);

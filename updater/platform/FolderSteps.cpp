@@ -17,9 +17,13 @@ namespace {
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Each level being removed holds a descriptor open and a frame on the stack:
-// a tree deeper than any unpacked package (planted to exhaust either) is left.
-const int kMaxRemoveDepth = 128;
+// A removal goes over its entry again while levels past the bound were moved
+// up into it in the last pass: ceil(depth / kMaxRemoveDepth) passes for a
+// chain. A tree that still grows after this many is being fed by someone.
+const int kMaxRemovePasses = 4096;
+
+// Moved-up levels are named ".deeper-<n>"; names taken are skipped.
+const int kMoveUpAttempts = 16;
 
 StepHook& stepHook()
 {
@@ -47,11 +51,35 @@ QString shown(const QString& shownAs, const QByteArray& name)
     return shownAs.isEmpty() ? QFile::decodeName(name) : shownAs;
 }
 
-bool removeTreeBelow(int dirFd, const QByteArray& name, const QString& shownAs, int depth);
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// One removal: the entry's own folder (where levels past the bound go) and
+// where its failures are told.
+struct Removal
+{
+    int topFd = -1;
+    QString topShown;
+    const RemoveLog* log = nullptr;
+    unsigned serial = 0;
+    bool movedUp = false;
+
+    // The debug line as it always was, and the log line with the reason.
+    void fail(const char* what, const QString& path, const QString& why) const
+    {
+        qDebug() << QStringLiteral("remove %1").arg(QLatin1String(what)) + path + " faild!";
+        if (log && *log)
+            (*log)(QStringLiteral("clean-up: cannot remove the %1 %2: %3").arg(QLatin1String(what), path, why));
+    }
+};
+
+bool removeTreeBelow(Removal& removal, int dirFd, const QByteArray& name, const QString& shownAs, int depth);
 
 // Removes every entry of the open folder `fd`, which lies `depth` levels
 // below where the removal started.
-bool emptyFolder(int fd, const QString& shownAs, int depth)
+bool emptyFolder(Removal& removal, int fd, const QString& shownAs, int depth)
 {
     // Removing entries needs write access to the folder, not to the files;
     // the folder is ours (opened without following a link), so it may be
@@ -67,30 +95,58 @@ bool emptyFolder(int fd, const QString& shownAs, int depth)
         const QString path = shownAs + QLatin1Char('/') + QFile::decodeName(name);
         struct stat st;
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
+            if (errno != ENOENT) {
+                removal.fail("file", path, reason(errno));
                 ok = false;
+            }
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (!removeTreeBelow(fd, name, path, depth + 1))
+            if (!removeTreeBelow(removal, fd, name, path, depth + 1))
                 ok = false;
         } else if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT) {
-            qDebug() << "remove file" + path + " faild!";
+            removal.fail("file", path, reason(errno));
             ok = false;
         }
     }
     return ok;
 }
 
-bool removeTreeBelow(int dirFd, const QByteArray& name, const QString& shownAs, int depth)
+// A folder below the levels held open: moved, as a name (a link that took
+// its place meanwhile moves as a link), into the removal's own folder, which
+// the next pass empties. Nothing is ever moved out of the tree.
+bool moveUp(Removal& removal, int dirFd, const QByteArray& name, const QString& path)
+{
+    for (int attempt = 0; attempt < kMoveUpAttempts; ++attempt) {
+        const QByteArray target = ".deeper-" + QByteArray::number(++removal.serial);
+        struct stat st;
+        if (::fstatat(removal.topFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;   // taken: a rename would replace an empty folder there
+        if (::renameat(dirFd, name.constData(), removal.topFd, target.constData()) == 0) {
+            removal.movedUp = true;
+            return true;
+        }
+        const int error = errno;
+        if (error == ENOENT && ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;   // gone meanwhile
+        if (error != EEXIST && error != ENOTEMPTY && error != ENOTDIR && error != EISDIR) {
+            removal.fail("dir", path, QStringLiteral("cannot move it up from below %1 levels: %2")
+                                          .arg(kMaxRemoveDepth)
+                                          .arg(reason(error)));
+            return false;
+        }
+    }
+    removal.fail("dir", path, QStringLiteral("no free name to move it up to in %1").arg(removal.topShown));
+    return false;
+}
+
+bool removeTreeBelow(Removal& removal, int dirFd, const QByteArray& name, const QString& shownAs, int depth)
 {
     const QString path = shown(shownAs, name);
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return false;
-    if (depth > kMaxRemoveDepth) {
-        qDebug() << "remove dir" + path + " faild! (too deep)";
-        return false;
-    }
+    if (depth > kMaxRemoveDepth)
+        return moveUp(removal, dirFd, name, path);
     OwnedFd folder(::openat(dirFd, name.constData(), kFolderFlags));
     if (!folder.valid()) {
         if (errno == ENOENT)
@@ -99,18 +155,41 @@ bool removeTreeBelow(int dirFd, const QByteArray& name, const QString& shownAs, 
         if (errno == ENOTDIR || errno == ELOOP) {
             if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
                 return true;
-            qDebug() << "remove file" + path + " faild!";
+            removal.fail("file", path, reason(errno));
         } else {
-            qDebug() << "remove dir" + path + " faild!";
+            removal.fail("dir", path, reason(errno));
         }
         return false;
     }
-    bool ok = emptyFolder(folder.get(), path, depth);
+    bool ok = true;
+    if (depth == 0) {
+        // The entry itself: gone over again as long as the last pass moved
+        // levels past the bound up into it.
+        removal.topFd = folder.get();
+        removal.topShown = path;
+        for (int pass = 1;; ++pass) {
+            removal.movedUp = false;
+            ok = emptyFolder(removal, folder.get(), path, depth);
+            if (!removal.movedUp)
+                break;
+            if (pass == kMaxRemovePasses) {
+                removal.fail("dir", path, QStringLiteral("it still held folders past %1 levels after %2 passes")
+                                              .arg(kMaxRemoveDepth)
+                                              .arg(kMaxRemovePasses));
+                ok = false;
+                break;
+            }
+            reachedStep("remove-pass");
+        }
+        removal.topFd = -1;
+    } else {
+        ok = emptyFolder(removal, folder.get(), path, depth);
+    }
     folder.reset();
     // A link or another folder put at the name meanwhile is not removed:
     // AT_REMOVEDIR refuses a link and a folder that is not empty.
     if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        qDebug() << "remove dir" + path + " faild!";
+        removal.fail("dir", path, reason(errno));
         ok = false;
     }
     return ok;
@@ -130,9 +209,11 @@ int duplicateFd(int fd)
     return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
-bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs)
+bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs, const RemoveLog& log)
 {
-    return removeTreeBelow(dirFd, name, shownAs, 0);
+    Removal removal;
+    removal.log = &log;
+    return removeTreeBelow(removal, dirFd, name, shownAs, 0);
 }
 
 QList<QByteArray> entryNamesAt(int dirFd)

@@ -49,14 +49,25 @@ private:
 // A second close-on-exec descriptor of the same open folder, or -1.
 int duplicateFd(int fd);
 
+// Receives a line for the agent's log (what could not be removed, and why).
+using RemoveLog = std::function<void(const QString& line)>;
+
+// How many levels below the entry a removal holds open at once.
+constexpr int kMaxRemoveDepth = 128;
+
 // Removes the entry `name` of the folder `dirFd` with everything below it.
 // Each level is opened relative to its parent with O_NOFOLLOW|O_DIRECTORY
 // and emptied through that descriptor, so a link met at any level (the
 // entry itself included) is removed as a link and its target is untouched.
-// Nothing at the name counts as done. A tree more than 128 levels deep is
-// not removed. `shownAs` is the entry's path for the log lines. True when
-// everything went.
-bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs = QString());
+// Nothing at the name counts as done. A tree of any depth goes: at most
+// kMaxRemoveDepth levels are held open at once (a descriptor and a stack
+// frame each); a folder below them is moved up into the entry itself,
+// relative to the descriptors held (renameat, which never follows a link),
+// and removed by the next pass over the entry. `shownAs` is the entry's
+// path for the log lines. Whatever cannot be removed is written to the
+// debug output and, with the reason, to `log`. True when everything went.
+bool removeTreeAt(int dirFd, const QByteArray& name, const QString& shownAs = QString(),
+                  const RemoveLog& log = RemoveLog());
 
 // Names in the folder `dirFd` ("." and ".." left out), in directory order.
 QList<QByteArray> entryNamesAt(int dirFd);
@@ -96,7 +107,9 @@ private:
 // transfer and "reply" before it is read) between the walk that reached a
 // folder and the file step that works below it, and with "remove-level"
 // each time removeTreeAt has listed a level and is about to remove its
-// entries. Nothing is called without a hook.
+// entries, and "remove-pass" each time it starts a further pass over the
+// entry (after levels past the bound were moved up into it). Nothing is
+// called without a hook.
 using StepHook = std::function<void(const char* step)>;
 void setStepHook(StepHook hook);
 void reachedStep(const char* step);

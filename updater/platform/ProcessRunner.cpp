@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -15,6 +18,11 @@
 
 #include <limits>
 #include <vector>
+
+#ifdef Q_OS_MACOS
+#include <libproc.h>
+#include <sys/proc.h>
+#endif
 
 extern char** environ;
 
@@ -72,18 +80,82 @@ PipeRead readAvailable(int fd, QByteArray& into, const QElapsedTimer& clock, qin
 // How long a tool and what it started get to end after being asked to.
 const int kGraceMs = 500;
 
-// Ends the tool's process group (the tool leads it; su's own child is in it):
-// SIGTERM, the whole grace for every member to end (the leader ending first
-// says nothing of the others), then SIGKILL for those that stayed. The leader
-// is reaped only after that: until then its id still names its group and no
-// other process can have it. `drain` keeps the pipes moving meanwhile.
+#if defined(Q_OS_LINUX)
+// True while a process of the group `group` has not ended (zombies, the
+// unreaped leader among them, have). The process table is read once: a
+// member started while it is read may be missed, so this only cuts a grace
+// short and never decides whether the group is killed.
+bool groupHasLiveMember(pid_t group)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool live = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char path[sizeof "/proc/" + sizeof entry->d_name + sizeof "/stat"];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (n <= 0)
+            continue;
+        stat[n] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const char* close = std::strrchr(stat, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == long(group)
+            && state != 'Z' && state != 'X') {
+            live = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return live;
+}
+#elif defined(Q_OS_MACOS)
+bool groupHasLiveMember(pid_t group)
+{
+    pid_t pids[1024];
+    const int bytes = ::proc_listpids(PROC_PGRP_ONLY, uint32_t(group), pids, sizeof pids);
+    if (bytes <= 0)
+        return bytes < 0;
+    for (int i = 0; i < bytes / int(sizeof(pid_t)); ++i) {
+        if (pids[i] <= 0)
+            continue;
+        struct proc_bsdinfo info;
+        if (::proc_pidinfo(pids[i], PROC_PIDTBSDINFO, 0, &info, PROC_PIDTBSDINFO_SIZE) == PROC_PIDTBSDINFO_SIZE
+            && info.pbi_status != SZOMB)
+            return true;
+    }
+    return false;
+}
+#else
+bool groupHasLiveMember(pid_t)
+{
+    return true;   // no way to tell: the whole grace is given
+}
+#endif
+
+// Ends the tool's process group (the tool leads it; su's own child is in it,
+// and so is anything the tool left running when it ended by itself):
+// SIGTERM, a grace for every member to end (the leader ending first says
+// nothing of the others), then SIGKILL for those that stayed, sent whatever
+// the grace saw. The leader, ended or not, is reaped only after that: until
+// then its id still names its group and no other process can have it.
+// `drain` keeps the pipes moving meanwhile.
 template <typename Drain>
 void endProcessGroup(pid_t leader, Drain drain)
 {
     ::kill(-leader, SIGTERM);
     QElapsedTimer grace;
     grace.start();
-    while (grace.elapsed() < kGraceMs) {
+    while (grace.elapsed() < kGraceMs && groupHasLiveMember(leader)) {
         ::usleep(5000);
         drain();
     }
@@ -193,16 +265,21 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     // Once the child is ended, what is left in the pipes is bounded by the
     // output limit alone.
     const auto drainPipes = [&] { readPipesUntil(std::numeric_limits<qint64>::max()); };
-    int status = 0;
+    // The tool's end is looked at without reaping it (WNOWAIT): however it
+    // ends, its id names its group until the group has been ended.
+    siginfo_t info;
     bool ended = false;
+    bool reapedElsewhere = false;
     for (;;) {
         // A tool cut off at the output limit has not finished, even when the
-        // broken pipe has ended it by now: it is left unreaped, so that its
-        // id still names its group while the group is ended.
+        // broken pipe has ended it by now.
         if (result.outputLimitReached)
             break;
-        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-        ended = waited == pid || (waited < 0 && errno == ECHILD);
+        std::memset(&info, 0, sizeof info);
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            ended = info.si_pid == pid;
+        else if (errno == ECHILD)
+            ended = reapedElsewhere = true;
         const qint64 left = limit - clock.elapsed();
         if (ended || left <= 0)
             break;
@@ -221,10 +298,13 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     }
     if (ended) {
         result.finished = true;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    } else {
-        endProcessGroup(pid, drainPipes);
+        result.exitCode = reapedElsewhere ? 0 : info.si_code == CLD_EXITED ? info.si_status : -1;
     }
+    // Whatever the tool left running ends with it: a tool that ended by
+    // itself is no sign that what it started has (a child it sent into the
+    // background, say). A tool someone else reaped has no group we may name.
+    if (!reapedElsewhere)
+        endProcessGroup(pid, drainPipes);
     // What the child wrote before it ended or was cut off, up to the limit.
     drainPipes();
     return result;

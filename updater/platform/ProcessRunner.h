@@ -3,9 +3,10 @@
 // replace the runner with a fake; the real one never waits longer than the
 // (scaled) time-out, keeps no more than kProcessOutputLimit bytes of each
 // output stream, and gives the child no controlling terminal, so a tool that
-// wants a password fails instead of prompting. A tool past its time-out or its
-// output limit is ended together with everything it started (its process
-// group): asked to end first, killed after a short grace.
+// wants a password fails instead of prompting. Whenever a tool ends, whether
+// by itself or ended past its time-out or its output limit, everything it
+// started and left in its process group is ended with it: asked to end
+// first, killed after a short grace.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
