@@ -8,6 +8,7 @@
 #include "CUP_Log.h"
 #include "Comm.h"
 #include "EntriesBelow.h"
+#include "FolderDepth.h"
 #include "FolderSteps.h"
 #include "IsolatedEnv.h"
 #include "QtPrinters.h"
@@ -71,20 +72,6 @@ void plantChain(const QString& base, int levels, const QByteArray& name, const Q
     }
     EXPECT_EQ(::symlinkat(QFile::encodeName(outside).constData(), fd, "to-outside"), 0);
     ::close(fd);
-}
-
-// The deepest level below the folder `fd` (0: no folder inside), no link followed.
-int depthBelow(int fd)
-{
-    int deepest = 0;
-    for (const QByteArray& name : Platform::entryNamesAt(fd)) {
-        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0)
-            continue;
-        deepest = std::max(deepest, 1 + depthBelow(inner));
-        ::close(inner);
-    }
-    return deepest;
 }
 
 int openDescriptors()

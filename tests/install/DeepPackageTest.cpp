@@ -4,6 +4,7 @@
 // no package leaves a tree behind that the clean-up cannot remove.
 #include "AgentProcess.h"
 #include "EntriesBelow.h"
+#include "FolderDepth.h"
 #include "FolderSteps.h"
 #include "InstallerStandin.h"
 #include "IsolatedEnv.h"
@@ -24,24 +25,10 @@
 
 namespace {
 
-// The deepest level below the folder `fd` (0: no folder inside), no link followed.
-int depthBelow(int fd)
-{
-    int deepest = 0;
-    for (const QByteArray& name : Platform::entryNamesAt(fd)) {
-        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0)
-            continue;
-        deepest = std::max(deepest, 1 + depthBelow(inner));
-        ::close(inner);
-    }
-    return deepest;
-}
-
 int depthBelow(const QString& folder)
 {
     const Platform::OwnedFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.valid() ? depthBelow(fd.get()) : -1;
+    return fd.valid() ? ::depthBelow(fd.get()) : -1;
 }
 
 QByteArray readFile(const QString& path)
