@@ -1,12 +1,10 @@
 #include "FormResources.h"
 
 #include <QRegularExpression>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QtGui/qtguiglobal.h>
 #include <QTextFormat>
 #include <QUrl>
-#include <QVector>
 #include <QXmlStreamReader>
 
 #include <vector>

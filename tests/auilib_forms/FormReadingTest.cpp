@@ -8,7 +8,6 @@
 #include "FormConnections.h"
 #include "FormLimits.h"
 #include "FormReading.h"
-#include "FormResources.h"
 #include "FormTestSupport.h"
 #include "LanguageFileDir.h"
 #include "RichTextShape.h"
@@ -391,10 +390,9 @@ TEST(FormReading, HostileSpellingsWithinTheLimitsAreCountedAsBuilt)
         const char* fixture;
         const char* hostile;
         const char* within;
-        int nesting;
     } cases[] = {
-        {"hostile_spelled_gridcell", "100000000", "7", 4},
-        {"hostile_spelled_splitters", "", "", 0},
+        {"hostile_spelled_gridcell", "100000000", "7"},
+        {"hostile_spelled_splitters", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -515,7 +513,8 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
 
     // The program's own pictures load.
     const QByteArray own = label("pixmap", "<pixmap>:/missing/own.png</pixmap>");
-    EXPECT_TRUE(AUILib::FormResourceRefused(AUILib::CheckedForm(own, nullptr)).isNull());
+    QString why;
+    EXPECT_FALSE(AUILib::CheckedForm(own, &why).isEmpty()) << why.toStdString();
     EXPECT_TRUE(AUILib::FormLimitBreached(label("text", "<string>&lt;img src=\":/res/a.png\"&gt;&lt;img "
                                                         "src=\"qrc:/res/b.png\"&gt;</string>"))
                     .isNull());

@@ -4,6 +4,7 @@
 #include "IsolatedEnv.h"
 #include "ProcessRunner.h"
 #include "UpdaterApp.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
 
 // Console user "reader" whose home is the given folder.
 class FakeShell

@@ -14,6 +14,7 @@
 #include "QtPrinters.h"
 #include "ReaderSettings.h"
 #include "UpdaterApp.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,14 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
 
 QString uncompressFolder(const IsolatedEnv& env)
 {

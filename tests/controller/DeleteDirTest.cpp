@@ -1,5 +1,6 @@
 // Comm::deleteDir: removes a tree, never anything reached through a link.
 #include "Comm.h"
+#include "WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
 
 QByteArray readFile(const QString& path)
 {

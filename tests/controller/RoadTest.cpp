@@ -6,6 +6,7 @@
 #include "IsolatedEnv.h"
 #include "ModalAnswerer.h"
 #include "UpdaterApp.h"
+#include "WriteFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,14 +19,6 @@
 namespace {
 
 using Job = UpdaterApp::Job;
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
 
 QString uncompressFolder(const IsolatedEnv& env)
 {
