@@ -112,6 +112,13 @@ const QByteArray kLeavesAStubbornChild =
     "echo $! >> \"$PIDS\"\n"
     "while [ ! -e \"$PIDS.ready\" ]; do sleep 0.01; done\n";
 
+// Runs a tool body in a shell with job control, which puts each child it
+// sends into the background in a process group of its own.
+QByteArray inGroupsOfTheirOwn(const QByteArray& body)
+{
+    return "export PIDS\nbash <<'JOB'\nset -m\n" + body + "JOB\n";
+}
+
 // Ends what a row left running, so that a failed row leaves nothing behind:
 // only a process that is still one of the row's (its environment names the
 // row's folder), never one that has its id since.
@@ -167,6 +174,13 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
         {"su leaves a child", kAliceSession, kLeavesADetachedChild + kAliceHome, true, true},
         {"su leaves a child that stays when asked to end", kAliceSession, kLeavesAStubbornChild + kAliceHome, true,
          true, true},
+        // Out of the tool's group, still in its session: ended all the same.
+        {"who leaves a child in a group of its own", inGroupsOfTheirOwn(kLeavesADetachedChild) + kAliceSession,
+         kAliceHome, true, true},
+        {"su leaves a child in a group of its own that stays when asked to end", kAliceSession,
+         inGroupsOfTheirOwn(kLeavesAStubbornChild) + kAliceHome, true, true, true},
+        {"su hangs with its child in a group of its own", kAliceSession, inGroupsOfTheirOwn(kHangsWithItsChild),
+         true, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -207,12 +221,19 @@ TEST(ConsoleUserTools, LookupFailsSafelyAndLeavesNoProcess)
 
 // The agent as the reader starts it, with a who that leaves a child running:
 // the answer is taken (su is asked for alice's home) and the child does not
-// outlive the agent.
+// outlive the agent, in a process group of its own too, and when the agent
+// was started with SIGCHLD ignored (which exec passes on, and which would
+// have the system reap the tools before the agent could end their groups).
 TEST(ConsoleUserTools, AChildThatAToolLeavesEndsWithTheTool)
 {
-    const struct { const char* label; QByteArray who; QByteArray su; } rows[] = {
-        {"who's child", kLeavesAChild + kAliceSession, kAliceHome},
-        {"su's child", kAliceSession, kLeavesADetachedChild + kAliceHome},
+    const struct { const char* label; QByteArray who; QByteArray su; bool childSignalIgnored; } rows[] = {
+        {"who's child", kLeavesAChild + kAliceSession, kAliceHome, false},
+        {"su's child", kAliceSession, kLeavesADetachedChild + kAliceHome, false},
+        {"who's child in a group of its own", inGroupsOfTheirOwn(kLeavesADetachedChild) + kAliceSession, kAliceHome,
+         false},
+        {"su's child, SIGCHLD ignored", kAliceSession, kLeavesADetachedChild + kAliceHome, true},
+        {"who's child in a group of its own, SIGCHLD ignored",
+         inGroupsOfTheirOwn(kLeavesADetachedChild) + kAliceSession, kAliceHome, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -220,7 +241,15 @@ TEST(ConsoleUserTools, AChildThatAToolLeavesEndsWithTheTool)
         StandInTools tools(env);
         tools.write("who", row.who);
         tools.write("su", row.su);
-        const AgentResult run = AgentProcess::run({QStringLiteral("checkbDisableInternet")}, 90000);
+        // The launcher ignores SIGCHLD and becomes the agent.
+        AgentProcess agent(row.childSignalIgnored ? QStringList{QStringLiteral("-c"),
+                                                                QStringLiteral("trap '' CHLD; exec \"$0\" \"$@\""),
+                                                                AgentProcess::executable(),
+                                                                QStringLiteral("checkbDisableInternet")}
+                                                  : QStringList{QStringLiteral("checkbDisableInternet")},
+                           QProcessEnvironment::systemEnvironment(),
+                           row.childSignalIgnored ? QStringLiteral("bash") : QString());
+        const AgentResult run = agent.finish(90000);
         ASSERT_TRUE(run.finished) << run.standardError.toStdString();
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_LT(run.elapsedMs, 20000);
@@ -258,6 +287,42 @@ TEST(ConsoleUserTools, ToolWritingWithoutEndIsEndedAtTheOutputLimit)
         EXPECT_EQ((row.toError ? run.standardError : run.standardOutput).size(), Platform::kProcessOutputLimit);
         EXPECT_TRUE((row.toError ? run.standardOutput : run.standardError).isEmpty());
         expectNoProcessLeft(tools);
+    }
+}
+
+// Started with SIGCHLD ignored, or with a handler that asks for no zombies,
+// a process has its children reaped by the system as they end. Once the
+// default is taken back (as the agent does first thing), the runner reads
+// how a tool ended and ends what the tool left running.
+TEST(ConsoleUserTools, TheDefaultChildSignalLetsTheRunnerWaitForATool)
+{
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction noZombies = {};
+    noZombies.sa_handler = +[](int) {};
+    noZombies.sa_flags = SA_NOCLDWAIT;
+    const struct { const char* label; struct sigaction action; } rows[] = {
+        {"SIGCHLD ignored", ignored},
+        {"a handler that asks for no zombies", noZombies},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        IsolatedEnv env;
+        StandInTools tools(env);
+        struct sigaction saved;
+        ASSERT_EQ(::sigaction(SIGCHLD, &row.action, &saved), 0);
+        Platform::takeDefaultChildSignal();
+        const Platform::ProcessResult run = Platform::runProcessDirect(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("echo $$ > '%1'; sleep 600 >/dev/null 2>&1 & echo $! >> '%1'; exit 3").arg(tools.pidsFile())},
+            30000);
+        ::sigaction(SIGCHLD, &saved, nullptr);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(tools.pids().size(), 2);   // the tool and its child
+        expectNoProcessLeft(tools);
+        endLeftovers(tools, env);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ConsoleUser.h"
 #include "LanguageFiles.h"
 #include "MyApplication.h"
+#include "ProcessRunner.h"
 #include "UpdaterApp.h"
 
 #include <QDebug>
@@ -25,6 +26,9 @@ const QString kUpdaterKey =
 
 int main(int argc, char* argv[])
 {
+    // Whoever started the agent may have left SIGCHLD ignored; its tools
+    // must be waited for.
+    Platform::takeDefaultChildSignal();
     // The agent's images are compiled into its static library.
     Q_INIT_RESOURCE(res);
     CUP_Log::CreateLog();

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,45 +83,112 @@ PipeRead readAvailable(int fd, QByteArray& into, const QElapsedTimer& clock, qin
 const int kGraceMs = 500;
 
 #if defined(Q_OS_LINUX)
-// True while a process of the group `group` has not ended (zombies, the
-// unreaped leader among them, have). The process table is read once: a
-// member started while it is read may be missed, so this only cuts a grace
-// short and never decides whether the group is killed.
-bool groupHasLiveMember(pid_t group)
+// What the process table says of one process.
+struct ProcessState
+{
+    char state = 0;
+    long group = 0;
+    long session = 0;
+    bool ended() const { return state == 'Z' || state == 'X'; }   // zombies have ended
+};
+
+// Reads "pid (name) state ppid pgrp session ..." through the process's own
+// /proc folder: once that folder is open, it names that process and no
+// other that gets its id later (reading it then fails).
+bool readProcessState(int folder, ProcessState& into)
+{
+    const int fd = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[512];
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    stat[n] = '\0';
+    // The name may hold anything, a ")" among it.
+    const char* close = std::strrchr(stat, ')');
+    long ppid = 0;
+    return close
+           && std::sscanf(close + 1, " %c %ld %ld %ld", &into.state, &ppid, &into.group, &into.session) == 4;
+}
+
+// Calls visit(pid, folder, state) for every process but this one, with its
+// /proc folder open, until visit returns false. False when the table cannot be read.
+template <typename Visit>
+bool forEachProcess(Visit visit)
 {
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return true;
-    bool live = false;
+        return false;
+    const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+        const pid_t pid = pid_t(std::atol(entry->d_name));
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || pid == self)
             continue;
-        char path[sizeof "/proc/" + sizeof entry->d_name + sizeof "/stat"];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        const int folder = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
             continue;
-        char stat[512];
-        const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-        ::close(fd);
-        if (n <= 0)
-            continue;
-        stat[n] = '\0';
-        // "pid (name) state ppid pgrp ...": the name may hold anything.
-        const char* close = std::strrchr(stat, ')');
-        char state = 0;
-        long ppid = 0, pgrp = 0;
-        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == long(group)
-            && state != 'Z' && state != 'X') {
-            live = true;
+        ProcessState state;
+        const bool goOn = !readProcessState(folder, state) || visit(pid, folder, state);
+        ::close(folder);
+        if (!goOn)
             break;
-        }
     }
     ::closedir(proc);
-    return live;
+    return true;
+}
+
+// A process the tool `leader` started, or the tool itself: it leads its own
+// session, so its group and all that it started stay in that session
+// whichever group they move to. Only a process that makes a session of its
+// own leaves it, and that cannot be told from any other process.
+bool belongsToTool(const ProcessState& state, pid_t leader)
+{
+    return state.group == long(leader) || state.session == long(leader);
+}
+
+// True while a process of the tool's group or session has not ended. The
+// process table is read once: a process started while it is read may be
+// missed, so this only cuts a grace short and never decides what is ended.
+bool toolHasLiveProcess(pid_t leader)
+{
+    bool live = false;
+    const bool read = forEachProcess([&](pid_t, int, const ProcessState& state) {
+        live = belongsToTool(state, leader) && !state.ended();
+        return !live;
+    });
+    return live || !read;
+}
+
+// Sends `signal` to every live process of the tool's session and group
+// (their members alone: never this process, its session or a session or
+// group of 0 or 1); returns how many there were. The check and the signal
+// go through the same /proc folder, so a process that ends in between and
+// whose id is taken by another is not signalled (where the system has no
+// signal by folder, a plain kill is sent right after the check).
+int signalToolProcesses(pid_t leader, int signal)
+{
+    if (leader <= 1 || leader == ::getpid() || leader == ::getsid(0) || leader == ::getpgrp())
+        return 0;
+    int count = 0;
+    forEachProcess([&](pid_t pid, int folder, const ProcessState& state) {
+        if (!belongsToTool(state, leader) || state.ended())
+            return true;
+        ++count;
+#ifdef SYS_pidfd_send_signal
+        if (::syscall(SYS_pidfd_send_signal, folder, signal, nullptr, 0) == 0 || errno != ENOSYS)
+            return true;
+#endif
+        ::kill(pid, signal);
+        return true;
+    });
+    return count;
 }
 #elif defined(Q_OS_MACOS)
-bool groupHasLiveMember(pid_t group)
+// The tool leads a process group of its own, not a session (the agent's
+// session is its user's): its group is all that can be told apart.
+bool toolHasLiveProcess(pid_t group)
 {
     pid_t pids[1024];
     const int bytes = ::proc_listpids(PROC_PGRP_ONLY, uint32_t(group), pids, sizeof pids);
@@ -135,31 +204,48 @@ bool groupHasLiveMember(pid_t group)
     }
     return false;
 }
+int signalToolProcesses(pid_t, int)
+{
+    return 0;   // the group's signal reaches all of it
+}
 #else
-bool groupHasLiveMember(pid_t)
+bool toolHasLiveProcess(pid_t)
 {
     return true;   // no way to tell: the whole grace is given
 }
+int signalToolProcesses(pid_t, int)
+{
+    return 0;
+}
 #endif
 
-// Ends the tool's process group (the tool leads it; su's own child is in it,
-// and so is anything the tool left running when it ended by itself):
-// SIGTERM, a grace for every member to end (the leader ending first says
-// nothing of the others), then SIGKILL for those that stayed, sent whatever
-// the grace saw. The leader, ended or not, is reaped only after that: until
-// then its id still names its group and no other process can have it.
+// Ends what the tool started and left running, and the tool itself: its
+// process group (the tool leads it; su's own child is in it, and so is
+// anything the tool left running when it ended by itself) and, where the
+// system can tell, the rest of its session (a child that moved to a group of
+// its own, as a shell with job control puts its jobs). SIGTERM, a grace for
+// every process to end (the leader ending first says nothing of the others),
+// then SIGKILL for those that stayed, sent whatever the grace saw, again
+// while one is left (it may have started another meanwhile). The leader,
+// ended or not, is reaped only after that: until then its id still names its
+// group and session and no other process can have it.
 // `drain` keeps the pipes moving meanwhile.
 template <typename Drain>
-void endProcessGroup(pid_t leader, Drain drain)
+void endToolProcesses(pid_t leader, Drain drain)
 {
     ::kill(-leader, SIGTERM);
+    signalToolProcesses(leader, SIGTERM);
     QElapsedTimer grace;
     grace.start();
-    while (grace.elapsed() < kGraceMs && groupHasLiveMember(leader)) {
+    while (grace.elapsed() < kGraceMs && toolHasLiveProcess(leader)) {
         ::usleep(5000);
         drain();
     }
     ::kill(-leader, SIGKILL);
+    QElapsedTimer killing;
+    killing.start();
+    while (signalToolProcesses(leader, SIGKILL) > 0 && killing.elapsed() < kGraceMs)
+        ::usleep(2000);
     int status = 0;
     while (::waitpid(leader, &status, 0) < 0 && errno == EINTR) {
     }
@@ -176,8 +262,9 @@ namespace Platform {
 // PATH, as before. The child gets stdin at its end at once,
 // its own session (so no controlling terminal: su and the like fail at once
 // instead of waiting for a password on the tty; on macOS a process group of
-// its own), and pipes for its output. Either way the child leads a group that
-// holds everything it starts, which is how it is ended when it must be.
+// its own), and pipes for its output. Either way the child leads a group,
+// and here a session, that holds what it starts (all of it but what makes a
+// session of its own), which is how that is ended with it.
 ProcessResult runProcessDirect(const QString& program, const QStringList& args, int timeoutMs)
 {
     ProcessResult result;
@@ -298,16 +385,27 @@ ProcessResult runProcessDirect(const QString& program, const QStringList& args, 
     }
     if (ended) {
         result.finished = true;
-        result.exitCode = reapedElsewhere ? 0 : info.si_code == CLD_EXITED ? info.si_status : -1;
+        // A tool reaped by the system (SIGCHLD ignored) took its status
+        // with it: none is made up.
+        result.exitCode = !reapedElsewhere && info.si_code == CLD_EXITED ? info.si_status : -1;
     }
     // Whatever the tool left running ends with it: a tool that ended by
     // itself is no sign that what it started has (a child it sent into the
     // background, say). A tool someone else reaped has no group we may name.
     if (!reapedElsewhere)
-        endProcessGroup(pid, drainPipes);
+        endToolProcesses(pid, drainPipes);
     // What the child wrote before it ended or was cut off, up to the limit.
     drainPipes();
     return result;
+}
+
+void takeDefaultChildSignal()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCHLD, &action, nullptr);
 }
 
 ProcessResult runProcess(const QString& program, const QStringList& args, int timeoutMs)

@@ -5,8 +5,8 @@
 // output stream, and gives the child no controlling terminal, so a tool that
 // wants a password fails instead of prompting. Whenever a tool ends, whether
 // by itself or ended past its time-out or its output limit, everything it
-// started and left in its process group is ended with it: asked to end
-// first, killed after a short grace.
+// started and left in its process group, or on Linux in its session, is
+// ended with it: asked to end first, killed after a short grace.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ struct ProcessResult
     // A stream went past kProcessOutputLimit: the tool was ended (unless it
     // had ended already) and the stream is cut at the limit.
     bool outputLimitReached = false;
-    int exitCode = -1;
+    int exitCode = -1;       // -1 when it did not exit by itself or its status is lost
     QByteArray standardOutput;
     QByteArray standardError;
 };
@@ -42,5 +42,11 @@ void setProcessRunner(ProcessRunnerFn runner);
 
 // The real runner, also reachable while a replacement is installed.
 ProcessResult runProcessDirect(const QString& program, const QStringList& args, int timeoutMs);
+
+// Gives SIGCHLD its default handling. A parent that ignores SIGCHLD passes
+// that on through exec, and then the system reaps every child as it ends:
+// the runner can neither learn how a tool ended nor name its group and
+// session to end what it left. Called first thing, before any child is made.
+void takeDefaultChildSignal();
 
 } // namespace Platform
