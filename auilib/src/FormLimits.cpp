@@ -2,6 +2,7 @@
 
 #include "FormReading.h"
 #include "FormResources.h"
+#include "FormVocabulary.h"
 #include "RichTextShape.h"
 
 #include <QXmlStreamReader>
@@ -225,6 +226,13 @@ FormCensus Census(const QByteArray& form)
     return census;
 }
 
+// The limits and the resources of a form as the builder gets it.
+QString RulesBreached(const QByteArray& built)
+{
+    const QString breach = Census(built).breach;
+    return breach.isNull() ? FormResourceRefused(built) : breach;
+}
+
 } // namespace
 
 QString FormTextBreached(const QByteArray& form)
@@ -323,16 +331,20 @@ QByteArray CheckedForm(const QByteArray& form, QString* why)
     const QByteArray built = ReadFormAsBuilt(form, &breach);
     if (built.isEmpty())
         return refuse(breach);
-    breach = Census(built).breach;
+    // Only what the library's own forms say goes on to the rules.
+    breach = FormVocabularyRefused(built);
     if (breach.isNull())
-        breach = FormResourceRefused(built);
+        breach = RulesBreached(built);
     return breach.isNull() ? built : refuse(breach);
 }
 
 QString FormLimitBreached(const QByteArray& form)
 {
-    QString why;
-    return CheckedForm(form, &why).isEmpty() ? why : QString();
+    QString breach = FormTextBreached(form);
+    if (!breach.isNull())
+        return breach;
+    const QByteArray built = ReadFormAsBuilt(form, &breach);
+    return built.isEmpty() ? breach : RulesBreached(built);
 }
 
 FormCensus CountForm(const QByteArray& form) { return Census(form); }

@@ -31,6 +31,21 @@ void WriteAttributes(QXmlStreamWriter& writer, const QXmlStreamAttributes& attri
         writer.writeAttribute(entry.first, entry.second);
 }
 
+// A carriage return reaches the text only as a reference: written as it
+// is, the next reader would take it for the end of a line, a line feed.
+void WriteCharacters(QXmlStreamWriter& writer, const QStringRef& text)
+{
+    int from = 0;
+    for (int at = text.indexOf(QLatin1Char('\r')); at >= 0; at = text.indexOf(QLatin1Char('\r'), from)) {
+        if (at > from)
+            writer.writeCharacters(text.mid(from, at - from).toString());
+        writer.writeEntityReference(QStringLiteral("#13"));
+        from = at + 1;
+    }
+    if (from < text.size())
+        writer.writeCharacters(text.mid(from).toString());
+}
+
 } // namespace
 
 QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
@@ -79,7 +94,7 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
             break;
         case QXmlStreamReader::Characters:
             if (open > 0 && !reader.isWhitespace())
-                writer.writeCharacters(reader.text().toString());
+                WriteCharacters(writer, reader.text());
             break;
         default:
             break;   // comments and processing instructions

@@ -166,7 +166,6 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
         std::function<QByteArray(int)> make;
         int within;   // the largest value that loads
     } cases[] = {
-        {"depth", [](int depth) { return NestedItems(depth - 3); }, AUILib::kMaxFormDepth},
         // The dialog, the widgets between and the leaf.
         {"nesting", [](int nesting) { return NestedWidgets(nesting - 2); }, AUILib::kMaxFormNesting},
         {"rich text tables", [](int tables) { return LeafTexts(NestedTables(tables), ""); },
@@ -213,6 +212,15 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
             EXPECT_EQ(QApplication::topLevelWidgets().size(), before);   // nothing left behind
         }
     }
+    // No form the table admits nests elements that deep: a tree widget's
+    // items just within the depth pass the counts and meet the table, one
+    // deeper are refused by the counts before any reader.
+    const QByteArray deep = NestedItems(AUILib::kMaxFormDepth - 3);
+    EXPECT_TRUE(AUILib::FormWithinLimits(deep));
+    QString why;
+    EXPECT_TRUE(AUILib::CheckedForm(deep, &why).isEmpty());
+    EXPECT_EQ(why, "not in the forms' table: a widget of class \"QTreeWidget\"");
+    EXPECT_EQ(AUILib::FormLimitBreached(NestedItems(AUILib::kMaxFormDepth - 2)), "elements nested more than 256 deep");
 }
 
 TEST(FormLimits, HostileShapesAreRefusedBeforeTheReader)
@@ -364,10 +372,11 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
         {"connection_loops_capitals", nullptr, CheckConnectionLoops},
         {"connection_loops_mixed", nullptr, CheckConnectionLoops},
         {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
-        {"hostile_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        // A text edit's html is no property of the library's forms.
+        {"hostile_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
         {"hostile_spelled_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
         {"hostile_cstring_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
-        {"hostile_cstring_richedit", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_cstring_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
         {"hostile_comment_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
         {"hostile_colspan_rows", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
          nullptr},
@@ -494,8 +503,8 @@ TEST(FormLimits, RealFormsAreWithinEveryLimitAndKeepTheirConnections)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray form = file.readAll();
             // The hostile fixtures are made to fail, and so is one that is no
-            // XML at all; every other one passes.
-            EXPECT_EQ(AUILib::FormWithinLimits(form),
+            // XML at all; every other one passes the whole check.
+            EXPECT_EQ(!AUILib::CheckedForm(form, nullptr).isEmpty(),
                       !info.fileName().startsWith("hostile_") && info.fileName() != "notxml.ui");
             ++forms;
             if (info.fileName().startsWith("hostile") || info.fileName().startsWith("connection_"))

@@ -344,6 +344,7 @@ TEST(FormReading, RulesCountWhatTheBuilderMakesInEverySpelling)
              .replace("<widget class=", "<f:widget f:class=")
              .replace("</widget>", "</f:widget>")},
         {"an attribute given twice", QByteArray(sample).replace("<item row=\"4\"", "<item xmlns:f=\"urn:f\" f:row=\"9\" row=\"4\"")},
+        {"a carriage return by reference", QByteArray(sample).replace("<string>OK</string>", "<string>O&#13;K</string>")},
         {"the form inside another element", "<forms><junk><widget/></junk>" + sample.mid(sample.indexOf("<ui")) + "<after/></forms>"},
     };
     const AUILib::FormCensus plain = AUILib::CountForm(AUILib::CheckedForm(sample, nullptr));
@@ -476,7 +477,7 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
         {"hostile_import_zero", {}, "rich text naming \"/dev/zero\", not one of the program's resources"},
         {"hostile_background_zero", {}, "rich text naming \"/dev/zero\", not one of the program's resources"},
         {"hostile_pixmap_zero", {}, "a picture \"/dev/zero\", not one of the program's resources"},
-        {"hostile_sheet_zero", {}, "a style sheet naming \"/dev/zero\", not one of the program's resources"},
+        {"hostile_sheet_zero", {}, "a style sheet with url()"},
         {"a pixmap naming a FIFO", label("pixmap", "<pixmap>" + fifoPath + "</pixmap>"), "a picture \""},
         {"an icon naming a FIFO", label("windowIcon", "<iconset><normaloff>" + fifoPath + "</normaloff></iconset>"),
          "a picture \""},
@@ -486,14 +487,16 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
          "rich text naming \"file://"},
         {"a Markdown image", label("text", "<string>![x](/dev/zero)</string></property><property "
                                            "name=\"textFormat\"><enum>Qt::MarkdownText</enum>"),
-         "rich text naming \"/dev/zero\""},
+         "not in the forms' table: a property \"textFormat\" of QLabel of \"Qt::MarkdownText\""},
         {"a data url", label("text", "<string>&lt;img src=\"data:image/png;base64,AAAA\"&gt;</string>"),
          "rich text naming \"data:"},
         {"a theme icon out of the icon folders",
-         label("windowIcon", "<iconset theme=\"../../../../" + fifoPath + "\"/>"), "a theme icon named"},
+         label("windowIcon", "<iconset theme=\"../../../../" + fifoPath + "\"/>"),
+         "not in the forms' table: an attribute \"theme\" of <iconset>"},
         {"a style sheet in escapes", label("styleSheet", "<string>QLabel { image: \\75rl(/dev/zero) }</string>"),
          "a style sheet with a backslash"},
-        {"a browser's source", label("source", "<url><string>" + fifoPath + "</string></url>"), "a url \""},
+        {"a browser's source", label("source", "<url><string>" + fifoPath + "</string></url>"),
+         "not in the forms' table: a property \"source\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,8 +62,10 @@
 //
 // The counts are taken twice: on the text as it stands, before any XML
 // reader sees it, and on the form as Qt's form reader takes it
-// (FormReading.h), which is what the builder then gets. Its pictures and the
-// resources its texts name are checked there too (FormResources.h).
+// (FormReading.h), which is what the builder then gets. That form must say
+// only what the library's own forms say (FormVocabulary.h); the limits, its
+// pictures and the resources its texts name (FormResources.h) are checked
+// on what the table admits.
 #pragma once
 
 #include <QByteArray>
@@ -104,9 +106,10 @@ struct FormCensus {
     QStringList texts;        // every text, as the builder gets it
 };
 
-// The form as the builder is to get it, within every limit above and naming
-// no resource that is not the program's own; or an empty array and why set
-// to the limit broken, for a log. Text that is not well-formed is refused.
+// The form as the builder is to get it, saying only what the table of
+// FormVocabulary.h admits, within every limit above and naming no resource
+// that is not the program's own; or an empty array and why set to the rule
+// broken, for a log. Text that is not well-formed is refused.
 QByteArray CheckedForm(const QByteArray& form, QString* why);
 
 // Which count of the text as it stands, before any XML reader sees it, is
@@ -114,7 +117,9 @@ QByteArray CheckedForm(const QByteArray& form, QString* why);
 // exact; text that is not is left to the reader to refuse.
 QString FormTextBreached(const QByteArray& form);
 
-// Why CheckedForm refuses form, or a null text when it does not.
+// Which limit or resource rule the form breaks, or a null text: why
+// CheckedForm would refuse it once the table admitted it. The limits hold
+// on their own, for forms the table would refuse as well.
 QString FormLimitBreached(const QByteArray& form);
 
 // The counts of a form as CheckedForm returned it.

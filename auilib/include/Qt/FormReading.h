@@ -14,7 +14,9 @@
 // The written-back form: the <ui> element alone in UTF-8, element names
 // folded to lower case, each element's attributes once each by local name,
 // no comments, processing instructions or character data sections, and the
-// text pieces Qt keeps, in order.
+// text pieces Qt keeps, in order, a carriage return among them written as a
+// character reference (as a character, the next reading would make it a
+// line feed).
 #pragma once
 
 #include <QByteArray>

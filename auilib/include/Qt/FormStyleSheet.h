@@ -1,0 +1,30 @@
+// The style sheets a form may give a widget. Qt's style-sheet reader does
+// more than colour a widget: a "qproperty-" declaration sets any property
+// of every widget its selector reaches (a label's text, rich text and all,
+// after every rule on the form has run; a table's row count), url() and
+// images read files, and its scanner skips comments, "<!--" and "-->" where
+// another reading of the same text would not. The library's own forms give
+// at most a plain sheet of colours, so a form's sheet keeps to a plain
+// subset that has one reading only:
+//   - either declarations alone (a widget's own sheet), or rules of
+//     selectors and declarations in braces;
+//   - selectors of class names and "*", "#name", ".Class", pseudo-states
+//     (":hover", ":!active") and sub-controls ("::item"), joined by blanks,
+//     ">" and commas;
+//   - declarations only of the properties the library's own sheets set
+//     (colours, borders, outline, text alignment, font weight, minimum
+//     sizes, margins, an item's height);
+//   - values of keywords, numbers with a unit, "#" colours and rgb()/rgba();
+//   - nothing else: no comments, quoted strings, url(), backslashes,
+//     "@" rules, "!important", attribute selectors, "<!--" or "-->".
+#pragma once
+
+#include <QString>
+
+namespace AUILib {
+
+// Why a form may not give sheet as a style sheet, for a log, or a null text
+// when it keeps to the plain subset.
+QString FormStyleSheetRefused(const QString& sheet);
+
+} // namespace AUILib

@@ -1,0 +1,304 @@
+#include "FormStyleSheet.h"
+
+namespace AUILib {
+
+namespace {
+
+// The properties the library's own sheets and forms set.
+bool KnownProperty(const QString& name)
+{
+    static const char* const kProperties[] = {
+        "color",        "background-color", "border",       "border-width",       "border-style",
+        "border-color", "border-radius",    "outline",      "text-align",         "font-weight",
+        "min-width",    "min-height",       "margin",       "margin-top",         "selection-color",
+        "selection-background-color",       "height",
+    };
+    for (const char* known : kProperties) {
+        if (name == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+bool Letter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
+bool Digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool Blank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\f');
+}
+bool HexDigit(QChar c)
+{
+    return Digit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A reader of one sheet: each step takes what it names or fails, and the
+// first failure says why.
+class SheetReader {
+public:
+    explicit SheetReader(const QString& sheet) : text_(sheet) {}
+
+    QString Refused()
+    {
+        if (!Characters())
+            return why_;
+        Blanks();
+        const bool rules = text_.contains(QLatin1Char('{'));
+        if (rules) {
+            while (at_ < text_.size()) {
+                if (!Selectors() || !Take(QLatin1Char('{')) || !Declarations() || !Take(QLatin1Char('}')))
+                    return why_;
+                Blanks();
+            }
+        } else if (!Declarations() || at_ < text_.size()) {
+            Unexpected();
+            return why_;
+        }
+        return QString();
+    }
+
+private:
+    // What is refused wherever it stands, named for the log.
+    bool Characters()
+    {
+        static const struct {
+            const char* text;
+            const char* why;
+        } kRefused[] = {
+            {"qproperty-", "a style sheet that sets a property"},
+            {"url", "a style sheet with url()"},
+            {"@", "a style sheet with an @ rule"},
+            {"/*", "a style sheet with a comment"},
+            {"<!--", "a style sheet with \"<!--\""},
+            {"-->", "a style sheet with \"-->\""},
+            {"\"", "a style sheet with a quoted string"},
+            {"'", "a style sheet with a quoted string"},
+            {"\\", "a style sheet with a backslash"},
+        };
+        for (const auto& refused : kRefused) {
+            if (text_.contains(QLatin1String(refused.text), Qt::CaseInsensitive))
+                return Fail(QLatin1String(refused.why));
+        }
+        return true;
+    }
+
+    QString Rest() const { return text_.mid(at_, 20); }
+    bool AtEnd() const { return at_ >= text_.size(); }
+    QChar Here() const { return AtEnd() ? QChar() : text_.at(at_); }
+
+    bool Fail(const QString& why)
+    {
+        if (why_.isEmpty())
+            why_ = why;
+        return false;
+    }
+    bool Unexpected() { return Fail(QStringLiteral("a style sheet with \"%1\"").arg(AtEnd() ? QStringLiteral("an end too early") : Rest())); }
+
+    void Blanks()
+    {
+        while (!AtEnd() && Blank(Here()))
+            ++at_;
+    }
+
+    bool Take(QChar c)
+    {
+        Blanks();
+        if (Here() != c)
+            return Unexpected();
+        ++at_;
+        Blanks();
+        return true;
+    }
+
+    // A class or object name: letters, digits and underscores, as in C++.
+    QString Name()
+    {
+        const int from = at_;
+        if (!AtEnd() && (Letter(Here()) || Here() == QLatin1Char('_'))) {
+            while (!AtEnd() && (Letter(Here()) || Digit(Here()) || Here() == QLatin1Char('_')))
+                ++at_;
+        }
+        return text_.mid(from, at_ - from);
+    }
+
+    // A keyword: letters, single hyphens between them ("drop-down",
+    // "selection-color").
+    QString Keyword()
+    {
+        const int from = at_;
+        while (!AtEnd() && Letter(Here())) {
+            while (!AtEnd() && Letter(Here()))
+                ++at_;
+            if (Here() == QLatin1Char('-') && at_ + 1 < text_.size() && Letter(text_.at(at_ + 1)))
+                ++at_;
+        }
+        return text_.mid(from, at_ - from);
+    }
+
+    bool Simple()
+    {
+        bool any = false;
+        if (Here() == QLatin1Char('*')) {
+            ++at_;
+            any = true;
+        } else if (!Name().isEmpty()) {
+            any = true;
+        }
+        for (;;) {
+            const QChar c = Here();
+            if (c == QLatin1Char('#') || c == QLatin1Char('.')) {
+                ++at_;
+                if (Name().isEmpty())
+                    return Unexpected();
+            } else if (c == QLatin1Char(':')) {
+                ++at_;
+                if (Here() == QLatin1Char(':'))
+                    ++at_;
+                else if (Here() == QLatin1Char('!'))
+                    ++at_;
+                if (Keyword().isEmpty())
+                    return Unexpected();
+            } else {
+                return any || Unexpected();
+            }
+            any = true;
+        }
+    }
+
+    bool Selectors()
+    {
+        for (;;) {
+            if (!Simple())
+                return false;
+            const int before = at_;
+            Blanks();
+            const QChar c = Here();
+            if (c == QLatin1Char('{'))
+                return true;
+            if (c == QLatin1Char(',') || c == QLatin1Char('>')) {
+                ++at_;
+                Blanks();
+            } else if (at_ == before) {
+                return Unexpected();
+            }
+        }
+    }
+
+    bool Number()
+    {
+        const int from = at_;
+        if (Here() == QLatin1Char('-'))
+            ++at_;
+        const int digits = at_;
+        while (Digit(Here()))
+            ++at_;
+        if (at_ == digits)
+            return false;
+        if (Here() == QLatin1Char('.')) {
+            ++at_;
+            const int fraction = at_;
+            while (Digit(Here()))
+                ++at_;
+            if (at_ == fraction)
+                return false;
+        }
+        if (Here() == QLatin1Char('%'))
+            ++at_;
+        else
+            Keyword();   // the unit
+        return at_ > from;
+    }
+
+    bool Term()
+    {
+        const QChar c = Here();
+        if (c == QLatin1Char('#')) {
+            ++at_;
+            const int from = at_;
+            while (HexDigit(Here()))
+                ++at_;
+            const int digits = at_ - from;
+            return (digits == 3 || digits == 6 || digits == 8) || Unexpected();
+        }
+        if (Digit(c) || c == QLatin1Char('-'))
+            return Number() || Unexpected();
+        const QString word = Keyword();
+        if (word.isEmpty())
+            return Unexpected();
+        if (Here() != QLatin1Char('('))
+            return true;
+        // A colour given by its parts: numbers only.
+        if (word.compare(QLatin1String("rgb"), Qt::CaseInsensitive) != 0 &&
+            word.compare(QLatin1String("rgba"), Qt::CaseInsensitive) != 0)
+            return Fail(QStringLiteral("a style sheet with %1()").arg(word));
+        ++at_;
+        for (;;) {
+            Blanks();
+            if (!Number())
+                return Unexpected();
+            Blanks();
+            if (Here() == QLatin1Char(')')) {
+                ++at_;
+                return true;
+            }
+            if (Here() != QLatin1Char(','))
+                return Unexpected();
+            ++at_;
+        }
+    }
+
+    bool Value()
+    {
+        if (!Term())
+            return false;
+        for (;;) {
+            const int before = at_;
+            Blanks();
+            const QChar c = Here();
+            if (AtEnd() || c == QLatin1Char(';') || c == QLatin1Char('}'))
+                return true;
+            if (c == QLatin1Char(',')) {
+                ++at_;
+                Blanks();
+            } else if (at_ == before) {
+                return Unexpected();
+            }
+            if (!Term())
+                return false;
+        }
+    }
+
+    bool Declarations()
+    {
+        for (;;) {
+            Blanks();
+            if (AtEnd() || Here() == QLatin1Char('}'))
+                return true;
+            const QString name = Keyword();
+            if (name.isEmpty())
+                return Unexpected();
+            if (!KnownProperty(name))
+                return Fail(QStringLiteral("a style sheet setting \"%1\"").arg(name));
+            if (!Take(QLatin1Char(':')) || !Value())
+                return false;
+            Blanks();
+            if (Here() == QLatin1Char(';'))
+                ++at_;
+            else if (!AtEnd() && Here() != QLatin1Char('}'))
+                return Unexpected();
+        }
+    }
+
+    const QString& text_;
+    int at_ = 0;
+    QString why_;
+};
+
+} // namespace
+
+QString FormStyleSheetRefused(const QString& sheet)
+{
+    return SheetReader(sheet).Refused();
+}
+
+} // namespace AUILib
