@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace AUILib {
@@ -73,31 +75,42 @@ protected:
     }
 };
 
-// The images and background images the formats of doc name.
-QStringList PicturesNamed(const QTextDocument& doc)
+// The values of the format properties of doc named.
+QStringList FormatValues(const QTextDocument& doc, std::initializer_list<int> properties)
 {
-    QStringList names;
+    QStringList values;
     for (const QTextFormat& format : doc.allFormats()) {
-        for (const int property : {int(QTextFormat::ImageName), int(QTextFormat::BackgroundImageUrl)}) {
+        for (const int property : properties) {
             if (format.hasProperty(property))
-                names << format.stringProperty(property);
+                values << format.stringProperty(property);
         }
     }
-    return names;
+    return values;
 }
 
 QString Refused(const ResourceNotes& doc)
 {
-    for (const QString& name : doc.asked + PicturesNamed(doc)) {
+    // Images are read when the text is laid out, style sheets while it is
+    // read.
+    for (const QString& name :
+         doc.asked + FormatValues(doc, {QTextFormat::ImageName, QTextFormat::BackgroundImageUrl})) {
         if (!ProgramResource(name))
             return QStringLiteral("rich text naming \"%1\", not one of the program's resources").arg(name);
+    }
+    for (const QString& link : FormatValues(doc, {QTextFormat::AnchorHref})) {
+        if (!OpenableLink(link))
+            return QStringLiteral("a link to \"%1\", not a web address or one of the program's resources").arg(link);
     }
     return QString();
 }
 
-// A text is read as a widget may read it: as markup, and as Markdown where
-// the widget's text format says so (an image there is "![](name)").
-QString RichTextRefused(const QString& text)
+// A text is read as each widget may read it: as markup when it holds a tag,
+// and as Markdown where the widget reads Markdown. The markup of every text
+// has been measured by then (FormLimits.h); Markdown is bounded here, by the
+// length of all of it in the form, before it is read: Qt's Markdown reader
+// and a label laying it out slow down with the square of the spans in a
+// text (a thousand code spans in 4 KB took a label five seconds).
+QString RichTextRefused(const QString& text, bool markdown, int* markdownLength)
 {
     if (text.contains(QLatin1Char('<'))) {
         ResourceNotes doc;
@@ -106,17 +119,88 @@ QString RichTextRefused(const QString& text)
         if (!why.isNull())
             return why;
     }
+    if (!markdown)
+        return QString();
+    *markdownLength += text.size();
+    if (*markdownLength > kMaxMarkdownText)
+        return QStringLiteral("more than %1 characters of Markdown").arg(kMaxMarkdownText);
 #if QT_CONFIG(textmarkdownreader)
-    if (text.contains(QLatin1String("]("))) {
-        ResourceNotes doc;
-        doc.setMarkdown(text);
-        return Refused(doc);
-    }
-#endif
+    ResourceNotes doc;
+    doc.setMarkdown(text);
+    return Refused(doc);
+#else
     return QString();
+#endif
+}
+
+bool Named(const QStringRef& name, const char* expected)
+{
+    return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+// Whether a text format, as the form gives it, is one that is not Markdown:
+// any spelling Qt might take otherwise counts as Markdown.
+bool NotMarkdown(const QString& format)
+{
+    static const char* const kOthers[] = {"Qt::PlainText", "Qt::RichText", "Qt::AutoText", "PlainText",
+                                          "RichText",      "AutoText",     "0",            "1",
+                                          "2"};
+    const QString given = format.trimmed();
+    return std::any_of(std::begin(kOthers), std::end(kOthers),
+                       [&](const char* other) { return given == QLatin1String(other); });
+}
+
+// For each widget element of form, in the order they start: whether it may
+// read its texts as Markdown, that is, whether it is given a text format
+// other than plain text, rich text or automatic. A label reads its text
+// again when its format changes, so where the format stands does not count.
+std::vector<bool> MarkdownWidgets(const QByteArray& form)
+{
+    std::vector<bool> markdown;
+    std::vector<int> open;   // per open element: its widget's index, or -1
+    int formatOf = -1;       // the widget whose text format is open
+    std::size_t formatDepth = 0;
+    QString format;
+    QXmlStreamReader reader(form);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters && formatOf >= 0) {
+            format += reader.text();
+        } else if (token == QXmlStreamReader::EndElement && !open.empty()) {
+            open.pop_back();
+            if (formatOf >= 0 && open.size() < formatDepth) {
+                if (!NotMarkdown(format))
+                    markdown[static_cast<std::size_t>(formatOf)] = true;
+                formatOf = -1;
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
+            const QStringRef name = reader.name();
+            if (formatOf < 0 && name == QLatin1String("property") && !open.empty() && open.back() >= 0 &&
+                Named(reader.attributes().value(QLatin1String("name")), "textFormat")) {
+                formatOf = open.back();
+                format.clear();
+                formatDepth = open.size() + 1;
+            }
+            const bool widget = name == QLatin1String("widget");
+            open.push_back(widget ? static_cast<int>(markdown.size()) : -1);
+            if (widget)
+                markdown.push_back(false);
+        }
+    }
+    return markdown;
 }
 
 } // namespace
+
+bool OpenableLink(const QString& link)
+{
+    if (ProgramResource(link))
+        return true;
+    const QUrl url(link);   // as the desktop's opener is given it
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
 
 bool ProgramResource(const QString& name)
 {
@@ -125,24 +209,37 @@ bool ProgramResource(const QString& name)
 
 QString FormResourceRefused(const QByteArray& form)
 {
+    const std::vector<bool> markdownWidgets = MarkdownWidgets(form);
+    int markdownLength = 0;   // of the Markdown read so far
+    int widgets = 0;          // widget elements begun
     QXmlStreamReader reader(form);
     struct Open {
         QString name;
         QString text;
+        int widget;   // a widget's index, or -1
     };
     std::vector<Open> open;
-    QString property;   // innermost open property
+    QString property;        // innermost open property
+    bool markdown = false;   // whether its texts may be read as Markdown
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringRef name = reader.name();
             const QXmlStreamAttributes attributes = reader.attributes();
-            if (name == QLatin1String("property"))
+            if (name == QLatin1String("property")) {
                 property = attributes.value(QLatin1String("name")).toString();
+                // A text edit's markdown, or any text of a widget that reads
+                // Markdown.
+                const bool ofWidget = !open.empty() && open.back().widget >= 0;
+                markdown = ofWidget && (Named(QStringRef(&property), "markdown") ||
+                                        markdownWidgets[static_cast<std::size_t>(open.back().widget)]);
+            }
             if (name == QLatin1String("iconset") && !attributes.value(QLatin1String("theme")).isEmpty() &&
                 !PlainIconName(attributes.value(QLatin1String("theme"))))
                 return QStringLiteral("a theme icon named \"%1\"").arg(attributes.value(QLatin1String("theme")));
-            open.push_back(Open{name.toString(), QString()});
+            const bool widget = name == QLatin1String("widget") &&
+                                static_cast<std::size_t>(widgets) < markdownWidgets.size();
+            open.push_back(Open{name.toString(), QString(), widget ? widgets++ : -1});
             continue;
         }
         if (token == QXmlStreamReader::Characters) {
@@ -155,8 +252,11 @@ QString FormResourceRefused(const QByteArray& form)
         const QString text = open.back().text;
         open.pop_back();
         const QStringRef name = reader.name();
-        if (name == QLatin1String("property"))
+        const bool inMarkdown = markdown;
+        if (name == QLatin1String("property")) {
             property.clear();
+            markdown = false;
+        }
         if (text.isEmpty())
             continue;
         if (PictureElement(name) && !ProgramResource(text))
@@ -170,7 +270,7 @@ QString FormResourceRefused(const QByteArray& form)
             if (!why.isNull())
                 return why;
         }
-        const QString why = RichTextRefused(text);
+        const QString why = RichTextRefused(text, inMarkdown, &markdownLength);
         if (!why.isNull())
             return why;
     }

@@ -1,5 +1,6 @@
 #include "HyperLinkElementQt.h"
 
+#include "FormResources.h"
 #include "HyperLinkElement.h"
 #include "WideQt.h"
 
@@ -18,6 +19,10 @@ void HyperLinkElementQt::SetLinkMarkup(RGBColor colour, bool underline)
     if (!link)
         return;
     QString url = ToQString(link->GetURL());
+    // Where a click hands the target to the desktop's opener, only a web
+    // address or a resource of the program is made a link.
+    if (openExternalLinks() && !url.isEmpty() && !OpenableLink(url))
+        underline = false;
     if (url.isEmpty())
         url = QStringLiteral(" ");
     // A link from a form keeps the form's text until it is given one.
@@ -77,7 +82,9 @@ bool HyperLinkElementQt::event(QEvent* e)
         break;
     case QEvent::Shortcut:
         if (openExternalLinks()) {
-            QDesktopServices::openUrl(QUrl(ToQString(link->GetURL()), QUrl::TolerantMode));
+            const QString url = ToQString(link->GetURL());
+            if (OpenableLink(url))
+                QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
         } else {
             // A handler may close the window and take this widget with it.
             QPointer<HyperLinkElementQt> self(this);

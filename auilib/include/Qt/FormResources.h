@@ -12,9 +12,24 @@
 //   - urls given as values (a browser's source is loaded);
 //   - style sheets: every url(...) they name; a backslash, which could spell
 //     one in escapes, and @import are refused outright;
-//   - every text as Qt's rich-text readers read it: the images, background
+//   - every text as Qt's rich-text readers read it, into a document that
+//     loads nothing and notes what it is asked for: the images, background
 //     images and style sheets its markup names (img, link, @import, style
-//     attributes and elements), and the images it names as Markdown.
+//     attributes and elements), and, where a widget may read the text as
+//     Markdown, the images it names so (inline, by reference or by a
+//     shortcut reference, or in markup within it);
+//   - the links of those same readings (anchors, Markdown links, reference
+//     links and autolinks): a label that opens links hands its target to
+//     the desktop's opener on one click, which opens a file as readily as
+//     a web page. A link names a web address or one of the program's
+//     resources (OpenableLink).
+// A widget may read a text as Markdown when it is a text edit's markdown,
+// or a text of a widget given a text format by any spelling but those of
+// plain text, rich text and automatic (a label reads its text again in its
+// new format wherever the format stands). Qt's Markdown reader, and a label
+// laying out what it made, slow down with the square of the spans of a
+// text, so Markdown is read only there, and at most kMaxMarkdownText
+// characters of it in a form.
 #pragma once
 
 #include <QByteArray>
@@ -27,7 +42,14 @@ namespace AUILib {
 // form must be within the rich-text limits first (FormLimits.h).
 QString FormResourceRefused(const QByteArray& form);
 
+constexpr int kMaxMarkdownText = 1024;
+
 // Whether name is one of the program's own resources.
 bool ProgramResource(const QString& name);
+
+// Whether link, given to the desktop's opener as Qt gives it (as a URL read
+// tolerantly), may be opened: a web address with a host, or one of the
+// program's own resources.
+bool OpenableLink(const QString& link);
 
 } // namespace AUILib

@@ -3,6 +3,8 @@
 // on show, enter, leave and the paint after a dirty mark, marks the control
 // visited on a press and turns its mnemonic into an activation. Its control
 // is cleared when the control goes; the widget then acts as a plain label.
+// While it opens links itself, a URL that is neither a web address nor one
+// of the program's resources is opened by neither a click nor the mnemonic.
 #pragma once
 
 #include "AUILibTypes.h"
