@@ -37,12 +37,15 @@
 
 namespace AUILib {
 
-// Why form names a resource that is not the program's own, for a log, or a
-// null text when it names none. The texts are read as rich text, so the
-// form must be within the rich-text limits first (FormLimits.h).
-QString FormResourceRefused(const QByteArray& form);
-
+// Characters of Markdown in all the texts of a form, at most: a label with
+// as many takes a quarter of a second to show at worst.
 constexpr int kMaxMarkdownText = 1024;
+
+// Why form names a resource that is not the program's own or links to
+// anything but a web address or one of them, for a log, or a null text when
+// it does neither. The texts are read as rich text, so the form must be
+// within the rich-text limits first (FormLimits.h).
+QString FormResourceRefused(const QByteArray& form);
 
 // Whether name is one of the program's own resources.
 bool ProgramResource(const QString& name);
