@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace AUILib {
@@ -53,10 +54,10 @@ int AppendRow(ListBoxImpl& impl, CustomQTableWidgetItem* const* cells, int count
 }
 
 // Puts the cells of a row just inserted at row into the table, column by
-// column as the plain table does: each is reported, and a handler may move
-// or delete the row, change the columns or drop the control. Returns the
-// row the cells are in, -1 when the row went; a cell with no place left is
-// freed.
+// column as the plain table does (each is reported once the operation is
+// done). Code connected to the table itself may still move or delete the
+// row meanwhile. Returns the row the cells are in, -1 when the row went; a
+// cell with no place left is freed.
 int SetInsertedRow(ListBoxImpl& impl, int row, CustomQTableWidgetItem* const* cells, int count)
 {
     ListBoxQt* table = impl.Table();
@@ -97,6 +98,47 @@ bool RemoveRows(ListBoxImpl& impl, int row, int count, bool moveCurrent)
     impl.pinnedCount -= pinned;
     model->removeRows(row, count);
     return true;
+}
+
+// Changes cells of one row with the sort paused, then puts the row where the
+// sort orders it. Qt's own resort of a changed row takes every row to be in
+// order with a cell in the sort column, and reads past the column when they
+// are not. The handlers hear of the changes once the operation is done.
+class RowChange {
+public:
+    RowChange(ListBoxImpl& impl, int row) : impl_(impl)
+    {
+        ListBoxQt* table = impl.Table();
+        if (!table)
+            return;
+        at_ = QPersistentModelIndex(table->model()->index(row, 0));
+        pause_.emplace(table);
+    }
+    ~RowChange()
+    {
+        pause_.reset();
+        if (at_.isValid() && impl_.Table())
+            impl_.PlaceBySort(at_.row());
+    }
+    RowChange(const RowChange&) = delete;
+    RowChange& operator=(const RowChange&) = delete;
+
+private:
+    ListBoxImpl& impl_;
+    QPersistentModelIndex at_;
+    std::optional<SortPause> pause_;
+};
+
+// The row a row of the table has once the changes an operation made are
+// reported (their handlers may move or delete it): -1 when it went.
+int RowAfterReports(const ListBoxOperationHold& operation, int row)
+{
+    ListBoxQt* table = operation.impl->Table();
+    if (row < 0 || !table)
+        return -1;
+    const QPersistentModelIndex at(table->model()->index(row, 0));
+    operation.reports.PassOn();
+    return at.isValid() && operation.impl->Table() ? at.row() : -1;
 }
 
 int CellId(const QTableWidgetItem* cell)
@@ -254,7 +296,7 @@ int ListBox::InsertItem(int row, const std::wstring& text, any data)
         placed = SetInsertedRow(*hold, row, &cell, 1);
     }
     hold->RefitColumn(0);
-    return placed;
+    return RowAfterReports(operation, placed);
 }
 
 int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
@@ -310,7 +352,7 @@ int ListBox::InsertItemEx(int row, std::list<std::wstring>& texts, any data)
         placed = SetInsertedRow(*hold, row, cells.data(), static_cast<int>(cells.size()));
     }
     hold->RefitAllColumns();
-    return placed;
+    return RowAfterReports(operation, placed);
 }
 
 void ListBox::Clear()
@@ -456,11 +498,16 @@ bool ListBox::SetItemText(int row, int column, const std::wstring& text)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->GetWidget();
-    QTableWidgetItem* cell = table ? table->item(row, column) : nullptr;
+    // A data column: painting puts cells into the row-button column, which
+    // hold no text of the entry.
+    QTableWidgetItem* cell = table && column < hold->columnCount ? table->item(row, column) : nullptr;
     if (!cell)
         return false;
     const ChangeFlagGuard guard(*hold);
-    cell->setText(ToQString(text));
+    {
+        const RowChange change(*hold, row);
+        cell->setText(ToQString(text));
+    }
     hold->RefitColumn(column);
     if ((table = hold->GetWidget()))
         table->viewport()->update();
@@ -475,8 +522,8 @@ bool ListBox::SetItemTextEx(int row, std::list<std::wstring>& texts)
     if (!table || row < 0 || row >= table->rowCount())
         return false;
     const ChangeFlagGuard guard(*hold);
-    // A text in the sort column moves the row, and each change is reported
-    // to handlers that may move or delete it: the texts follow the row.
+    // A text in the sort column moves the row once all are set.
+    const RowChange change(*hold, row);
     const QPersistentModelIndex at(table->model()->index(row, 0));
     int column = 0;
     for (const std::wstring& text : texts) {
@@ -533,8 +580,8 @@ bool ListBox::SetItemData(int row, any data)
     if (!cell)
         return false;
     const ChangeFlagGuard guard(*hold);
-    // Removing the old data is reported: a handler may move or delete the
-    // row, or drop this control.
+    // A sort function may order by the data: the row moves once it is set.
+    const RowChange change(*hold, row);
     const QPersistentModelIndex at(table->model()->index(row, 0));
     RemoveItemData(row);
     if ((table = hold->Table()) && at.isValid() && (cell = table->item(at.row(), 0)))
@@ -558,8 +605,8 @@ bool ListBox::SetItemDataEx(int row, int column, any data)
     if (id == -1)
         id = hold->AddData(column == 0 ? data : any(), 0);
     id = hold->SetData(id, column, data);
-    // Each id written is reported (and in the sort column may move the
-    // row); a handler may move or delete the row: the ids follow it.
+    // A sort function may order by the data: the row moves once it is set.
+    const RowChange change(*hold, row);
     const QPersistentModelIndex at(table->model()->index(row, 0));
     for (const int of : {0, column}) {
         if (!(table = hold->Table()) || !at.isValid())
@@ -582,6 +629,7 @@ bool ListBox::RemoveItemData(int row)
         return false;
     const ChangeFlagGuard guard(*hold);
     const int id = CellId(first);
+    const RowChange change(*hold, row);
     const QPersistentModelIndex at(table->model()->index(row, 0));
     // The data columns: a cell in the row-button column is no value's.
     for (int column = 0; column < hold->columnCount; ++column) {

@@ -130,6 +130,28 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
     std::vector<unsigned> serials(static_cast<size_t>(count));
     for (int column = 0; column < count; ++column)
         serials[static_cast<size_t>(column)] = cells[column]->Serial();
+    if (changesHeld_ > 1) {
+        // The add is part of an operation still under way (a row added
+        // with its values): its cells are reported with the operation's
+        // other changes, once it is done. They are held by their place in
+        // the table (not from inside a sort, which keeps the rows waiting).
+        FlushPending();
+        ListBoxQt* table = table_.Get();
+        if (pending_.Empty() && table) {
+            for (int column = 0; column < count; ++column) {
+                const int found = FindCell(cells[column], serials[static_cast<size_t>(column)], column);
+                if (found >= 0)
+                    OnCellChangedByTable(table->model()->index(found, column));
+            }
+            return FindCell(cells[0], serials[0], 0);
+        }
+    }
+    // The add itself is done: its handlers run as after it, nothing held.
+    struct Release {
+        int& held;
+        const int was;
+        ~Release() { held = was; }
+    } release{changesHeld_, std::exchange(changesHeld_, 0)};
     // A handler may have changed the rows: the row is then looked up.
     const auto rowOf = [&](int column) {
         if (rowChanges_ == placed)

@@ -87,12 +87,7 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
                    [this](const QModelIndex& from, const QModelIndex& to) {
                        const int column = pending_.SortedCount() > 0 ? pending_.SortColumn() : -1;
                        NoteTableChange(column >= from.column() && column <= to.column());
-                       ListBox* control = Owner();
-                       ListBoxQt* t = table_.Get();
-                       if (!control || !t || t->signalsBlocked() || !t->item(from.row(), from.column()))
-                           return;
-                       const EmissionHold hold(control->GetBaseImpl());
-                       control->OnItemChanged.Emit(from.row());
+                       OnCellChangedByTable(from);
                    });
     // A click on the header may sort: the rows added so far take part.
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionPressed, [this](int) { FlushPending(); });
@@ -602,6 +597,43 @@ void ListBoxImpl::OnSelectionChangedByTable()
             table->setUpdatesEnabled(true);
     }
     lastSelection = now;
+}
+
+void ListBoxImpl::OnCellChangedByTable(const QModelIndex& cell)
+{
+    ListBox* control = Owner();
+    ListBoxQt* table = table_.Get();
+    if (!control || !table || table->signalsBlocked() || !table->item(cell.row(), cell.column()))
+        return;
+    if (changesHeld_ > 0) {
+        heldChanges_.emplace_back(cell);
+        return;
+    }
+    const EmissionHold hold(control->GetBaseImpl());
+    control->OnItemChanged.Emit(cell.row());
+}
+
+void ListBoxImpl::PassOnHeldReports()
+{
+    // Handlers run with nothing held: what they change is reported at the
+    // end of their own operations.
+    const std::vector<QPersistentModelIndex> changes = std::exchange(heldChanges_, {});
+    for (const QPersistentModelIndex& cell : changes) {
+        ListBox* control = Owner();
+        ListBoxQt* table = table_.Get();
+        if (!control || !table) {
+            selectionMissed_ = false;
+            return;
+        }
+        // A cell whose row went, or that left its place, has no row to
+        // report.
+        if (!cell.isValid() || !table->item(cell.row(), cell.column()) || table->signalsBlocked())
+            continue;
+        const EmissionHold hold(control->GetBaseImpl());
+        control->OnItemChanged.Emit(cell.row());
+    }
+    if (selectionHeld_ == 0 && changesHeld_ == 0 && std::exchange(selectionMissed_, false))
+        OnSelectionChangedByTable();
 }
 
 void ListBoxImpl::OnCloseEditor()

@@ -36,8 +36,8 @@ int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> d
         if (inserted < 0 || !(table = hold->GetWidget()))
             return inserted < 0 ? inserted : -1;
         at = QPersistentModelIndex(table->model()->index(inserted, 0));
-        // Each value is reported: a handler may move or delete the row, or
-        // drop this control. The values follow the row while both are there.
+        // Each value is reported once the row is in its place; the values
+        // follow the row while both are there.
         int column = 0;
         for (any& data : datas) {
             if (hold->Owner() != this || !at.isValid())
@@ -47,7 +47,8 @@ int ListBox::InsertRow(int row, std::list<std::wstring>& texts, std::list<any> d
     }
     if (at.isValid() && hold->Owner() == this)
         hold->PlaceBySort(at.row());
-    return at.isValid() ? at.row() : -1;
+    operation.reports.PassOn();
+    return at.isValid() && hold->Table() ? at.row() : -1;
 }
 
 void ListBoxImpl::PlaceBySort(int row)

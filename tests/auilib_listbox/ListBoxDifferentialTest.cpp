@@ -358,7 +358,15 @@ struct Side {
             Note(in + "DeleteItem(" + std::to_string(row) + ") = " + std::to_string(list->DeleteItem(row)));
         } else if (roll < mix.drop + mix.remove + mix.add) {
             const std::wstring text = kTexts[roll % kTextCount];
-            Note(in + "AddItem(" + Quote(text) + ") = " + std::to_string(list->AddItem(text, any(roll))));
+            if (roll % 3 == 0) {
+                // Above the changed row: the list may be inside an insert
+                // of its own.
+                const int at = row % 2 == 0 ? 0 : row;
+                Note(in + "InsertItem(" + std::to_string(at) + ", " + Quote(text) +
+                     ") = " + std::to_string(list->InsertItem(at, text, any(roll))));
+            } else {
+                Note(in + "AddItem(" + Quote(text) + ") = " + std::to_string(list->AddItem(text, any(roll))));
+            }
         } else if (roll < mix.drop + mix.remove + mix.add + mix.read) {
             std::ostringstream read;
             read << in << "reads Count " << list->Count() << " GetItem " << Quote(list ? list->GetItem(row) : L"");
@@ -447,6 +455,37 @@ struct Side {
             out << " check " << list->GetCheck(row);
             if (widget)
                 out << " height " << widget->sizeHintForRow(row);
+        }
+        return out.str();
+    }
+
+    // What the list must keep whatever its handlers did: the count it gives
+    // is the table's, and in a sorted list no row without a cell in the
+    // sort column lies above one with it (pinned rows aside), which Qt's
+    // sorting takes for granted.
+    std::string BrokenRules() const
+    {
+        auto* widget = list ? qobject_cast<AUILib::ListBoxQt*>(list->GetBaseImpl()->GetWndPtr()) : nullptr;
+        if (!widget)
+            return std::string();
+        std::ostringstream out;
+        if (list->Count() != widget->rowCount())
+            out << " Count " << list->Count() << " of " << widget->rowCount() << " rows;";
+        const int column = widget->SortColumn(nullptr);
+        int missingAt = -1;
+        for (int row = 0; column >= 0 && row < widget->rowCount(); ++row) {
+            const QTableWidgetItem* first = widget->item(row, 0);
+            const auto* cell = first ? AUILib::CustomQTableWidgetItem::Of(*first) : nullptr;
+            if (cell && cell->IsPinned())
+                continue;
+            if (!widget->item(row, column)) {
+                if (missingAt < 0)
+                    missingAt = row;
+            } else if (missingAt >= 0) {
+                out << " row " << missingAt << " has no cell in sort column " << column << ", row " << row
+                    << " below it has one;";
+                break;
+            }
         }
         return out.str();
     }
@@ -564,8 +603,10 @@ std::string RunOp(Side& side, const Op& op)
     }
     case kSetItemTextColumn: {
         const int row = RowOf(side, op.a);
-        call << "SetItemText(" << row << ", " << column << ", " << Quote(text) << ")";
-        call << " = " << list.SetItemText(row, column, text);
+        // Now and then the row-button column, one past the last.
+        const int textColumn = op.d % 6 == 0 ? columns : column;
+        call << "SetItemText(" << row << ", " << textColumn << ", " << Quote(text) << ")";
+        call << " = " << list.SetItemText(row, textColumn, text);
         break;
     }
     case kSetItemTextEx: {
@@ -890,9 +931,14 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
                 diverge(step, "the lists' states differ:\n  batched " + a + "\n  flushed " + b);
                 break;
             }
-            // Then each list's row heights against the table's own
-            // measuring.
+            // Then each list's rules, and its row heights against the
+            // table's own measuring.
             for (Side* side : {&batched, &flushed}) {
+                const std::string broken = scripted ? std::string() : side->BrokenRules();
+                if (!broken.empty()) {
+                    diverge(step, std::string(side == &batched ? "batched" : "flushed") + " list:" + broken);
+                    break;
+                }
                 const std::string wrong = side->WrongHeights();
                 if (!wrong.empty()) {
                     diverge(step, std::string(side == &batched ? "batched" : "flushed") +
@@ -1102,6 +1148,20 @@ Step Counted(std::function<std::string(ListBox&, Side&)> call)
         for (size_t i = from; i < side.log.size(); ++i)
             changes += side.log[i].rfind("OnItemChanged", 0) == 0 ? 1 : 0;
         return said + ", " + std::to_string(changes) + " change(s) reported";
+    });
+}
+
+// A step, with what the handlers did meanwhile.
+Step WithHandlers(std::function<std::string(ListBox&, Side&)> call)
+{
+    return On([call](ListBox& list, Side& side) {
+        const size_t from = side.log.size();
+        std::string said = call(list, side);
+        for (size_t i = from; i < side.log.size(); ++i) {
+            if (side.log[i].rfind("  handler: ", 0) == 0)
+                said += ";" + side.log[i].substr(std::string("  handler:").size());
+        }
+        return said;
     });
 }
 
@@ -1361,6 +1421,149 @@ std::vector<Step> KeptTableSteps()
     };
 }
 
+// Every row's texts (a missing cell is left out), and the rows the table
+// holds beside the count the list gives.
+std::string RowsText(ListBox& list, Side&)
+{
+    std::string text = "Count " + std::to_string(list.Count());
+    auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+    text += ", table rows " + std::to_string(widget ? widget->rowCount() : -1) + ":";
+    for (int row = 0; row < list.Count(); ++row)
+        text += " " + ListText(list.GetItemEx(row));
+    return text;
+}
+
+// A handler that inserts a row while an insert of the list's own is under
+// way: with the list sorted by column 1, its row has no cell there. Then
+// item data on every row, which in the sort column's cells asks the sort
+// whether each row is still in place.
+std::vector<Step> InsertFromChangeHandlerSteps()
+{
+    const auto fill = [](ListBox& list, Side& side) {
+        std::vector<int> rows;
+        for (const wchar_t* first : {L"x", L"y"}) {
+            std::list<std::wstring> texts{first, std::wstring(L"k") + first};
+            if (side.list)
+                rows.push_back(list.AddItemEx(texts));
+        }
+        for (const wchar_t* text : {L"p", L"q", L"r"}) {
+            if (side.list)
+                rows.push_back(list.AddItem(text));
+        }
+        return "AddItemEx([\"x\",\"kx\"]), AddItemEx([\"y\",\"ky\"]), AddItem(\"p\", \"q\", \"r\") =" + Rows(rows);
+    };
+    return {
+        On([](ListBox& list, Side&) {
+            return "SortColumn(1, SortDescending, 1) = " +
+                   std::to_string(list.SortColumn(1, ListBox::SortDescending, true));
+        }),
+        On(fill),
+        On([](ListBox& list, Side& side) {
+            auto armed = std::make_shared<bool>(true);
+            list.OnItemChanged.Connect([&side, armed](int) {
+                if (!*armed || !side.list)
+                    return;
+                *armed = false;
+                side.Note("  handler: InsertItem(0, \"hi\") = " + std::to_string(side.list->InsertItem(0, L"hi")));
+            });
+            return std::string("(the next change inserts a row once)");
+        }),
+        WithHandlers([](ListBox& list, Side&) {
+            std::list<std::wstring> texts{L"m", L"kb"};
+            return "InsertItemEx(4, [\"m\",\"kb\"]) = " + std::to_string(list.InsertItemEx(4, texts));
+        }),
+        On(RowsText),
+        Counted([](ListBox& list, Side& side) {
+            std::vector<int> done;
+            for (int row = 0; side.list && row < list.Count(); ++row)
+                done.push_back(list.SetItemData(row, any(row)));
+            return "SetItemData(row, row) on each row =" + Rows(done);
+        }),
+        On(RowsText),
+    };
+}
+
+// A row pinned while its selection and cells are reported: the change
+// handler deletes the pinned row at its second report, the selection
+// handler adds two rows.
+std::vector<Step> PinWithHandlersSteps()
+{
+    return {
+        On([](ListBox& list, Side&) {
+            return "SortColumn(0, SortDescending, 1) = " +
+                   std::to_string(list.SortColumn(0, ListBox::SortDescending, true));
+        }),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (const wchar_t* first : {L"a", L"b", L"c", L"d", L"e", L"f"}) {
+                std::list<std::wstring> texts{first, std::wstring(first) + first};
+                if (side.list)
+                    rows.push_back(list.AddItemEx(texts));
+            }
+            return "6 x AddItemEx =" + Rows(rows);
+        }),
+        On([](ListBox& list, Side&) {
+            list.SetSel(5, true);
+            return "SetSel(5, 1); selected " + ListText(list.SelectedItemsIndexes());
+        }),
+        On([](ListBox& list, Side& side) {
+            auto changes = std::make_shared<int>(0);
+            list.OnItemChanged.Connect([&side, changes](int row) {
+                if (++*changes != 2 || !side.list)
+                    return;
+                side.Note("  handler: DeleteItem(" + std::to_string(row) +
+                          ") = " + std::to_string(side.list->DeleteItem(row)));
+            });
+            auto armed = std::make_shared<bool>(true);
+            list.OnRowSelectionChanged.Connect([&side, armed](int) {
+                if (!*armed || !side.list)
+                    return;
+                *armed = false;
+                for (const wchar_t* text : {L"s", L"t"}) {
+                    if (side.list)
+                        side.Note("  handler: AddItem(" + Quote(text) +
+                                  ") = " + std::to_string(side.list->AddItem(text)));
+                }
+            });
+            return std::string("(the second change deletes its row; the first selection change adds two rows)");
+        }),
+        WithHandlers([](ListBox& list, Side&) {
+            list.DisableSortingForRow(5);
+            return std::string("DisableSortingForRow(5)");
+        }),
+        On(RowsText),
+        On([](ListBox& list, Side&) { return "selected " + ListText(list.SelectedItemsIndexes()); }),
+    };
+}
+
+// Text into the row-button column, before its cells are painted and after:
+// it is no data column.
+std::vector<Step> RowButtonTextSteps()
+{
+    const auto setText = [](ListBox& list, Side&) {
+        const bool done = list.SetItemText(0, list.GetColumnsCount(), L"t");
+        return "SetItemText(0, button column, \"t\") = " + std::to_string(done) + ", GetItem " +
+               Quote(list.GetItem(0, list.GetColumnsCount()));
+    };
+    return {
+        On([](ListBox& list, Side&) {
+            static const QByteArray picture = PicturePng(12, QColor(200, 40, 40));
+            return "AddRowButton(picture) = " +
+                   std::to_string(list.AddRowButton(Bytes(picture), picture.size(), AUILib::ImagePNG));
+        }),
+        On([](ListBox& list, Side&) {
+            std::list<std::wstring> texts{L"a", L"b"};
+            return "AddItemEx([\"a\",\"b\"]) = " + std::to_string(list.AddItemEx(texts));
+        }),
+        Counted(setText),
+        On([](ListBox& list, Side&) {
+            qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr())->grab();
+            return std::string("(painted)");
+        }),
+        Counted(setText),
+    };
+}
+
 std::vector<ScriptedCase> ScriptedCases()
 {
     const std::string inserted = "InsertRow(12, [\"\",\"x\",\"x\"], [1,2,3]) = ";
@@ -1398,6 +1601,21 @@ std::vector<ScriptedCase> ScriptedCases()
         {"a kept table pointer", 1, kQuiet, false, KeptTableSteps(),
          {{2, "kept table: 3 rows \"b\" \"c\" \"a\""},
           {3, "AddItem(\"d\") = 3, asked again: kept table: 4 rows \"b\" \"c\" \"a\" \"d\""}}},
+        {"a change handler inserts while a row goes in", 2, kQuiet, false, InsertFromChangeHandlerSteps(),
+         {{3, "InsertItemEx(4, [\"m\",\"kb\"]) = 2; InsertItem(0, \"hi\") = 3"},
+          {4, "Count 7, table rows 7: [\"y\",\"ky\"] [\"x\",\"kx\"] [\"m\",\"kb\"] [\"hi\"] [\"p\"] [\"q\"] [\"r\"]"},
+          {5, "SetItemData(row, row) on each row = 1 1 1 1 1 1 1, 17 change(s) reported"}}},
+        {"a change handler inserts while a row goes in, handlers add and delete rows", 2, kChanging, true,
+         InsertFromChangeHandlerSteps(), {}},
+        {"a row pinned while handlers delete and add rows", 2, kQuiet, false, PinWithHandlersSteps(),
+         {{4, "DisableSortingForRow(5); AddItem(\"s\") = 0; AddItem(\"t\") = 0; DeleteItem(0) = 1"},
+          {5, "Count 7, table rows 7: [\"t\"] [\"s\"] [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] "
+              "[\"b\",\"bb\"]"}}},
+        {"a row pinned while handlers delete and add rows, handlers read", 2, kReading, true, PinWithHandlersSteps(),
+         {}},
+        {"text into the row-button column", 2, kQuiet, false, RowButtonTextSteps(),
+         {{2, "SetItemText(0, button column, \"t\") = 0, GetItem \"\", 0 change(s) reported"},
+          {4, "SetItemText(0, button column, \"t\") = 0, GetItem \"\", 0 change(s) reported"}}},
     };
 }
 

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 
@@ -129,11 +130,45 @@ public:
         explicit SelectionReportHold(ListBoxImpl& impl) : impl_(impl) { ++impl_.selectionHeld_; }
         ~SelectionReportHold()
         {
-            if (--impl_.selectionHeld_ == 0 && std::exchange(impl_.selectionMissed_, false))
+            // Within an operation the change waits for its end (ChangeReportHold).
+            if (--impl_.selectionHeld_ == 0 && impl_.changesHeld_ == 0 &&
+                std::exchange(impl_.selectionMissed_, false))
                 impl_.OnSelectionChangedByTable();
         }
         SelectionReportHold(const SelectionReportHold&) = delete;
         SelectionReportHold& operator=(const SelectionReportHold&) = delete;
+
+    private:
+        ListBoxImpl& impl_;
+    };
+
+    // Every operation of the control holds one (ListBoxOperationHold).
+    // While one lives, the cells the table reports changed are not passed on
+    // to OnItemChanged: a handler would find the operation half done (a row
+    // without all its cells, the sort paused, the pinned rows miscounted)
+    // and change rows under it. The outermost one passes them on, each with
+    // the row its cell has then, once the operation has made its changes,
+    // and after them a selection change a SelectionReportHold held back.
+    class ChangeReportHold {
+    public:
+        explicit ChangeReportHold(ListBoxImpl& impl) : impl_(impl) { ++impl_.changesHeld_; }
+        ~ChangeReportHold()
+        {
+            if (--impl_.changesHeld_ == 0)
+                impl_.PassOnHeldReports();
+        }
+        // Passes them on now when this is the outermost hold: an operation
+        // that returns a row reads it once the handlers have run.
+        void PassOn() const
+        {
+            if (impl_.changesHeld_ != 1)
+                return;
+            impl_.changesHeld_ = 0;
+            impl_.PassOnHeldReports();
+            impl_.changesHeld_ = 1;
+        }
+        ChangeReportHold(const ChangeReportHold&) = delete;
+        ChangeReportHold& operator=(const ChangeReportHold&) = delete;
 
     private:
         ListBoxImpl& impl_;
@@ -175,6 +210,10 @@ public:
 
 private:
     void OnSelectionChangedByTable();
+    // Reports a cell the table says changed, or holds the report back
+    // (ChangeReportHold).
+    void OnCellChangedByTable(const QModelIndex& cell);
+    void PassOnHeldReports();
     void OnCloseEditor();
     void RefreshLastSelection()
     {
@@ -212,6 +251,10 @@ private:
     // came meanwhile.
     int selectionHeld_ = 0;
     bool selectionMissed_ = false;
+    // Change reports held back (ChangeReportHold): the cells, which follow
+    // their rows.
+    int changesHeld_ = 0;
+    std::vector<QPersistentModelIndex> heldChanges_;
     // KeepPinnedOnTop's own sort is under way.
     bool pinning_ = false;
     // The columns to refit once the waiting rows are in.

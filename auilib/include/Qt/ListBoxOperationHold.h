@@ -2,7 +2,8 @@
 // notifications may drop the control; the last reference then goes the way
 // EmissionHold lets it (after the widget's code on the stack has returned).
 // Every operation but an add at the end finds the rows added so far in the
-// table.
+// table. The changes an operation makes are reported once it has made them
+// all (ListBoxImpl::ChangeReportHold).
 #pragma once
 
 #include "EmissionHold.h"
@@ -14,13 +15,14 @@ namespace AUILib {
 
 struct ListBoxOperationHold {
     explicit ListBoxOperationHold(const std::shared_ptr<ListBoxImpl>& held, bool flush = true)
-        : keep(held), impl(held)
+        : keep(held), impl(held), reports(*held)
     {
         if (flush)
             impl->FlushPending();
     }
     const EmissionHold keep;  // declared first: goes last
     const std::shared_ptr<ListBoxImpl> impl;
+    const ListBoxImpl::ChangeReportHold reports;
 };
 
 } // namespace AUILib
