@@ -1,0 +1,44 @@
+#include "SliderTicks.h"
+
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <climits>
+
+namespace AUILib {
+
+namespace {
+
+// The interval Qt's styles step the ticks by: the tick interval, else the
+// single step, or the page step when the single step spans less than 3
+// pixels; at least 1. Their own choice, so that few ticks stay where they
+// put them.
+long long StyleTickInterval(const QStyleOptionSlider& option, int available)
+{
+    int interval = option.tickInterval;
+    if (interval <= 0) {
+        interval = option.singleStep;
+        if (QStyle::sliderPositionFromValue(option.minimum, option.maximum, interval, available) -
+                QStyle::sliderPositionFromValue(option.minimum, option.maximum, 0, available) <
+            3)
+            interval = option.pageStep;
+    }
+    return interval <= 0 ? 1 : interval;
+}
+
+} // namespace
+
+int DrawnTickInterval(const QStyleOptionSlider& option, int available)
+{
+    const long long range = static_cast<long long>(option.maximum) - option.minimum;
+    const long long step = StyleTickInterval(option, available);
+    const long long spaces = range / step;   // ticks after the first
+    const long long pixels = std::max(available, 1);
+    if (spaces <= pixels)
+        return option.tickInterval;
+    const long long widened = step * ((spaces + pixels - 1) / pixels);
+    return static_cast<int>(widened <= INT_MAX ? widened : INT_MAX / step * step);
+}
+
+} // namespace AUILib
