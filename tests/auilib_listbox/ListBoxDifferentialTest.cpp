@@ -49,6 +49,7 @@
 #include <set>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +122,7 @@ enum Kind : int {
     kClickHeader,
     kCheckpoint,
     kArmSortDrop,
+    kArmInsert,
     kKindCount
 };
 
@@ -136,6 +138,7 @@ const int kWeights[kKindCount] = {
     1,  1, 1, 1, 1, 1,  // user clicks, row button, modes
     1,                  // a click on the header
     2,  1,              // checkpoint, a sort function that drops
+    2,                  // a change handler that inserts
 };
 
 struct Op {
@@ -291,6 +294,8 @@ struct Side {
     unsigned selectionCalls = 0;
     int nesting = 0;
     bool sortDropArmed = false;
+    // The next OnItemChanged handler inserts this text at row 0, once.
+    std::wstring insertArmed;
     bool droppedBySort = false;
     bool trace = false;
 
@@ -323,6 +328,10 @@ struct Side {
     {
         list->OnItemChanged.Connect([this](int row) {
             Note("OnItemChanged(" + std::to_string(row) + ")");
+            if (!insertArmed.empty() && list) {
+                const std::wstring text = std::exchange(insertArmed, std::wstring());
+                Note("  handler: InsertItem(0, " + Quote(text) + ") = " + std::to_string(list->InsertItem(0, text)));
+            }
             React(row, 1, changedCalls++, setup.changed);
         });
         list->OnRowSelectionChanged.Connect([this](int row) {
@@ -471,6 +480,14 @@ struct Side {
         std::ostringstream out;
         if (list->Count() != widget->rowCount())
             out << " Count " << list->Count() << " of " << widget->rowCount() << " rows;";
+        // The row-button column holds no text (painting puts empty cells there).
+        for (int row = 0; row < widget->rowCount(); ++row) {
+            const QTableWidgetItem* button = widget->item(row, list->GetColumnsCount());
+            if (button && !button->text().isEmpty()) {
+                out << " row " << row << " has text in the row-button column;";
+                break;
+            }
+        }
         const int column = widget->SortColumn(nullptr);
         int missingAt = -1;
         for (int row = 0; column >= 0 && row < widget->rowCount(); ++row) {
@@ -695,7 +712,9 @@ std::string RunOp(Side& side, const Op& op)
         break;
     }
     case kDisableSortingForRow: {
-        const int row = RowOf(side, op.a);
+        // Half the time the selected row, whose selection moves with it.
+        const std::list<int> selected = list.SelectedItemsIndexes();
+        const int row = op.d % 2 == 0 && !selected.empty() ? selected.front() : RowOf(side, op.a);
         call << "DisableSortingForRow(" << row << ")";
         list.DisableSortingForRow(row);
         break;
@@ -799,6 +818,18 @@ std::string RunOp(Side& side, const Op& op)
         }
         if (side.list)
             call << "AddItem(" << Quote(text) << ") = " << side.list->AddItem(text);
+        break;
+    case kArmInsert:
+        // What the handler inserts lacks the other columns' cells: in a
+        // list sorted by one of them it goes below every row that has one.
+        side.insertArmed = text.empty() ? L"e" : text;
+        call << "(the next change inserts " << Quote(side.insertArmed) << " at row 0)";
+        if (columns > 1 && op.a % 2 == 0) {
+            const bool descending = op.d % 2 != 0;
+            call << " SortColumn(" << columns - 1 << ", " << (descending ? "SortDescending" : "SortAscending")
+                 << ", 1) = "
+                 << list.SortColumn(columns - 1, descending ? ListBox::SortDescending : ListBox::SortAscending, true);
+        }
         break;
     default:
         break;
