@@ -653,6 +653,7 @@ void ListBox::AddPictureEx(int row, int column, const std::wstring& path, int si
     table->setIconSize(QSize(size, size));
     if (QTableWidgetItem* cell = table->item(row, column)) {
         const ChangeFlagGuard guard(*hold);
+        const SortPause pause(table);  // the order stays: no resort of the row
         cell->setIcon(QIcon(ToQString(path)));
         hold->RefitColumn(column);
         if ((table = hold->GetWidget()))
@@ -672,6 +673,7 @@ void ListBox::AddPictureEx(int row, int column, const unsigned char* data, int l
     if (data && length <= 0)
         return;
     const ChangeFlagGuard guard(*hold);
+    std::optional<SortPause> pause(std::in_place, table);  // the order stays: no resort of the row
     if (data) {
         QIcon icon;
         icon.addPixmap(PixmapFromData(data, length, format), QIcon::Normal, QIcon::Off);
@@ -680,6 +682,7 @@ void ListBox::AddPictureEx(int row, int column, const unsigned char* data, int l
     } else {
         cell->setIcon(QIcon());
     }
+    pause.reset();
     hold->RefitColumn(column);
     if ((table = hold->GetWidget()))
         table->viewport()->update();
@@ -707,6 +710,7 @@ void ListBox::AddPictureSysIconEx(int row, int column, const std::wstring& path)
         return;
     if (QTableWidgetItem* cell = table->item(row, column)) {
         const ChangeFlagGuard guard(*hold);
+        const SortPause pause(table);  // the order stays: no resort of the row
         cell->setIcon(QFileIconProvider().icon(QFileInfo(file)));
         hold->RefitColumn(column);
     }
@@ -826,6 +830,7 @@ void ListBox::SetCheck(int row, bool checked)
 {
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
+    const SortPause pause(hold->Table());  // the order stays: no resort of the row
     hold->SetCheck(row, checked, true);
 }
 
@@ -1120,6 +1125,7 @@ void ListBox::SetItemTextColor(int row, RGBColor colour)
     ListBoxQt* table = hold->Table();
     if (QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr) {
         const ChangeFlagGuard guard(*hold);
+        const SortPause pause(table);  // the order stays: no resort of the row
         cell->setData(Qt::ForegroundRole, QBrush(QColor(QRgb(colour) | 0xFF000000u)));
     }
 }
@@ -1177,6 +1183,7 @@ void ListBox::SetItemEditMode(int row, int column, EditMode mode)
         return;
     if (auto* cell = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, column))) {
         const ChangeFlagGuard guard(*hold);
+        const SortPause pause(table);  // the order stays: no resort of the row
         cell->SetEditMode(mode);
         cell->setFlags(mode != EditNone ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
     }

@@ -1368,6 +1368,21 @@ std::vector<Step> RowsMissingTheSortCellSteps(bool byHandler)
         return "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns " +
                (side.list ? RowHolds(list, row) : std::string("-"));
     }));
+    // A picture, a colour, an edit mode and a check in the sort column's
+    // cells change no order: nothing resorts a row for them.
+    steps.push_back(Counted([](ListBox& list, Side& side) {
+        static const QByteArray picture = PicturePng(8, QColor(40, 40, 200));
+        for (int row = list.Count() - 1; row >= 0 && side.list; --row) {
+            list.AddPictureEx(row, 1, Bytes(picture), picture.size(), AUILib::ImagePNG, 8, AUILib::BitmapDefault);
+            if (side.list)
+                list.SetItemEditMode(row, 1, ListBox::EditNone);
+            if (side.list)
+                list.SetItemTextColor(row, 0x336699);
+            if (side.list)
+                list.SetCheck(row, true);
+        }
+        return std::string("pictures, edit modes, colours and checks on every row");
+    }));
     return steps;
 }
 
@@ -1611,7 +1626,8 @@ std::vector<ScriptedCase> ScriptedCases()
          InsertIntoSortedSteps(true), {}},
         {"insert at the end past rows that lack the sort column's cell", 2, kQuiet, false,
          RowsMissingTheSortCellSteps(false),
-         {{4, "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns [\"\",\"zz\"] data 1 2, 4 change(s) reported"}}},
+         {{4, "InsertRow(Count(), [\"\",\"zz\"], [1,2]) returns [\"\",\"zz\"] data 1 2, 4 change(s) reported"},
+          {5, "pictures, edit modes, colours and checks on every row, 26 change(s) reported"}}},
         {"insert at the end past rows that lack the sort column's cell, handlers read", 2, kReading, true,
          RowsMissingTheSortCellSteps(false), {}},
         {"a handler switches sorting off and on while a row goes in", 2, kQuiet, false,
