@@ -41,6 +41,7 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
     const auto forget = [this] { plainRows_.ForgetRows(); };
     QAbstractItemModel* rows = model();
     connect(rows, &QAbstractItemModel::dataChanged, this, forget);
+    connect(rows, &QAbstractItemModel::headerDataChanged, this, forget);
     connect(rows, &QAbstractItemModel::rowsInserted, this, forget);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
@@ -49,6 +50,7 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
     connect(rows, &QAbstractItemModel::columnsMoved, this, forget);
     connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
     connect(rows, &QAbstractItemModel::modelReset, this, forget);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, forget);
     QHeaderView* columns = horizontalHeader();
     connect(columns, &QHeaderView::sectionMoved, this, forget);
     connect(columns, &QHeaderView::sectionCountChanged, this, forget);
@@ -61,21 +63,32 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 
 ListBoxQt::~ListBoxQt()
 {
+    if (auto* rowHeader = dynamic_cast<PlainRowHeader*>(verticalHeader()))
+        rowHeader->Detach();
     struct Place {
         QTableWidgetItem* cell;
         int row;
         int column;
     };
     std::vector<Place> places;
-    places.reserve(static_cast<size_t>(rowCount()) * static_cast<size_t>(columnCount()));
-    for (int row = 0; row < rowCount(); ++row) {
-        for (int column = 0; column < columnCount(); ++column) {
+    const int rows = rowCount();
+    const int columns = columnCount();
+    places.reserve(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
             if (QTableWidgetItem* cell = item(row, column))
                 places.push_back({cell, row, column});
         }
     }
-    std::sort(places.begin(), places.end(),
-              [](const Place& a, const Place& b) { return std::less<QTableWidgetItem*>()(a.cell, b.cell); });
+    const auto byAddress = [](const Place& a, const Place& b) { return std::less<QTableWidgetItem*>()(a.cell, b.cell); };
+    // Rows nearly in the order their cells lie in memory (a list filled and
+    // never sorted): Qt frees them in that order itself.
+    size_t descents = 0;
+    for (size_t i = 1; i < places.size(); ++i)
+        descents += byAddress(places[i], places[i - 1]) ? 1 : 0;
+    if (descents <= places.size() / 16)
+        return;
+    std::sort(places.begin(), places.end(), byAddress);
     // Taking a cell out says nothing: the table is going.
     const QSignalBlocker block(model());
     for (const Place& place : places)

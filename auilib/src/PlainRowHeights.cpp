@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace AUILib {
 
@@ -72,25 +73,68 @@ bool PlainRowHeights::ShapeOf(const QTableWidget& table, int row, int left, int 
     return true;
 }
 
+bool PlainRowHeights::Layout::operator==(const Layout& other) const
+{
+    return changes == other.changes && delegate == other.delegate && grid == other.grid && left == other.left &&
+           right == other.right && hiddenColumns == other.hiddenColumns && precision == other.precision && rows == other.rows && hidden == other.hidden &&
+           minimum == other.minimum && maximum == other.maximum && standard == other.standard &&
+           length == other.length && stretch == other.stretch;
+}
+
+bool PlainRowHeights::MeasuredColumns(const QTableWidget& table, int* left, int* right, std::uint64_t* hidden)
+{
+    // The table measures the columns in view and then, alternately left
+    // and right of them, more up to the row header's precision: with no
+    // more columns than that, all of them; with a precision of 0, those in
+    // view alone.
+    const QHeaderView* header = table.horizontalHeader();
+    const int columns = header->count();
+    if (columns > 64)
+        return false;
+    // A column hidden while the header sizes its sections to the view says
+    // so only when it next lays them out: which are hidden is read here.
+    *hidden = 0;
+    for (int column = 0; column < columns; ++column)
+        *hidden |= header->isSectionHidden(column) ? std::uint64_t(1) << column : 0;
+    const int precision = table.verticalHeader()->resizeContentsPrecision();
+    if (precision == 0) {
+        *left = std::max(0, header->visualIndexAt(0));
+        *right = header->visualIndexAt(table.viewport()->width());
+        if (*right == -1)
+            *right = columns - 1;
+        return true;
+    }
+    if (precision > 0 && precision < columns)
+        return false;
+    *left = 0;
+    *right = columns - 1;
+    return true;
+}
+
 int PlainRowHeights::Height(const QTableWidget& table, int row, bool editing, const std::function<int(int)>& measure)
 {
     // An open editor's own size counts in its row. Editors live on the
     // viewport: with none there, no row has one.
-    if (table.wordWrap() || editing || !table.viewport()->children().isEmpty())
+    ++asked_;
+    int left = 0;
+    int right = -1;
+    std::uint64_t hidden = 0;
+    if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
+        !MeasuredColumns(table, &left, &right, &hidden)) {
+        // The height follows what this class does not hear of.
+        ++changes_;
         return measure(row);
-    // The columns the table's own measuring reads.
-    const QHeaderView* header = table.horizontalHeader();
-    const int left = std::max(0, header->visualIndexAt(0));
-    int right = header->visualIndexAt(table.viewport()->width());
-    if (right == -1)
-        right = table.columnCount() - 1;
-    if (delegate_ != table.itemDelegate() || grid_ != table.showGrid() || left_ != left || right_ != right) {
+    }
+    if (delegate_ != table.itemDelegate() || grid_ != table.showGrid() || left_ != left || right_ != right ||
+        hidden_ != hidden) {
         heights_.clear();
         rows_.clear();
+        ++changes_;
         delegate_ = table.itemDelegate();
         grid_ = table.showGrid();
         left_ = left;
         right_ = right;
+        hidden_ = hidden;
     }
     const size_t at = static_cast<size_t>(row);
     if (at < rows_.size() && rows_[at] > 0)
@@ -109,14 +153,93 @@ int PlainRowHeights::Height(const QTableWidget& table, int row, bool editing, co
     return found->second;
 }
 
+bool PlainRowHeights::LayoutNow(const QTableWidget& table, const QHeaderView& rowHeader, bool editing,
+                                Layout* layout) const
+{
+    int left = 0;
+    int right = -1;
+    std::uint64_t hidden = 0;
+    if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
+        !MeasuredColumns(table, &left, &right, &hidden))
+        return false;
+    layout->changes = changes_;
+    layout->hiddenColumns = hidden;
+    layout->delegate = table.itemDelegate();
+    layout->grid = table.showGrid();
+    layout->left = left;
+    layout->right = right;
+    layout->precision = rowHeader.resizeContentsPrecision();
+    layout->rows = rowHeader.count();
+    layout->hidden = rowHeader.hiddenSectionCount();
+    layout->minimum = rowHeader.minimumSectionSize();
+    layout->maximum = rowHeader.maximumSectionSize();
+    layout->standard = rowHeader.defaultSectionSize();
+    layout->length = rowHeader.viewport()->height();
+    layout->stretch = rowHeader.stretchLastSection();
+    return true;
+}
+
+PlainRowHeader::PlainRowHeader(QWidget* parent)
+    : QHeaderView(Qt::Vertical, parent), table_(qobject_cast<QTableWidget*>(parent)),
+      rows_(dynamic_cast<PlainRowTable*>(parent))
+{
+    // A row given another size than measuring gives it now (by hand) is
+    // measured again at the next layout, as Qt does.
+    connect(this, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
+        if (rows_ && table_ && newSize != MeasuredSize(logicalIndex))
+            rows_->RowHeights().NoteChange();
+    });
+}
+
+int PlainRowHeader::MeasuredSize(int logicalIndex) const
+{
+    // Not a measuring of all rows.
+    const bool was = std::exchange(checking_, true);
+    const auto* view = static_cast<const QAbstractItemView*>(table_);
+    const int hint = std::max(view->sizeHintForRow(logicalIndex), sectionSizeHint(logicalIndex));
+    checking_ = was;
+    return std::clamp(hint, minimumSectionSize(), maximumSectionSize());
+}
+
+bool PlainRowHeader::LayoutNow(PlainRowHeights::Layout* layout) const
+{
+    // With rows hidden, Qt measures the rows when the event loop next runs
+    // or at once, depending on more than it says: they are left to it.
+    return rows_ && table_ && isHidden() && count() > 0 && hiddenSectionCount() == 0 &&
+           sectionResizeMode(logicalIndex(0)) == ResizeToContents && rows_->RowHeights().Enabled() &&
+           rows_->RowHeights().LayoutNow(*table_, *this, rows_->Editing(), layout);
+}
+
+void PlainRowHeader::updateGeometries()
+{
+    // Every row was measured by the layout the rows follow now: measuring
+    // them again would give each the size it has.
+    // A measuring of them all asks both the table and this header of every
+    // row (the table's question for the first row may come just before).
+    PlainRowHeights::Layout now;
+    const unsigned rows = static_cast<unsigned>(count());
+    if (measured_ && rows >= 2 && measuring_ - passStart_ >= rows && rows_ &&
+        rows_->RowHeights().Asked() - askedStart_ >= rows - 1 && LayoutNow(&now) && now == layout_)
+        return;
+    QHeaderView::updateGeometries();
+}
+
 QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
 {
+    // Qt measures the rows in their order, all at once: the first starts a
+    // measuring of them all, by the layout there is then.
+    if (!checking_ && visualIndex(logicalIndex) == 0) {
+        passStart_ = measuring_;
+        askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
+        measured_ = LayoutNow(&layout_);
+    }
+    ++measuring_;
     // Shown, each label's own width counts.
     const QAbstractItemModel* labels = model();
     if (!isHidden() || !labels)
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     // A table's row without a header item of its own shows its number.
-    const auto* table = qobject_cast<const QTableWidget*>(parentWidget());
+    const QTableWidget* table = table_ && parentWidget() == table_ ? table_ : nullptr;
     if (table && !table->verticalHeaderItem(logicalIndex)) {
         if (!plain_.isValid())
             plain_ = QHeaderView::sectionSizeFromContents(logicalIndex);
@@ -133,8 +256,11 @@ QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
 
 bool PlainRowHeader::event(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         plain_ = QSize();
+        if (rows_)
+            rows_->RowHeights().NoteChange();
+    }
     return QHeaderView::event(event);
 }
 

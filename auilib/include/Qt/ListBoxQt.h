@@ -13,7 +13,7 @@ namespace AUILib {
 
 class ListBox;
 
-class ListBoxQt : public QTableWidget {
+class ListBoxQt : public QTableWidget, public PlainRowTable {
     Q_OBJECT
 
 public:
@@ -76,6 +76,8 @@ public:
     int sizeHintForRow(int row) const override;
     // Rows or cells changed without the model saying so.
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
+    PlainRowHeights& RowHeights() const override { return plainRows_; }
+    bool Editing() const override { return state() == EditingState; }
 
 private:
     void FlushOwnerRows();

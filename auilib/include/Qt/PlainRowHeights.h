@@ -29,6 +29,28 @@ bool IsPlainLine(const QString& text);
 
 class PlainRowHeights {
 public:
+    // What the heights of a table's rows are worked out from, beside the
+    // cells (whose changes count in changes) and the font and style (which
+    // count there too): two equal layouts give every row the same height.
+    struct Layout {
+        unsigned changes = 0;
+        const QAbstractItemDelegate* delegate = nullptr;
+        bool grid = false;
+        int left = -1;
+        int right = -1;
+        std::uint64_t hiddenColumns = 0;
+        int precision = 0;
+        // The row header's sections and settings.
+        int rows = 0;
+        int hidden = 0;
+        int minimum = 0;
+        int maximum = 0;
+        int standard = 0;
+        int length = 0;
+        bool stretch = false;
+        bool operator==(const Layout& other) const;
+    };
+
     // The height of row: from the shape's stored height, or from measure
     // (the table's own measuring) when the row is not plain or its shape is
     // new. editing: the table has an editor open.
@@ -38,13 +60,39 @@ public:
     {
         heights_.clear();
         rows_.clear();
+        ++changes_;
     }
     // Rows or cells may have changed: each row's shape is read again. The
     // table lays its rows out several times before its first paint; between
     // changes those passes read each row once.
-    void ForgetRows() { rows_.clear(); }
+    void ForgetRows()
+    {
+        rows_.clear();
+        ++changes_;
+    }
+    // Something besides the cells may give a row another height (a row
+    // resized by hand, a label of the row header).
+    void NoteChange() { ++changes_; }
+    // The layout the rows' heights follow now; false while they may change
+    // without a notice this class hears of (wrapped text, an open editor,
+    // more columns than the table measures).
+    bool LayoutNow(const QTableWidget& table, const QHeaderView& rowHeader, bool editing, Layout* layout) const;
+    // Off: every row is measured by the table, and the row header measures
+    // all rows whenever the table lays itself out, as a plain table does.
+    void SetEnabled(bool enabled)
+    {
+        enabled_ = enabled;
+        Clear();
+    }
+    bool Enabled() const { return enabled_; }
+    // Counts the rows asked for.
+    unsigned Asked() const { return asked_; }
 
 private:
+    // The visual columns the table's measuring reads, and which columns
+    // are hidden (a bit per logical column); false when it reads some of
+    // them only, or there are too many to note.
+    static bool MeasuredColumns(const QTableWidget& table, int* left, int* right, std::uint64_t* hidden);
     // False when the row must be measured.
     static bool ShapeOf(const QTableWidget& table, int row, int left, int right, std::uint64_t* shape);
 
@@ -54,24 +102,72 @@ private:
     // What the stored heights were measured with, besides font and style.
     QPointer<QAbstractItemDelegate> delegate_;
     bool grid_ = false;
-    // The visual columns read.
+    // The visual columns read, and the hidden ones.
     int left_ = -1;
     int right_ = -1;
+    std::uint64_t hidden_ = 0;
+    // Counts every change that may give a row another height.
+    unsigned changes_ = 0;
+    unsigned asked_ = 0;
+    bool enabled_ = true;
+};
+
+// A table whose rows' heights a PlainRowHeights answers: its row header
+// asks it whether anything changed since it last measured the rows.
+class PlainRowTable {
+public:
+    virtual PlainRowHeights& RowHeights() const = 0;
+    // An editor is open.
+    virtual bool Editing() const = 0;
+
+protected:
+    ~PlainRowTable() = default;
 };
 
 // The list's vertical header. Hidden, it still measures each row's label
 // (its number) to fit the row, laying out the text of every label: a plain
 // label is as tall as any other, so it is measured once.
+//
+// Hidden too, Qt measures every row again (all of them, each time) whenever
+// the table lays itself out: a large list was measured four times before it
+// was first painted, as often again on every later layout, whether anything
+// changed or not. While the rows' heights follow nothing but what
+// PlainRowHeights hears of, a layout after which nothing of that changed
+// since the rows were last measured leaves them as they are.
 class PlainRowHeader : public QHeaderView {
 public:
-    explicit PlainRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    // parent: the table, a PlainRowTable when it answers the rows' heights.
+    explicit PlainRowHeader(QWidget* parent);
+    // The table is going: nothing is asked of it any more.
+    void Detach()
+    {
+        table_ = nullptr;
+        rows_ = nullptr;
+    }
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
     bool event(QEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    // The size measuring gives the row now.
+    int MeasuredSize(int logicalIndex) const;
+    // False while Qt's measuring is left alone.
+    bool LayoutNow(PlainRowHeights::Layout* layout) const;
+
+    const QTableWidget* table_;
+    PlainRowTable* rows_;
     mutable QSize plain_;
+    // The layout the rows were last measured by, from the measuring of the
+    // first row on; measuring_ counts the rows measured, passStart_ where
+    // that measuring began.
+    mutable bool measured_ = false;
+    mutable PlainRowHeights::Layout layout_;
+    mutable unsigned measuring_ = 0;
+    mutable unsigned passStart_ = 0;
+    mutable unsigned askedStart_ = 0;
+    mutable bool checking_ = false;
 };
 
 } // namespace AUILib

@@ -1,0 +1,253 @@
+// The rows' heights against a plain table's: one random sequence of changes
+// played on two lists in two like windows, one measuring its rows the list
+// box's way (each shape of plain row measured once, the rows measured again
+// only when something they follow changed), one made to measure them as
+// Qt's table does (every row, at every layout). After each step, events run
+// or not as the sequence says; then every row must be as tall in both, and
+// both must hold the same rows.
+//
+// More seeds by hand: LISTBOX_LAYOUT_SEEDS=count.
+#include "ListBoxTestKit.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using AUILib::ListBox;
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    int Below(int n)
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<int>(state_ % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// Plain lines, empty cells, lines of more than one line and text another
+// font draws: what measures differently.
+const wchar_t* const kTexts[] = {L"a", L"plain row", L"", L"two\nlines", L"x\ny\nz", L"\u65e5\u672c",
+                                 L"a rather longer line of plain text", L"tab\there"};
+
+struct Side {
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<ListBox> list;
+    AUILib::ListBoxQt* Table() const { return list->GetImpl()->GetWidget(); }
+};
+
+Side MakeSide(bool shortcuts)
+{
+    Side side;
+    side.window.reset(new QWidget);
+    side.window->resize(300, 200);
+    side.list = std::make_shared<ListBox>();
+    side.list->Create(side.window.get());
+    side.list->GetImpl()->Table()->setGeometry(0, 0, 300, 200);
+    side.list->GetImpl()->Table()->RowHeights().SetEnabled(shortcuts);
+    side.window->show();
+    QApplication::processEvents();
+    return side;
+}
+
+// One step, the same on either side; what it did goes into the log. True
+// when the event loop is to run after it (once for both sides: one side's
+// run would run the other's waiting layouts as well).
+bool Step(Side& side, Random& random, std::ostringstream& log)
+{
+    ListBox& list = *side.list;
+    const int rows = list.Count();
+    const int columns = list.GetColumnsCount();
+    const auto text = [&random] { return std::wstring(kTexts[random.Below(8)]); };
+    switch (random.Below(17)) {
+    case 0:
+    case 1:
+    case 2: {
+        const int count = 1 + random.Below(4);
+        log << "add " << count << "; ";
+        for (int i = 0; i < count; ++i)
+            list.AddItem(text());
+        break;
+    }
+    case 3: {
+        std::list<std::wstring> texts;
+        for (int column = 0; column < columns; ++column)
+            texts.push_back(text());
+        log << "add a full row; ";
+        list.AddItemEx(texts);
+        break;
+    }
+    case 4:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const int column = random.Below(columns);
+            log << "text of " << row << "," << column << "; ";
+            list.SetItemText(row, column, text());
+        }
+        break;
+    case 5:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "delete " << row << "; ";
+            list.DeleteItem(row);
+        }
+        break;
+    case 6: {
+        const int count = 1 + random.Below(4);
+        log << "columns " << count << "; ";
+        list.SetColumnsCount(count);
+        break;
+    }
+    case 7: {
+        const int column = random.Below(columns);
+        const int width = 10 + random.Below(300);
+        log << "width of " << column << " " << width << "; ";
+        list.SetColumnWidth(column, width);
+        break;
+    }
+    case 8: {
+        const int column = random.Below(columns);
+        const bool hide = random.Below(2) == 0;
+        log << (hide ? "hide column " : "show column ") << column << "; ";
+        side.Table()->setColumnHidden(column, hide);
+        break;
+    }
+    case 9: {
+        const bool on = random.Below(2) == 0;
+        log << "grid " << on << "; ";
+        list.SetShowGridlines(on);
+        break;
+    }
+    case 10: {
+        const bool on = random.Below(2) == 0;
+        log << "checks " << on << "; ";
+        list.SetCheckMode(on ? ListBox::CheckProgram : ListBox::CheckNone);
+        break;
+    }
+    case 11: {
+        QFont font = side.Table()->font();
+        font.setPointSize(6 + random.Below(14));
+        log << "font " << font.pointSize() << "; ";
+        side.Table()->setFont(font);
+        break;
+    }
+    case 12: {
+        const bool on = random.Below(3) == 0;
+        log << "wrap " << on << "; ";
+        list.EnableWordWrapText(on);
+        break;
+    }
+    case 13: {
+        const int width = 60 + random.Below(400);
+        const int height = 60 + random.Below(300);
+        log << "size " << width << "x" << height << "; ";
+        side.Table()->resize(width, height);
+        break;
+    }
+    case 14: {
+        QScrollBar* bar = side.Table()->horizontalScrollBar();
+        const int value = bar->maximum() > 0 ? random.Below(bar->maximum() + 1) : 0;
+        log << "scroll " << value << "; ";
+        bar->setValue(value);
+        break;
+    }
+    case 15:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const int height = 5 + random.Below(60);
+            log << "row " << row << " resized to " << height << "; ";
+            side.Table()->verticalHeader()->resizeSection(row, height);
+        }
+        break;
+    default:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const bool hide = random.Below(2) == 0;
+            log << (hide ? "hide row " : "show row ") << row << "; ";
+            side.Table()->setRowHidden(row, hide);
+        }
+        break;
+    }
+    // Events run after some steps only: the table's layouts wait for them.
+    const bool events = random.Below(3) != 0;
+    if (events)
+        log << "events; ";
+    return events;
+}
+
+std::vector<int> Heights(const Side& side)
+{
+    std::vector<int> heights;
+    QTableWidget* table = side.Table();
+    for (int row = 0; row < table->rowCount(); ++row)
+        heights.push_back(table->rowHeight(row));
+    return heights;
+}
+
+std::vector<std::wstring> Texts(const Side& side)
+{
+    std::vector<std::wstring> texts;
+    for (int row = 0; row < side.list->Count(); ++row) {
+        for (int column = 0; column < side.list->GetColumnsCount(); ++column)
+            texts.push_back(side.list->GetItem(row, column));
+    }
+    return texts;
+}
+
+TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
+{
+    const char* more = std::getenv("LISTBOX_LAYOUT_SEEDS");
+    const int seeds = more ? std::atoi(more) : 40;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        Side fast = MakeSide(true);
+        Side plain = MakeSide(false);
+        Random fastRandom(static_cast<std::uint64_t>(seed));
+        Random plainRandom(static_cast<std::uint64_t>(seed));
+        std::ostringstream log;
+        for (int step = 0; step < 50; ++step) {
+            std::ostringstream unused;
+            const bool events = Step(fast, fastRandom, log);
+            Step(plain, plainRandom, unused);
+            if (events)
+                QApplication::processEvents();
+            ASSERT_EQ(Texts(fast), Texts(plain)) << "seed " << seed << ": " << log.str();
+            ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
+        }
+        // And once every layout has run.
+        QApplication::processEvents();
+        ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
+    }
+}
+
+// The table measures every column of a row, also those out of view: a row
+// whose second line is in a column scrolled away is taller all the same.
+TEST(ListBoxRowLayoutDifferential, ACellOutOfViewCountsInItsRow)
+{
+    for (const bool shortcuts : {true, false}) {
+        SCOPED_TRACE(shortcuts ? "measured by shape" : "measured by the table");
+        Side side = MakeSide(shortcuts);
+        side.list->SetColumnsCount(3);
+        for (int column = 0; column < 3; ++column)
+            side.list->SetColumnWidth(column, 400);
+        std::list<std::wstring> tall = {L"a", L"b", L"two\nlines"};
+        std::list<std::wstring> flat = {L"a", L"b", L"c"};
+        side.list->AddItemEx(flat);
+        side.list->AddItemEx(tall);
+        QApplication::processEvents();
+        EXPECT_GT(side.Table()->rowHeight(1), side.Table()->rowHeight(0));
+    }
+}
+
+} // namespace
