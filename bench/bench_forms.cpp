@@ -143,8 +143,10 @@ QString TextsToTheByteLimit()
     return form + tail;
 }
 
-// Items of a tree widget nested as deep as elements may be: the widget is not
-// one the library makes, but the form reader reads it whole.
+// Items of a tree widget nested as deep as elements may be. No form the
+// library loads holds a tree widget, so the forms' table refuses it; what is
+// measured is that the refusal comes at once, before anything reads the
+// nesting. (The widgets and layouts a form may nest stay far from this depth.)
 QString ItemsToTheDepthLimit()
 {
     const int items = AUILib::kMaxFormDepth - 3;   // ui, the dialog and the tree
@@ -282,7 +284,6 @@ int main(int argc, char** argv)
         {"tab_pages", TabPagesToTheChildLimit().toStdWString()},
         {"text", TextToTheTextLimit().toStdWString()},
         {"bytes", TextsToTheByteLimit().toStdWString()},
-        {"depth", ItemsToTheDepthLimit().toStdWString()},
         {"nesting", SplittersToTheNestingLimit().toStdWString()},
         {"rich_tables", RichTablesToTheLimits().toStdWString()},
         {"attributes", AttributesToTheAttributeLimit().toStdWString()},
@@ -304,6 +305,7 @@ int main(int argc, char** argv)
         hostile[QFileInfo(name).completeBaseName().toStdString()] =
             HostileForm{QString::fromUtf8(file.readAll()).toStdWString(), !name.startsWith(QLatin1String("hostile_"))};
     }
+    hostile["generated_items_to_the_depth_limit"] = HostileForm{ItemsToTheDepthLimit().toStdWString(), false};
     for (const auto& entry : hostile) {
         benchmark::RegisterBenchmark(("LoadOrRefuseForm/" + entry.first).c_str(), BM_LoadOrRefuseForm, &entry.second)
             ->Unit(benchmark::kMillisecond)
