@@ -222,6 +222,11 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
             setUpdatesEnabled(false);
             clearSelection();
             setUpdatesEnabled(true);
+            // The selection's handlers may have taken the control away.
+            if (!(control = owner)) {
+                QTableWidget::mousePressEvent(event);
+                return;
+            }
         }
     }
     switch (control->GetCheckMode()) {

@@ -174,6 +174,13 @@ TEST_F(ListBoxTest, HandlersMayDropTheirOwnControl)
     } cases[] = {
         {"clicked", [](ListBoxTest& t) { t.list->OnItemClicked.Connect([&t](int) { t.list.reset(); }); }},
         {"row selection", [](ListBoxTest& t) { t.list->OnRowSelectionChanged.Connect([&t](int) { t.list.reset(); }); }},
+        {"row selection, the selected row pressed again",
+         [](ListBoxTest& t) {
+             // Pressed once before: a press on the selection clears it first.
+             t.list->SetSel(1, true);
+             t.table()->hadFocus = true;
+             t.list->OnRowSelectionChanged.Connect([&t](int) { t.list.reset(); });
+         }},
         {"selection begin",
          [](ListBoxTest& t) {
              t.list->SetSingleSelection(false);
