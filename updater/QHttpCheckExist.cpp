@@ -1,9 +1,11 @@
 #include "QHttpCheckExist.h"
 
 #include "Platform.h"
+#include "TransferRelay.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -14,6 +16,10 @@ const QByteArray kNotFoundCode = "\"code\":1000003";
 const qint64 kShortBody = 150;
 const int kProbeWaitMs = 90000;
 const qint64 kReadBufferSize = 64 * 1024;
+// The most of an answer the probe could look at: its read buffer's worth.
+const qint64 kProbeBound = kReadBufferSize;
+// As many redirects as the network layer itself would follow.
+const int kMaxRedirects = 50;
 
 } // namespace
 
@@ -31,45 +37,66 @@ QHttpCheckExist::~QHttpCheckExist()
 
 bool QHttpCheckExist::checkExit()
 {
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    // The answer is judged by its raw length; a compressed body would be
-    // inflated without limit before we saw a byte of it.
-    request.setRawHeader("Accept-Encoding", "identity");
-    m_carry.clear();
-    m_nRead = 0;
-    m_pReply = m_pManager->get(request);
-    // Unbounded, the network thread would read an endless body into memory
-    // faster than this thread looks at it; the answer is in its first bytes.
-    m_pReply->setReadBufferSize(kReadBufferSize);
-    connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
-
-    QEventLoop loop;
-    connect(m_pReply, SIGNAL(finished()), &loop, SLOT(quit()));
-    // A server that accepts and never answers must not hold the run.
+    if (!m_relay) {
+        m_relay.reset(new TransferRelay);
+        m_pManager->setProxy(QNetworkProxy::NoProxy);   // the relay takes the one the settings choose
+    }
+    m_relay->beginTransfer(kProbeBound);
+    // A server that accepts and never answers must not hold the run, nor
+    // one that redirects again and again.
     QTimer limit;
     limit.setSingleShot(true);
-    connect(&limit, SIGNAL(timeout()), &loop, SLOT(quit()));
     limit.start(Platform::scaledWait(kProbeWaitMs));
-    m_pLoop = &loop;
-    if (!m_pReply->isFinished())
-        loop.exec();
-    m_pLoop = nullptr;
+    QUrl target = m_url;
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request = m_relay->requestFor(target);
+        // The answer is judged by its raw length; a compressed body would be
+        // inflated without limit before we saw a byte of it.
+        request.setRawHeader("Accept-Encoding", "identity");
+        m_carry.clear();
+        m_nRead = 0;
+        m_pReply = m_pManager->get(request);
+        // Unbounded, the network thread would read an endless body into memory
+        // faster than this thread looks at it; the answer is in its first bytes.
+        m_pReply->setReadBufferSize(kReadBufferSize);
+        connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
 
-    // The answer is known (or the wait is over): the rest of the body is not needed.
-    QNetworkReply* reply = m_pReply;
-    m_pReply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    if (!reply->isFinished())
-        reply->abort();
-    reply->deleteLater();
-    return true;
+        QEventLoop loop;
+        connect(m_pReply, SIGNAL(finished()), &loop, SLOT(quit()));
+        connect(&limit, SIGNAL(timeout()), &loop, SLOT(quit()));
+        m_pLoop = &loop;
+        if (!m_pReply->isFinished() && limit.isActive())
+            loop.exec();
+        m_pLoop = nullptr;
+
+        // The answer is known (or the wait is over): the rest of the body is not needed.
+        QNetworkReply* reply = m_pReply;
+        m_pReply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        QUrl next;
+        bool allowed = false;
+        const bool hop = reply->isFinished() && reply->error() == QNetworkReply::NoError && limit.isActive()
+                      && TransferRelay::redirectFrom(target, *reply, &next, &allowed) && allowed
+                      && redirects < kMaxRedirects;
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+        if (!hop)
+            return true;
+        target = next;
+    }
 }
 
 void QHttpCheckExist::readyRead()
 {
     if (!m_pReply)
         return;
+    const int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) {
+        // A redirect's own page says nothing about the file.
+        m_relay->consumed(m_pReply->readAll().size());
+        return;
+    }
     const qint64 length = m_pReply->rawHeader("Content-Length").trimmed().toLongLong();
     if (length >= kShortBody) {
         // A long body is never the not-found answer: the file is there.
@@ -81,6 +108,7 @@ void QHttpCheckExist::readyRead()
     // code is found even when it arrives in two pieces.
     const QByteArray chunk = m_pReply->readAll();
     m_nRead += chunk.size();
+    m_relay->consumed(chunk.size());
     const QByteArray data = m_carry + chunk;
     if (data.contains(kNotFoundCode)) {
         m_bNotFound = true;

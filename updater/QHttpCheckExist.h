@@ -4,14 +4,21 @@
 // carries the service's not-found code "\"code\":1000003" marks the file as
 // missing. Anything else, including a network error, counts as present. The
 // body is asked for unencoded and read no further than a short answer goes.
+// The manager's connections run through a TransferRelay of the probe's own, so
+// an answer the network layer keeps to itself (a 401 or 407 whose body goes
+// on) is cut at the probe's bound as well. Redirects are followed here, each
+// hop through the relay: to http or https, never from https to http, at most
+// 50, all within the one wait.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
+class TransferRelay;
 
 class QHttpCheckExist : public QObject
 {
@@ -32,6 +39,7 @@ public slots:
 
 private:
     QNetworkAccessManager* m_pManager = nullptr;
+    std::unique_ptr<TransferRelay> m_relay;   // made at the first check
     QNetworkReply* m_pReply = nullptr;
     QUrl m_url;
     QByteArray m_carry;            // end of the previous chunk, for a code split across chunks

@@ -5,11 +5,13 @@
 #include "NoFollowFile.h"
 #include "Platform.h"
 #include "SaturatingSum.h"
+#include "TransferRelay.h"
 
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +32,8 @@ const qint64 kPackageMargin = 1024 * 1024;
 const qint64 kMaxPackage = qint64(4) * 1024 * 1024 * 1024;
 // An error page is read only to be dropped; a longer one is not waited for.
 const qint64 kMaxDiscardedBody = 1024 * 1024;
+// As many redirects as the network layer itself would follow.
+const int kMaxRedirects = 50;
 
 // Only a body that arrives as it is stored can be bounded by the bytes that
 // reach the file: anything else would be inflated in memory first.
@@ -220,34 +224,19 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
     if (m_pResumeOffset)
         m_pFile->seek(*m_pResumeOffset);
 
-    QNetworkRequest request(m_url);
+    m_bRanged = ranged;
     qDebug() << "url:" << m_url;
-    if (m_bFollowRedirects)
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (ranged)
-        request.setRawHeader("Range", tr("bytes=%1-").arg(m_nRequestedOffset).toLatin1());
-    // Left to itself the network layer asks for gzip and inflates it without
-    // limit before a byte reaches us; the bound on the file would come too late.
-    request.setRawHeader("Accept-Encoding", "identity");
-
     m_nBase = m_nRequestedOffset;
-    m_nRangeEnd = -1;
-    m_nWritten = 0;
-    m_nDiscarded = 0;
     m_bOverLimit = false;
-    m_nHeadChecked = 0;
-    m_bFailed = false;
-    m_bAbortBody = false;
     m_bResponse = false;   // each request has to show by itself that the server answers
-    m_pReply = m_pManager->get(request);
-    // Without a bound the network thread runs ahead of our writes and the
-    // whole body piles up in memory; 1 MiB keeps both busy.
-    m_pReply->setReadBufferSize(kReadBufferSize);
-    connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
-    connect(m_pReply, SIGNAL(downloadProgress(qint64, qint64)), this, SLOT(downloadProgress(qint64, qint64)));
-    connect(m_pReply, SIGNAL(error(QNetworkReply::NetworkError)), this,
-            SLOT(slotError(QNetworkReply::NetworkError)));
-    connect(m_pReply, SIGNAL(finished()), this, SLOT(replyFinished()));
+    m_target = m_url;
+    m_nRedirects = 0;
+    if (!m_relay) {
+        m_relay.reset(new TransferRelay);
+        m_pManager->setProxy(QNetworkProxy::NoProxy);   // the relay takes the one the settings choose
+    }
+    m_relay->beginTransfer(m_nMaxBytes);
+    sendRequest();
 
     // Both watchdogs are armed before a waiting start's nested loop, so a
     // silent or stalled server cannot hold it forever.
@@ -260,16 +249,75 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
     m_nWatchdog = 0;
     m_pCheckTimer->start(Platform::scaledWait(kAnswerCheckMs));
 
-    if (wait) {
-        QPointer<QNetworkReply> reply = m_pReply;
+    if (wait && m_pReply && !m_pReply->isFinished()) {
         QEventLoop loop;
-        // Connected after replyFinished(), so the outcome and everything it
-        // triggers run before the loop ends.
-        connect(reply, SIGNAL(finished()), &loop, SLOT(quit()));
-        connect(reply, SIGNAL(destroyed()), &loop, SLOT(quit()));
-        if (reply && !reply->isFinished())
-            loop.exec();
+        QEventLoop* outer = m_pWaitLoop;
+        m_pWaitLoop = &loop;
+        waitFor(m_pReply);
+        loop.exec();
+        m_pWaitLoop = outer;
     }
+    return true;
+}
+
+void QHttpDownLoadS::waitFor(QNetworkReply* reply)
+{
+    // Connected after replyFinished(), so the outcome and everything it
+    // triggers run before the loop ends.
+    connect(reply, SIGNAL(finished()), m_pWaitLoop, SLOT(quit()));
+    connect(reply, SIGNAL(destroyed()), m_pWaitLoop, SLOT(quit()));
+}
+
+void QHttpDownLoadS::sendRequest()
+{
+    QNetworkRequest request = m_relay->requestFor(m_target);
+    if (m_bRanged)
+        request.setRawHeader("Range", tr("bytes=%1-").arg(m_nRequestedOffset).toLatin1());
+    // Left to itself the network layer asks for gzip and inflates it without
+    // limit before a byte reaches us; the bound on the file would come too late.
+    request.setRawHeader("Accept-Encoding", "identity");
+
+    m_nRangeEnd = -1;
+    m_nWritten = 0;
+    m_nDiscarded = 0;
+    m_nHeadChecked = 0;
+    m_bFailed = false;
+    m_bAbortBody = false;
+    m_bRelayCutTaken = false;
+    m_pReply = m_pManager->get(request);
+    // Without a bound the network thread runs ahead of our writes and the
+    // whole body piles up in memory; 1 MiB keeps both busy.
+    m_pReply->setReadBufferSize(kReadBufferSize);
+    connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
+    connect(m_pReply, SIGNAL(downloadProgress(qint64, qint64)), this, SLOT(downloadProgress(qint64, qint64)));
+    connect(m_pReply, SIGNAL(error(QNetworkReply::NetworkError)), this,
+            SLOT(slotError(QNetworkReply::NetworkError)));
+    connect(m_pReply, SIGNAL(finished()), this, SLOT(replyFinished()));
+    if (m_pWaitLoop)
+        waitFor(m_pReply);
+}
+
+bool QHttpDownLoadS::followRedirect(QNetworkReply* reply)
+{
+    QUrl next;
+    bool allowed = false;
+    if (!m_bFollowRedirects || reply->error() != QNetworkReply::NoError
+        || !TransferRelay::redirectFrom(m_target, *reply, &next, &allowed))
+        return false;
+    if (!allowed || ++m_nRedirects > kMaxRedirects) {
+        CUP_Log::PrintLog(QStringLiteral("redirect refused: ") + m_target.toString() + QStringLiteral(" to ")
+                          + next.toString());
+        m_bFailed = true;
+        emit error_network();
+        return false;
+    }
+    // The next hop is the same transfer: same file, offset and watchdogs.
+    disconnect(reply, nullptr, this, nullptr);
+    if (m_pWaitLoop)
+        disconnect(reply, nullptr, m_pWaitLoop, nullptr);
+    reply->deleteLater();
+    m_target = next;
+    sendRequest();
     return true;
 }
 
@@ -407,7 +455,41 @@ void QHttpDownLoadS::slotError(QNetworkReply::NetworkError errorCode)
     if (m_pFile && m_pFile->isOpen())
         m_pFile->close();
     releaseLockFile();
+    // The relay's cut is the cause, whatever the network layer made of it.
+    if (takeRelayCut())
+        return;
     emit error_network();
+}
+
+bool QHttpDownLoadS::takeRelayCut()
+{
+    const TransferRelay::Cut cut = m_relay ? m_relay->cut() : TransferRelay::Cut::None;
+    if (cut == TransferRelay::Cut::None)
+        return false;
+    if (m_bRelayCutTaken)
+        return true;
+    m_bRelayCutTaken = true;
+    m_bFailed = true;
+    const qint64 arrived = m_relay->arrived();
+    const int status = m_pReply ? m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    if (cut == TransferRelay::Cut::PastBound && (status == 200 || status == 206)) {
+        // The relay counted ahead of us: a file body past the bound, or one
+        // its head refused, ends as if we had counted it.
+        if (bodyAccepted())
+            m_bOverLimit = true;
+        CUP_Log::PrintLog(QStringLiteral("download failed: more than %1 bytes (%2 arrived): ")
+                              .arg(m_nMaxBytes)
+                              .arg(arrived)
+                          + m_url.toString());
+        return true;
+    }
+    CUP_Log::PrintLog(QStringLiteral("download failed: answer cut after %1 bytes, %2: ")
+                          .arg(arrived)
+                          .arg(cut == TransferRelay::Cut::PastBound ? QStringLiteral("past the bound")
+                                                                    : QStringLiteral("held back by the network layer"))
+                      + m_url.toString());
+    emit error_network();
+    return true;
 }
 
 void QHttpDownLoadS::readyRead()
@@ -422,7 +504,10 @@ void QHttpDownLoadS::readyRead()
     if (!bodyAccepted()) {
         // Not ours to keep. A refused file body is not read on (it may never
         // end); an error page is read to its end only while it is short.
-        m_nDiscarded += m_pReply->readAll().size();
+        const qint64 read = m_pReply->readAll().size();
+        m_nDiscarded += read;
+        if (m_relay)
+            m_relay->consumed(read);
         if (m_bAbortBody)
             failTransfer(QStringLiteral("body refused"));
         else if (m_nDiscarded > kMaxDiscardedBody)
@@ -430,6 +515,8 @@ void QHttpDownLoadS::readyRead()
         return;
     }
     const QByteArray data = m_pReply->readAll();
+    if (m_relay)
+        m_relay->consumed(data.size());
     if (data.isEmpty() || !m_pFile || !m_pFile->isOpen() || !withinLimit(data.size()))
         return;
     m_nWritten += data.size();
@@ -460,11 +547,16 @@ void QHttpDownLoadS::replyFinished()
     if (!reply)
         return;   // already ended (pause, abort by a watchdog)
 
+    // A redirect's head marks it failed as the file; it may still lead to it.
+    if (!takeRelayCut() && followRedirect(reply))
+        return;
     bool failed = m_bFailed || reply->error() != QNetworkReply::NoError;
     if (!failed && !bodyAccepted())
         failed = true;
     if (!failed && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {
         const QByteArray rest = reply->readAll();
+        if (m_relay)
+            m_relay->consumed(rest.size());
         if (m_nMaxBytes > 0 && saturatingAdd(saturatingAdd(m_nBase, m_nWritten), rest.size()) > m_nMaxBytes) {
             m_bOverLimit = true;
             failed = true;

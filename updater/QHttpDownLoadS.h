@@ -26,12 +26,20 @@
 // (removal, open, lock, size at a pause, removal past the bound) names it
 // relative to its folder's descriptor: one the creator walked to and hands
 // over, or, for a target given by path only, the folder as its path leads.
+//
+// The manager's connections run through a TransferRelay of the downloader's
+// own, which counts the answer below the network layer: one that the layer
+// keeps to itself (a 401 or 407) ends as a network error once it passes what
+// the layers between can hold, and one past the bound ends as if this class
+// had counted it. Redirects (when followed) are followed here, each hop
+// through the relay: to http or https, never from https to http, at most 50.
 #include "FolderSteps.h"
 
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 class QEventLoop;
 class QFile;
@@ -40,6 +48,7 @@ class QNetworkAccessManager;
 class QProgressBar;
 class QTimer;
 class QTimerEvent;
+class TransferRelay;
 
 class QHttpDownLoadS : public QObject
 {
@@ -106,6 +115,14 @@ private:
     // Gives up the ".tmp" lock beside the target, when one is held.
     void releaseLockFile();
     bool setTarget(const QUrl& url, const QString& filePath);
+    // Sends the request for m_target through the relay, with this reply's
+    // state fresh.
+    void sendRequest();
+    // A redirect to follow goes on to its target (true); one that may not be
+    // followed fails the transfer as a network error.
+    bool followRedirect(QNetworkReply* reply);
+    // A waiting start's loop ends with this reply.
+    void waitFor(QNetworkReply* reply);
     // The folder of a target given by path, opened as the path leads now.
     void reopenPathFolder();
     // Removes whatever but a folder stands at the target's name.
@@ -117,14 +134,23 @@ private:
     // False (and the transfer failed) when `more` bytes would pass the bound.
     bool withinLimit(qint64 more);
     void failTransfer(const QString& why);
+    // True when the relay cut this transfer; the first call fails it and
+    // reports the cut: over the bound for a 200 or 206 (or refused, as its
+    // head said), a network error for anything else.
+    bool takeRelayCut();
     void stopWatchdogs();
     qint64 offsetValue() const;
 
     QNetworkAccessManager* m_pManager = nullptr;
+    std::unique_ptr<TransferRelay> m_relay;   // made at the first start
     QNetworkReply* m_pReply = nullptr;
     QString m_strFilePath;
     QFile* m_pFile = nullptr;
     QUrl m_url;
+    QUrl m_target;                  // m_url or where its redirects led
+    int m_nRedirects = 0;
+    bool m_bRanged = false;         // requests carry a Range
+    QEventLoop* m_pWaitLoop = nullptr;
     qint64 m_nTotal = 0;
     qint64 m_nReceived = 0;
     qint64* m_pResumeOffset = nullptr;
@@ -149,6 +175,7 @@ private:
     qint64 m_nDiscarded = 0;        // body bytes of a refused reply read and dropped
     bool m_bAbortBody = false;      // the body is refused: stop the transfer at once
     bool m_bOverLimit = false;
+    bool m_bRelayCutTaken = false;  // the relay's cut of this reply is reported
     // Resume offset of a downloader created without one, kept across a pause.
     qint64 m_nOwnOffset = 0;
     bool m_bHasOwnOffset = false;

@@ -201,3 +201,79 @@ TEST(BodyLimits, ProbeStopsReadingPastTheShortAnswer)
     // Answered from what the first 150 bytes or so showed, not from the wait.
     EXPECT_LT(server.bodyBytesSent("/endless"), 4096);
 }
+
+// The network layer keeps a 401 or 407 to itself until its body has ended,
+// with no signal on the way. One that never ends is cut below that layer: the
+// downloader reports a network error long before its answer check (90 s
+// here), whatever its bound; the probe counts the file as present. The
+// server is read no further than near the transfer's bound.
+TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    HttpTestServer server;
+    const qint64 MiB = 1024 * 1024;
+    struct Answer
+    {
+        const char* name;
+        int status;
+        QByteArray challenge;
+        qint64 announced;   // -1: no length
+    };
+    const std::vector<Answer> answers = {
+        {"401 without a length", 401, "WWW-Authenticate", -1},
+        {"401 announcing 10^12 bytes", 401, "WWW-Authenticate", 1000000000000LL},
+        {"407 without a length", 407, "Proxy-Authenticate", -1},
+        {"407 announcing 10^12 bytes", 407, "Proxy-Authenticate", 1000000000000LL},
+    };
+    struct Taker
+    {
+        const char* name;
+        qint64 bound;     // the downloader's; -1 for the probe
+        qint64 maxSent;   // body bytes the server may have sent
+    };
+    // What lies between the server and the cut (socket buffers on both sides
+    // of the relay) comes on top of where the cut happens.
+    const std::vector<Taker> takers = {
+        {"downloader without a bound", 0, 64 * MiB},
+        {"downloader bound at 200,000 bytes", 200000, 8 * MiB},
+        {"downloader bound at 4 GiB", qint64(4) << 30, 64 * MiB},
+        {"probe", -1, 8 * MiB},
+    };
+    for (const Answer& a : answers) {
+        Reply reply = Reply::endlessOf(patternBody(4096));
+        reply.status = a.status;
+        reply.announcedLength = a.announced;
+        reply.headers.append(qMakePair(a.challenge, QByteArray("Basic realm=\"updates\"")));
+        server.setRoute("/held", reply);
+        for (const Taker& t : takers) {
+            SCOPED_TRACE(std::string(a.name) + ", " + t.name);
+            server.clearRequests();
+            QElapsedTimer clock;
+            clock.start();
+            if (t.bound < 0) {
+                QHttpCheckExist probe(nullptr, server.url("/held").toString());
+                probe.checkExit();
+                EXPECT_FALSE(probe.m_bNotFound);
+            } else {
+                const QString target = dir.filePath("held");
+                QHttpDownLoadS dl;
+                dl.m_nMaxBytes = t.bound;
+                Recorder rec(dl);
+                ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/held"), target));
+                ASSERT_TRUE(dl.startDownLoads(false));
+                ASSERT_TRUE(rec.waitOutcome(60000));
+                EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+                EXPECT_FALSE(dl.overLimit());
+                EXPECT_EQ(QFileInfo(target).size(), 0);   // none of the answer is taken for the file
+            }
+            EXPECT_LT(clock.elapsed(), 20000);
+            spinFor(50);
+            const QString traffic = server.describeTraffic();
+            EXPECT_EQ(server.requestCount("/held"), 1) << traffic.toStdString();
+            EXPECT_LE(server.bodyBytesSent("/held"), t.maxSent) << traffic.toStdString();
+            EXPECT_FALSE(server.requests().value(0).hasHeader("Authorization"));
+            EXPECT_FALSE(server.requests().value(0).hasHeader("Proxy-Authorization"));
+        }
+    }
+}

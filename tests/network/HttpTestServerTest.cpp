@@ -150,6 +150,23 @@ TEST(HttpTestServer, RecordsRequestsAndServesKeepAliveInOrder)
     EXPECT_FALSE(b.hasHeader("Range"));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(server.bodyBytesSent("/a"), 3);
+
+    // A second connection is told apart from the first, in the requests and
+    // in the bytes each one carried.
+    QTcpSocket other;
+    other.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    other.write("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+    for (int i = 0; i < 250 && !got.endsWith("first"); ++i)
+        spin(20), got += other.readAll();
+    ASSERT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(a.connection, 1);
+    EXPECT_EQ(b.connection, 1);
+    EXPECT_EQ(server.requests().at(2).connection, 2);
+    EXPECT_EQ(server.describeTraffic(), QStringLiteral("GET /a on connection 1 (Range: bytes=2-)\n"
+                                                       "GET /b?k=v&z on connection 1\n"
+                                                       "GET /a on connection 2\n"
+                                                       "connection 1: 16 body bytes sent\n"
+                                                       "connection 2: 5 body bytes sent\n"));
 }
 
 // A held answer: the request is recorded at once, nothing is sent until the

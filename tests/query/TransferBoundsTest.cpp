@@ -1,7 +1,8 @@
 // The three transfers of the agent (a trust list, the update query's reply, a
 // package) against bodies that are not what they claim: a gzip bomb, an
-// endless body with or without an announced length, and a 206 that names no
-// complete length for a first answer. Each transfer runs in a child process
+// endless body with or without an announced length, a 206 that names no
+// complete length for a first answer, and a 401 or 407 whose body never ends
+// (which the network layer keeps to itself, signalling nothing). Each transfer runs in a child process
 // under an address-space limit, the way its creator runs it: the trust list in
 // the agent itself, the query and the package download in this executable
 // (the disabled TransferChild tests below, started with a filter). Each must
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -147,6 +149,19 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
         const char* name;
         std::function<Reply(const QByteArray& body)> reply;
         bool endsOnlyAtTheBound = false;
+        // A 401 or 407: a network error at once (the 90 s answer check is
+        // left at its length to show it), within the bound or near it.
+        bool heldBack = false;
+    };
+    auto heldBack = [](int status, qint64 announced) {
+        return [status, announced](const QByteArray& body) {
+            Reply r = Reply::endlessOf(body);
+            r.status = status;
+            r.announcedLength = announced;
+            r.headers.append(qMakePair(QByteArray(status == 401 ? "WWW-Authenticate" : "Proxy-Authenticate"),
+                                       QByteArray("Basic realm=\"updates\"")));
+            return r;
+        };
     };
     const std::vector<Fault> faults = {
         {"gzip bomb of 2 GiB", [&](const QByteArray&) { return Reply::gzipped(bomb); }},
@@ -162,6 +177,10 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
              r.unknownCompleteLength = true;
              return r;
          }},
+        {"401 with an endless body", heldBack(401, -1), false, true},
+        {"401 announcing 10^12 bytes", heldBack(401, 1000000000000LL), false, true},
+        {"407 with an endless body", heldBack(407, -1), false, true},
+        {"407 announcing 10^12 bytes", heldBack(407, 1000000000000LL), false, true},
     };
     const QString listFile = dir.filePath(QStringLiteral("eutl.xml"));
     for (const Kind& kind : kinds) {
@@ -171,6 +190,7 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
             SCOPED_TRACE(std::string(kind.name) + ", " + fault.name);
             server.clearRequests();
             server.setRoute(kind.path, fault.reply(kind.body));
+            env.set("UPDATER_TIME_SCALE", fault.heldBack ? "1" : "0.05");
             AgentResult result;
             QMap<QByteArray, QByteArray> child;
             if (qstrcmp(kind.name, "trust list") == 0) {
@@ -195,6 +215,9 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
                 EXPECT_EQ(child.value("failed"), "1");
                 EXPECT_EQ(child.value("modules"), "0");
                 EXPECT_EQ(child.value("replyBytes"), "0");
+                if (fault.heldBack) {
+                    EXPECT_EQ(child.value("network"), "1");   // the reader hears "errornetwork"
+                }
             } else {
                 env.set("TRANSFER_PACKAGE_URL", server.url(QString::fromLatin1(kind.path)).toString().toUtf8());
                 env.set("TRANSFER_PACKAGE_SIZE", kind.announcedSize);
@@ -208,8 +231,14 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
             EXPECT_EQ(result.exitCode, 0) << result.standardError.right(2000).toStdString();
             EXPECT_LT(result.childrenPeakRssKb, kPeakRssKb);
             // Sent, not taken: a bound the transfer kept is reached, but the
-            // server is not read on to the end of an endless body.
-            EXPECT_LE(server.bodyBytesSent(kind.path), kind.bound + 64 * MiB);
+            // server is not read on to the end of an endless body. What went
+            // out on each connection says where too much did.
+            const std::string traffic = server.describeTraffic().toStdString();
+            EXPECT_LE(server.bodyBytesSent(kind.path), kind.bound + 64 * MiB) << traffic;
+            if (fault.heldBack) {
+                EXPECT_LT(result.elapsedMs, 30000);
+                EXPECT_LE(server.bodyBytesSent(kind.path), std::min(kind.bound, 64 * MiB) + 16 * MiB) << traffic;
+            }
         }
     }
 }
@@ -227,6 +256,7 @@ TEST_F(TransferChild, DISABLED_Query)
     answerer.clickButton(QStringLiteral("OK"), QStringLiteral("QMessageBox"));
     QSignalSpy finished(manager.get(), &CReaderModuleManager::sQueryModuleInfoFinish);
     QSignalSpy failed(manager.get(), &CReaderModuleManager::sErrorFinish);
+    QSignalSpy network(manager.get(), &CReaderModuleManager::sErrorNetwork);
     ASSERT_EQ(manager->QueryModuleInfo(nullptr, false), 0);
     const bool ended = QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 100000);
     const bool querySucceeded = failed.count() == 0 && manager->GetQueryResultInfo().bSuccess;
@@ -234,7 +264,8 @@ TEST_F(TransferChild, DISABLED_Query)
     printResult("ended=" + QByteArray(ended ? "1" : "0") + " failed=" + QByteArray(querySucceeded ? "0" : "1")
                 + " modules="
                 + QByteArray::number(manager->CountAvailableModule())
-                + " replyBytes=" + QByteArray::number(reply.exists() ? reply.size() : 0));
+                + " replyBytes=" + QByteArray::number(reply.exists() ? reply.size() : 0)
+                + " network=" + QByteArray::number(network.count()));
 }
 
 // One package through the download window, with the size the catalogue

@@ -29,8 +29,10 @@ QByteArray reasonPhrase(int status)
     case 307: return "Temporary Redirect";
     case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -91,8 +93,8 @@ bool parseRange(const QByteArray& value, qint64 size, qint64* first, qint64* las
 class HttpTestConnection : public QObject
 {
 public:
-    HttpTestConnection(HttpTestServer* server, QTcpSocket* socket)
-        : QObject(server), m_server(server), m_socket(socket)
+    HttpTestConnection(HttpTestServer* server, QTcpSocket* socket, int id)
+        : QObject(server), m_server(server), m_socket(socket), m_id(id)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
@@ -200,6 +202,7 @@ private:
 
     void answer()
     {
+        m_request.connection = m_id;
         m_reply = m_server->replyFor(m_request);   // records the request
         if (m_dead)
             return;
@@ -343,7 +346,7 @@ private:
             m_socket->write(chunk);
             m_bodySent += chunk.size();
             m_budget -= chunk.size();
-            m_server->addBytesSent(m_path, chunk.size());
+            m_server->addBytesSent(m_path, m_id, chunk.size());
         }
         if (m_bodySent < m_limit)
             return;
@@ -369,6 +372,7 @@ private:
 
     HttpTestServer* m_server;
     QTcpSocket* m_socket;
+    const int m_id;
     QByteArray m_in;
     State m_state = State::ReadingHead;
     HttpTestServer::Request m_request;
@@ -513,6 +517,23 @@ void HttpTestServer::clearRequests()
     m_requests.clear();
     m_seq.clear();
     m_bytesSent.clear();
+    m_connectionBytes.clear();
+}
+
+QString HttpTestServer::describeTraffic() const
+{
+    QString text;
+    for (const Request& r : m_requests) {
+        text += QStringLiteral("%1 %2 on connection %3")
+                    .arg(QString::fromLatin1(r.method), QString::fromLatin1(r.target))
+                    .arg(r.connection);
+        if (!r.range.isEmpty())
+            text += QStringLiteral(" (Range: %1)").arg(QString::fromLatin1(r.range));
+        text += QLatin1Char('\n');
+    }
+    for (auto it = m_connectionBytes.constBegin(); it != m_connectionBytes.constEnd(); ++it)
+        text += QStringLiteral("connection %1: %2 body bytes sent\n").arg(it.key()).arg(it.value());
+    return text;
 }
 
 int HttpTestServer::connectionCount() const { return m_connections.size(); }
@@ -545,7 +566,7 @@ bool HttpTestServer::waitForRequests(int n, int timeoutMs)
 void HttpTestServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection())
-        m_connections.append(new HttpTestConnection(this, socket));
+        m_connections.append(new HttpTestConnection(this, socket, ++m_connectionsAccepted));
 }
 
 HttpTestServer::Reply HttpTestServer::replyFor(Request& request)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -38,6 +39,7 @@ public:
         HeaderList headers;  // in arrival order, names as sent
         QByteArray body;
         int seq = 0;         // 0 for the first request to this path, 1 for the next...
+        int connection = 0;  // the connection it came on, numbered from 1 as they were accepted
 
         // Value of a header (name compared without regard to case), empty when absent.
         QByteArray header(const QByteArray& name) const;
@@ -110,6 +112,10 @@ public:
 
     // Body bytes written so far for answers to this path (all connections).
     qint64 bodyBytesSent(const QByteArray& path) const { return m_bytesSent.value(path); }
+    // Every request recorded and the body bytes written on each connection
+    // since the last clearRequests(), one per line: what a failure message
+    // needs to explain itself.
+    QString describeTraffic() const;
     // Open client connections, including stalled and never-answered ones.
     int connectionCount() const;
     // Closes every client connection at once (the server keeps listening).
@@ -127,7 +133,11 @@ private:
     friend class HttpTestConnection;
     void onNewConnection();
     Reply replyFor(Request& request);
-    void addBytesSent(const QByteArray& path, qint64 n) { m_bytesSent[path] += n; }
+    void addBytesSent(const QByteArray& path, int connection, qint64 n)
+    {
+        m_bytesSent[path] += n;
+        m_connectionBytes[connection] += n;
+    }
 
     QTcpServer* m_server = nullptr;
     QHash<QByteArray, Handler> m_handlers;
@@ -135,5 +145,7 @@ private:
     QList<Request> m_requests;
     QHash<QByteArray, int> m_seq;
     QHash<QByteArray, qint64> m_bytesSent;
+    QMap<int, qint64> m_connectionBytes;
+    int m_connectionsAccepted = 0;
     QList<HttpTestConnection*> m_connections;
 };
