@@ -254,8 +254,11 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
         QEventLoop* outer = m_pWaitLoop;
         m_pWaitLoop = &loop;
         waitFor(m_pReply);
+        // What the outcome triggered may have deleted this downloader.
+        QPointer<QHttpDownLoadS> self(this);
         loop.exec();
-        m_pWaitLoop = outer;
+        if (self)
+            m_pWaitLoop = outer;
     }
     return true;
 }

@@ -2,12 +2,12 @@
 // package) against bodies that are not what they claim: a gzip bomb, an
 // endless body with or without an announced length, a 206 that names no
 // complete length for a first answer, and a 401 or 407 whose body never ends
-// (which the network layer keeps to itself, signalling nothing). Each transfer runs in a child process
-// under an address-space limit, the way its creator runs it: the trust list in
-// the agent itself, the query and the package download in this executable
-// (the disabled TransferChild tests below, started with a filter). Each must
-// fail, keep the old file (or leave no bytes), stay within its memory and not
-// take the body past its bound.
+// (which the network layer keeps to itself, signalling nothing). Each
+// transfer runs in a child process under an address-space limit, the way its
+// creator runs it: the trust list in the agent itself, the query and the
+// package download in this executable (the disabled TransferChild tests
+// below, started with a filter). Each must fail, keep the old file (or leave
+// no bytes), stay within its memory and not take the body past its bound.
 #include "AgentProcess.h"
 #include "DlgDownload.h"
 #include "GzipBomb.h"
