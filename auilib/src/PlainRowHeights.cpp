@@ -29,6 +29,15 @@ bool IsPlainLine(const QString& text)
     return true;
 }
 
+MeasuringLook::MeasuringLook(const QWidget* widget)
+{
+    if (!widget)
+        return;
+    font = widget->font();
+    style = widget->style();
+    sheet = style && style->inherits("QStyleSheetStyle");
+}
+
 bool PlainRowHeights::ShapeOf(const QTableWidget& table, int row, int left, int right, std::uint64_t* shape)
 {
     const QHeaderView* header = table.horizontalHeader();
@@ -75,10 +84,13 @@ bool PlainRowHeights::ShapeOf(const QTableWidget& table, int row, int left, int 
 
 bool PlainRowHeights::Layout::operator==(const Layout& other) const
 {
-    return changes == other.changes && delegate == other.delegate && grid == other.grid && left == other.left &&
-           right == other.right && hiddenColumns == other.hiddenColumns && precision == other.precision && rows == other.rows && hidden == other.hidden &&
-           minimum == other.minimum && maximum == other.maximum && standard == other.standard &&
-           length == other.length && stretch == other.stretch;
+    // A delegate gone compares equal to none: another made at its address
+    // is not taken for it.
+    return changes == other.changes && look == other.look && headerLook == other.headerLook && delegate &&
+           delegate == other.delegate && grid == other.grid && left == other.left && right == other.right &&
+           hiddenColumns == other.hiddenColumns && precision == other.precision && rows == other.rows &&
+           hidden == other.hidden && minimum == other.minimum && maximum == other.maximum &&
+           standard == other.standard && length == other.length && stretch == other.stretch;
 }
 
 bool PlainRowHeights::MeasuredColumns(const QTableWidget& table, int* left, int* right, std::uint64_t* hidden)
@@ -116,20 +128,30 @@ int PlainRowHeights::Height(const QTableWidget& table, int row, bool editing, co
     // An open editor's own size counts in its row. Editors live on the
     // viewport: with none there, no row has one.
     ++asked_;
+    // The font and style are read here: the table hears of a new one only
+    // after its headers, which may lay the rows out by it first. A part of
+    // a Layout, like the settings below: no count of its own.
+    if (!look_.Is(table)) {
+        heights_.clear();
+        rows_.clear();
+        look_ = MeasuringLook(&table);
+    }
     int left = 0;
     int right = -1;
     std::uint64_t hidden = 0;
-    if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
+    if (!enabled_ || look_.sheet || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
         !MeasuredColumns(table, &left, &right, &hidden)) {
         // The height follows what this class does not hear of.
         ++changes_;
         return measure(row);
     }
+    // Each of these is part of a Layout too: a change of them needs no
+    // count of its own (counted, the first measuring of all rows would
+    // change the layout it was measured by, and be made again).
     if (delegate_ != table.itemDelegate() || grid_ != table.showGrid() || left_ != left || right_ != right ||
         hidden_ != hidden) {
         heights_.clear();
         rows_.clear();
-        ++changes_;
         delegate_ = table.itemDelegate();
         grid_ = table.showGrid();
         left_ = left;
@@ -161,6 +183,10 @@ bool PlainRowHeights::LayoutNow(const QTableWidget& table, const QHeaderView& ro
     std::uint64_t hidden = 0;
     if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
         !MeasuredColumns(table, &left, &right, &hidden))
+        return false;
+    layout->look = MeasuringLook(&table);
+    layout->headerLook = MeasuringLook(&rowHeader);
+    if (layout->look.sheet || layout->headerLook.sheet)
         return false;
     layout->changes = changes_;
     layout->hiddenColumns = hidden;
@@ -234,9 +260,15 @@ QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
         measured_ = LayoutNow(&layout_);
     }
     ++measuring_;
-    // Shown, each label's own width counts.
+    // Shown, each label's own width counts; off, as in a plain table.
     const QAbstractItemModel* labels = model();
-    if (!isHidden() || !labels)
+    if (!isHidden() || !labels || (rows_ && !rows_->RowHeights().Enabled()))
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (!plainLook_.Is(*this)) {
+        plain_ = QSize();
+        plainLook_ = MeasuringLook(this);
+    }
+    if (plainLook_.sheet)
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     // A table's row without a header item of its own shows its number.
     const QTableWidget* table = table_ && parentWidget() == table_ ? table_ : nullptr;

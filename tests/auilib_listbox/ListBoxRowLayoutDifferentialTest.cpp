@@ -3,10 +3,11 @@
 // box's way (each shape of plain row measured once, the rows measured again
 // only when something they follow changed), one made to measure them as
 // Qt's table does (every row, at every layout). After each step, events run
-// or not as the sequence says; then every row must be as tall in both, and
-// both must hold the same rows.
+// or not as the sequence says; then every row must be as tall in both, the
+// scroll ranges the same, and both must hold the same rows.
 //
-// More seeds by hand: LISTBOX_LAYOUT_SEEDS=count.
+// More seeds by hand: LISTBOX_LAYOUT_SEEDS=count, from
+// LISTBOX_LAYOUT_FIRST_SEED on.
 #include "ListBoxTestKit.h"
 
 #include <QHeaderView>
@@ -58,8 +59,24 @@ Side MakeSide(bool shortcuts)
     side.list->GetImpl()->Table()->setGeometry(0, 0, 300, 200);
     side.list->GetImpl()->Table()->RowHeights().SetEnabled(shortcuts);
     side.window->show();
-    QApplication::processEvents();
     return side;
+}
+
+// Runs events until neither table measures a row any more. A table's
+// layouts come one after another on timers of their own, a paint may start
+// another, and one window's wait on the other's: a single run of the event
+// loop can leave one table a layout behind the other, and a row measured
+// again later than the other's (after, say, the grid was turned on, which
+// re-measures nothing by itself) would differ for that alone.
+void Settle(const Side& one, const Side& other)
+{
+    const auto asked = [&] { return one.Table()->RowHeights().Asked() + other.Table()->RowHeights().Asked(); };
+    int quiet = 0;
+    for (int pass = 0; pass < 50 && quiet < 3; ++pass) {
+        const unsigned before = asked();
+        QApplication::processEvents();
+        quiet = asked() == before ? quiet + 1 : 0;
+    }
 }
 
 // One step, the same on either side; what it did goes into the log. True
@@ -71,7 +88,7 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
     const int rows = list.Count();
     const int columns = list.GetColumnsCount();
     const auto text = [&random] { return std::wstring(kTexts[random.Below(8)]); };
-    switch (random.Below(17)) {
+    switch (random.Below(24)) {
     case 0:
     case 1:
     case 2: {
@@ -171,12 +188,74 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
             side.Table()->verticalHeader()->resizeSection(row, height);
         }
         break;
-    default:
+    case 16:
         if (rows > 0) {
             const int row = random.Below(rows);
             const bool hide = random.Below(2) == 0;
             log << (hide ? "hide row " : "show row ") << row << "; ";
             side.Table()->setRowHidden(row, hide);
+        }
+        break;
+    case 17: {
+        const int row = random.Below(rows + 1);
+        log << "insert at " << row << "; ";
+        list.InsertItem(row, text());
+        break;
+    }
+    case 18:
+        // A picture sets the list's icon size as well: every row follows.
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const int column = random.Below(columns);
+            const int size = random.Below(3) == 0 ? 0 : 8 + random.Below(40);
+            log << "picture " << size << " at " << row << "," << column << "; ";
+            static const QByteArray png = PicturePng(24, QColor(200, 40, 40));
+            list.AddPictureEx(row, column, size ? Bytes(png) : nullptr, size ? png.size() : 0, AUILib::ImagePNG,
+                              size, AUILib::BitmapDefault);
+        }
+        break;
+    case 19: {
+        const int column = random.Below(columns);
+        const int how = random.Below(3);
+        log << "sort " << column << " " << how << "; ";
+        if (how == 2)
+            list.SortingEnable(false);
+        else
+            list.SortColumn(column, how == 0 ? ListBox::SortAscending : ListBox::SortDescending, true);
+        break;
+    }
+    case 20: {
+        const bool on = random.Below(2) == 0;
+        log << "column names " << on << "; ";
+        list.EnableColumnNames(on);
+        break;
+    }
+    case 21:
+        if (rows > 0 && random.Below(4) == 0) {
+            log << "clear; ";
+            list.Clear();
+        } else if (rows > 0) {
+            const int row = random.Below(rows);
+            const int count = 1 + random.Below(3);
+            log << "delete " << count << " from " << row << "; ";
+            list.DeleteItems(row, count);
+        }
+        break;
+    case 22:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "colour of " << row << "; ";
+            list.SetItemTextColor(row, static_cast<AUILib::RGBColor>(random.Below(0x1000000)));
+        }
+        break;
+    default:
+        if (rows > 0) {
+            std::list<std::wstring> texts;
+            for (int column = 0; column < columns; ++column)
+                texts.push_back(text());
+            const int row = random.Below(rows);
+            log << "texts of " << row << "; ";
+            list.SetItemTextEx(row, texts);
         }
         break;
     }
@@ -196,6 +275,15 @@ std::vector<int> Heights(const Side& side)
     return heights;
 }
 
+// What the rows' heights decide beside them: the scroll ranges and the
+// viewport (a vertical scroll bar takes width from it).
+std::vector<int> Extent(const Side& side)
+{
+    QTableWidget* table = side.Table();
+    return {table->verticalScrollBar()->maximum(), table->horizontalScrollBar()->maximum(),
+            table->viewport()->width(), table->viewport()->height()};
+}
+
 std::vector<std::wstring> Texts(const Side& side)
 {
     std::vector<std::wstring> texts;
@@ -209,10 +297,21 @@ std::vector<std::wstring> Texts(const Side& side)
 TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
 {
     const char* more = std::getenv("LISTBOX_LAYOUT_SEEDS");
-    const int seeds = more ? std::atoi(more) : 40;
-    for (int seed = 1; seed <= seeds; ++seed) {
+    const int count = more ? std::atoi(more) : 40;
+    // One sequence again: LISTBOX_LAYOUT_FIRST_SEED=seed.
+    const char* first = std::getenv("LISTBOX_LAYOUT_FIRST_SEED");
+    const int from = first ? std::atoi(first) : 1;
+    std::vector<int> seeds;
+    for (int seed = from; seed < from + count; ++seed)
+        seeds.push_back(seed);
+    // Sequences that found faults: a new font the headers lay the rows out
+    // by before the table hears of it (the scroll range kept the old rows').
+    if (!first && !more)
+        seeds.insert(seeds.end(), {88, 620});
+    for (const int seed : seeds) {
         Side fast = MakeSide(true);
         Side plain = MakeSide(false);
+        Settle(fast, plain);
         Random fastRandom(static_cast<std::uint64_t>(seed));
         Random plainRandom(static_cast<std::uint64_t>(seed));
         std::ostringstream log;
@@ -221,13 +320,15 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
             const bool events = Step(fast, fastRandom, log);
             Step(plain, plainRandom, unused);
             if (events)
-                QApplication::processEvents();
+                Settle(fast, plain);
             ASSERT_EQ(Texts(fast), Texts(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
+            ASSERT_EQ(Extent(fast), Extent(plain)) << "seed " << seed << ": " << log.str();
         }
         // And once every layout has run.
-        QApplication::processEvents();
+        Settle(fast, plain);
         ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
+        ASSERT_EQ(Extent(fast), Extent(plain)) << "seed " << seed << ": " << log.str();
     }
 }
 

@@ -10,8 +10,10 @@
 // is measured as before.
 #pragma once
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStyle>
 
 #include <cstdint>
 #include <functional>
@@ -27,14 +29,38 @@ namespace AUILib {
 // font (with its own line height) would draw.
 bool IsPlainLine(const QString& text);
 
+// What a widget's measuring of text follows besides the text: its font and
+// its style. Read when asked, not taken from the widget's change events: Qt
+// tells a widget's children of a new font or style before the widget, and a
+// child (a header) may lay the rows out in between.
+struct MeasuringLook {
+    QFont font;
+    QPointer<QStyle> style;
+    // A style sheet is in force: its rules may change with neither.
+    bool sheet = false;
+
+    explicit MeasuringLook(const QWidget* widget = nullptr);
+    // A style gone compares equal to none: another made at its address is
+    // not taken for it.
+    bool operator==(const MeasuringLook& other) const
+    {
+        return style && style == other.style && font == other.font;
+    }
+    bool operator!=(const MeasuringLook& other) const { return !(*this == other); }
+    // Cheap when nothing changed: true when the widget's look is this one.
+    bool Is(const QWidget& widget) const { return style == widget.style() && font == widget.font(); }
+};
+
 class PlainRowHeights {
 public:
     // What the heights of a table's rows are worked out from, beside the
-    // cells (whose changes count in changes) and the font and style (which
-    // count there too): two equal layouts give every row the same height.
+    // cells (whose changes count in changes): two equal layouts give every
+    // row the same height.
     struct Layout {
         unsigned changes = 0;
-        const QAbstractItemDelegate* delegate = nullptr;
+        MeasuringLook look;
+        MeasuringLook headerLook;
+        QPointer<QAbstractItemDelegate> delegate;
         bool grid = false;
         int left = -1;
         int right = -1;
@@ -99,7 +125,8 @@ private:
     std::unordered_map<std::uint64_t, int> heights_;
     // The height of each plain row read since the last change; 0 unknown.
     std::vector<int> rows_;
-    // What the stored heights were measured with, besides font and style.
+    // What the stored heights were measured with.
+    MeasuringLook look_;
     QPointer<QAbstractItemDelegate> delegate_;
     bool grid_ = false;
     // The visual columns read, and the hidden ones.
@@ -159,6 +186,8 @@ private:
     const QTableWidget* table_;
     PlainRowTable* rows_;
     mutable QSize plain_;
+    // The font and style plain_ was measured with.
+    mutable MeasuringLook plainLook_;
     // The layout the rows were last measured by, from the measuring of the
     // first row on; measuring_ counts the rows measured, passStart_ where
     // that measuring began.
