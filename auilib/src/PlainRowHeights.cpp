@@ -209,22 +209,10 @@ PlainRowHeader::PlainRowHeader(QWidget* parent)
     : QHeaderView(Qt::Vertical, parent), table_(qobject_cast<QTableWidget*>(parent)),
       rows_(dynamic_cast<PlainRowTable*>(parent))
 {
-    // A row given another size than measuring gives it now (by hand) is
-    // measured again at the next layout, as Qt does.
-    connect(this, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
-        if (rows_ && table_ && newSize != MeasuredSize(logicalIndex))
-            rows_->RowHeights().NoteChange();
-    });
-}
-
-int PlainRowHeader::MeasuredSize(int logicalIndex) const
-{
-    // Not a measuring of all rows.
-    const bool was = std::exchange(checking_, true);
-    const auto* view = static_cast<const QAbstractItemView*>(table_);
-    const int hint = std::max(view->sizeHintForRow(logicalIndex), sectionSizeHint(logicalIndex));
-    checking_ = was;
-    return std::clamp(hint, minimumSectionSize(), maximumSectionSize());
+    // A row resized by other means than a measuring of all rows (by hand,
+    // shown again) needs no notice here: while rows fit their contents, Qt
+    // schedules a measuring of all rows with every such resize, which runs
+    // before or at the next layout whether that layout is skipped or not.
 }
 
 bool PlainRowHeader::LayoutNow(PlainRowHeights::Layout* layout) const
@@ -254,7 +242,7 @@ QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
 {
     // Qt measures the rows in their order, all at once: the first starts a
     // measuring of them all, by the layout there is then.
-    if (!checking_ && visualIndex(logicalIndex) == 0) {
+    if (visualIndex(logicalIndex) == 0) {
         passStart_ = measuring_;
         askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
         measured_ = LayoutNow(&layout_);

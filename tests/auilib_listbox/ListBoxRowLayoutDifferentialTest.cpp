@@ -332,6 +332,52 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
     }
 }
 
+// A row given a size by other means than a measuring of all rows is
+// measured again at the next layout, however the size came: the shortcut
+// leaves that to the measuring Qt schedules with every such resize.
+TEST(ListBoxRowLayoutDifferential, ARowSizedByOtherMeansIsMeasuredAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(QTableWidget*)> resize;
+    } ways[] = {
+        {"by hand", [](QTableWidget* table) { table->verticalHeader()->resizeSection(1, 50); }},
+        {"row height", [](QTableWidget* table) { table->setRowHeight(1, 3); }},
+        {"updates off",
+         [](QTableWidget* table) {
+             table->setUpdatesEnabled(false);
+             table->verticalHeader()->resizeSection(1, 50);
+             table->setUpdatesEnabled(true);
+         }},
+        {"shown again",
+         [](QTableWidget* table) {
+             table->setRowHidden(1, true);
+             table->verticalHeader()->resizeSection(1, 50);
+             table->setRowHidden(1, false);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Side fast = MakeSide(true);
+        Side plain = MakeSide(false);
+        for (Side* side : {&fast, &plain}) {
+            for (const wchar_t* text : {L"a", L"plain row", L"b", L"two\nlines"})
+                side->list->AddItem(text);
+        }
+        Settle(fast, plain);
+        for (Side* side : {&fast, &plain})
+            way.resize(side->Table());
+        EXPECT_EQ(Heights(fast), Heights(plain));
+        // A layout at once, and the events after it.
+        for (Side* side : {&fast, &plain})
+            side->Table()->doItemsLayout();
+        EXPECT_EQ(Heights(fast), Heights(plain));
+        Settle(fast, plain);
+        EXPECT_EQ(Heights(fast), Heights(plain));
+        EXPECT_EQ(fast.Table()->rowHeight(1), fast.Table()->rowHeight(0));
+    }
+}
+
 // The table measures every column of a row, also those out of view: a row
 // whose second line is in a column scrolled away is taller all the same.
 TEST(ListBoxRowLayoutDifferential, ACellOutOfViewCountsInItsRow)

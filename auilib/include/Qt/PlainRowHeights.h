@@ -96,8 +96,8 @@ public:
         rows_.clear();
         ++changes_;
     }
-    // Something besides the cells may give a row another height (a row
-    // resized by hand, a label of the row header).
+    // Something besides the cells may give a row another height (the row
+    // header's font or style, which its labels are measured by).
     void NoteChange() { ++changes_; }
     // The layout the rows' heights follow now; false while they may change
     // without a notice this class hears of (wrapped text, an open editor,
@@ -178,8 +178,6 @@ protected:
     void updateGeometries() override;
 
 private:
-    // The size measuring gives the row now.
-    int MeasuredSize(int logicalIndex) const;
     // False while Qt's measuring is left alone.
     bool LayoutNow(PlainRowHeights::Layout* layout) const;
 
@@ -196,7 +194,6 @@ private:
     mutable unsigned measuring_ = 0;
     mutable unsigned passStart_ = 0;
     mutable unsigned askedStart_ = 0;
-    mutable bool checking_ = false;
 };
 
 } // namespace AUILib
