@@ -7,8 +7,9 @@
 // - unsorted: AddItem per row against a QTableWidget given its row count
 //   first and then its cells.
 // Beside them, for reference, the floor: a QTableView over a small model of
-// a sorted vector. The cases run in five interleaved rounds; each counts
-// its best round.
+// a sorted vector. The cases run in nine interleaved rounds; each counts
+// its best round (on a shared machine a single fill's time varies several
+// times over, and only the best rounds of both sides compare their work).
 #include "ColdRun.h"
 #include "ListBox.h"
 #include "ListBoxImplQt.h"
@@ -147,11 +148,11 @@ int main(int argc, char** argv)
     if (coldrun::RunCaseIfAsked(argc, argv, cases))
         return 0;
 
-    // A fill takes a few hundred milliseconds: five rounds, each case's best.
+    // A fill takes a few hundred milliseconds: nine rounds, each case's best.
     std::map<std::string, coldrun::Result> results = coldrun::ColdRunsInterleaved(
         {"tablewidget_sorted_once", "listbox_sorted", "listbox_sorted_half", "tablewidget_row_count",
          "listbox_unsorted", "model_floor"},
-        5);
+        9);
     const coldrun::Result sortedPeer = results["tablewidget_sorted_once"];
     const coldrun::Result sorted = results["listbox_sorted"];
     const coldrun::Result half = results["listbox_sorted_half"];
