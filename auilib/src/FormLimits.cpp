@@ -312,39 +312,46 @@ QString FormTextBreached(const QByteArray& form)
     return QString();
 }
 
-QByteArray CheckedForm(const QByteArray& form, QString* why)
+namespace {
+
+// The form written back, or an empty array with breach set: the counts of
+// the text first (the XML reader checks an element's attributes pairwise),
+// then the written-back form through the table (when asked) and the rules.
+QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& breach)
 {
-    auto refuse = [&](const QString& reason) {
-        if (why)
-            *why = reason;
-        return QByteArray();
-    };
-    // The counts first: the XML reader checks an element's attributes
-    // pairwise.
-    QString breach = FormTextBreached(form);
+    breach = FormTextBreached(form);
     if (!breach.isNull())
-        return refuse(breach);
+        return QByteArray();
     // Written back, the form has no more elements, attributes or depth than
     // as written, and no longer texts than the counts joined across
     // comments; only escapes in place of character data sections can make
     // it longer, which costs the reader nothing.
     const QByteArray built = ReadFormAsBuilt(form, &breach);
     if (built.isEmpty())
-        return refuse(breach);
+        return QByteArray();
     // Only what the library's own forms say goes on to the rules.
-    breach = FormVocabularyRefused(built);
+    breach = table ? FormVocabularyRefused(built) : QString();
     if (breach.isNull())
         breach = RulesBreached(built);
-    return breach.isNull() ? built : refuse(breach);
+    return breach.isNull() ? built : QByteArray();
+}
+
+} // namespace
+
+QByteArray CheckedForm(const QByteArray& form, QString* why)
+{
+    QString breach;
+    const QByteArray built = WrittenBackWithinRules(form, true, breach);
+    if (built.isEmpty() && why)
+        *why = breach;
+    return built;
 }
 
 QString FormLimitBreached(const QByteArray& form)
 {
-    QString breach = FormTextBreached(form);
-    if (!breach.isNull())
-        return breach;
-    const QByteArray built = ReadFormAsBuilt(form, &breach);
-    return built.isEmpty() ? breach : RulesBreached(built);
+    QString breach;
+    WrittenBackWithinRules(form, false, breach);
+    return breach;
 }
 
 FormCensus CountForm(const QByteArray& form) { return Census(form); }
