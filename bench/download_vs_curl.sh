@@ -56,7 +56,7 @@ head -c $((small_mib * 1024 * 1024)) "$work/body" > "$work/small"
 server_pid=$!
 for _ in $(seq 100); do [[ -s $work/server.out ]] && break; sleep 0.05; done
 base=$(head -n1 "$work/server.out")
-[[ -n $base ]] || { echo "server did not start" >&2; exit 1; }
+[[ -n $base ]] || { echo "server did not start" >&2; exit 2; }
 
 # Warm the page cache for the served files so no round pays for it.
 cat "$work/body" "$work/small" > /dev/null
