@@ -202,7 +202,7 @@ TEST(FormVocabulary, StyleSheetsKeepToThePlainSubset)
         {"QPushButton:hover{background-color:transparent; border:none; border-color:none;}", nullptr},
         {"QTreeView::item:!active { background-color: transparent; }", nullptr},
         {"QComboBox QAbstractItemView, QDialog > QLabel#name.QLabel { selection-color: rgba(1, 2, 3, 50%); }", nullptr},
-        {"QLabel{border-radius: 4px; margin: 2px; margin-top:-1.5px; min-width: 10em}", nullptr},
+        {"QLabel{border-radius: 4px; margin: 2px; margin-top:-1.5px; min-width: 8em}", nullptr},
         {"", nullptr},
         {"QLabel { qproperty-text: x }", "a style sheet that sets a property"},
         {"QLabel { QProperty-Html: x }", "a style sheet that sets a property"},
