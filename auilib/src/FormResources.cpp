@@ -101,7 +101,7 @@ QString Refused(const ResourceNotes& doc)
     }
     for (const QString& link : FormatValues(doc, {QTextFormat::AnchorHref})) {
         if (!OpenableLink(link))
-            return QStringLiteral("a link to \"%1\", not a web address or one of the program's resources").arg(link);
+            return QStringLiteral("a link to \"%1\", not a web address").arg(link);
     }
     return QString();
 }
