@@ -80,14 +80,16 @@ double AdjustedScale(int adjustment)
 // font size it asks for itself and its largest relative step.
 struct Text {
     long long characters = 0;
+    bool laidOutAsShown = false;   // a plain text edit's text
     double points = 0;    // given in the markup, or 0
     int adjustment = 0;
 };
 
-Text MeasureText(const QString& text, QString* breach)
+Text MeasureText(const QString& text, QString* breach, bool laidOutAsShown)
 {
     Text measured;
     measured.characters = text.size();
+    measured.laidOutAsShown = laidOutAsShown;
     if (!text.contains(QLatin1Char('<')))
         return measured;
     QTextDocument doc;
@@ -113,6 +115,7 @@ struct Widget {
     long long rows = 0;
     long long columns = 0;
     bool table = false;
+    bool plainEdit = false;
     std::vector<Text> texts;
     long long reach = 0;       // weighted widgets at and below it
 };
@@ -143,6 +146,7 @@ FormCost CostOfForm(const QByteArray& built)
                 const QString className = attributes.value(QLatin1String("class")).toString();
                 widget.weight = WidgetWeight(className);
                 widget.table = className == QLatin1String("QTableWidget");
+                widget.plainEdit = className == QLatin1String("QPlainTextEdit");
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
             } else if (directlyInWidget &&
@@ -169,18 +173,20 @@ FormCost CostOfForm(const QByteArray& built)
             property.clear();
         } else if (propertyOf >= 0) {
             Widget& widget = widgets[static_cast<std::size_t>(propertyOf)];
+            // Of a property given twice the larger counts.
             if (name == QLatin1String("pointsize") && property == QLatin1String("font")) {
-                widget.points = text.trimmed().toInt();
+                widget.points = std::max(widget.points, text.trimmed().toInt());
             } else if (name == QLatin1String("number") && widget.table) {
                 if (property == QLatin1String("rowCount"))
-                    widget.rows = text.trimmed().toLongLong();
+                    widget.rows = std::max(widget.rows, text.trimmed().toLongLong());
                 else if (property == QLatin1String("columnCount"))
-                    widget.columns = text.trimmed().toLongLong();
+                    widget.columns = std::max(widget.columns, text.trimmed().toLongLong());
             } else if ((name == QLatin1String("string") || name == QLatin1String("cstring")) && !text.isEmpty()) {
                 if (property == QLatin1String("styleSheet"))
                     widget.sheetWork += SheetWork(text);
                 else
-                    widget.texts.push_back(MeasureText(text, &cost.breach));
+                    widget.texts.push_back(MeasureText(text, &cost.breach, widget.plainEdit &&
+                                                                              property == QLatin1String("plainText")));
             }
         }
         text.clear();
@@ -205,7 +211,12 @@ FormCost CostOfForm(const QByteArray& built)
         const double base = std::max(widget.points, kBudgetDefaultPoints);
         for (const Text& shown : widget.texts) {
             const double points = std::max(base, shown.points) * AdjustedScale(shown.adjustment);
-            cost.textWork += static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points));
+            // A plain text edit lays out only the blocks it shows: 62 of
+            // 16 KB each showed in a third of the time of as many wrapped
+            // labels.
+            const double share = shown.laidOutAsShown ? 0.5 : 1.0;
+            cost.textWork +=
+                static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points * share));
         }
     }
     return cost;

@@ -84,4 +84,25 @@ inline QByteArray Widgets(const char* className, long long count)
     return Dialog(Grid(QByteArray("<widget class=\"") + className + "\"/>", count));
 }
 
+// A dialog near the edge of every budget at once, each part side by side:
+// two tables of 24,000 cells, 20 wrapped 16 KB labels at 24 points, 2,900
+// more labels, all under the dialog's sheet of 21 matching rules.
+inline QByteArray AllBudgetsAtOnce()
+{
+    QByteArray sheet;
+    for (int i = 0; i < 21; ++i)
+        sheet += "QWidget QLabel { color: #" + QByteArray::number(100000 + i) + "; }\n";
+    const QByteArray table = "<widget class=\"QTableWidget\">" + Number("rowCount", 1000) + Number("columnCount", 24) +
+                             "</widget>";
+    const QByteArray text = QByteArray("word ").repeated(3200);
+    const QByteArray wrapped = "<widget class=\"QLabel\"><property name=\"font\"><font><pointsize>24</pointsize></font>"
+                               "</property><property name=\"wordWrap\"><bool>true</bool></property>"
+                               "<property name=\"text\"><string>" +
+                               text + "</string></property></widget>";
+    auto part = [](const QByteArray& layout) { return "<item><widget class=\"QWidget\">" + layout + "</widget></item>"; };
+    return Dialog("<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 20, 8)) +
+                      part(Grid("<widget class=\"QLabel\"/>", 2900, 30)) + "</layout>",
+                  sheet);
+}
+
 } // namespace budget_shapes

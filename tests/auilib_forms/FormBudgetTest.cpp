@@ -28,7 +28,7 @@ using namespace budget_shapes;
 const char* const kCells = "over the form's budget of 50000 table cells";
 const char* const kSheets = "over the form's budget of 200000 style-sheet selectors and declarations times the "
                             "widgets they reach";
-const char* const kTexts = "over the form's budget of 12000000 text characters times their point size";
+const char* const kTexts = "over the form's budget of 8000000 text characters times their point size";
 const char* const kWidgets = "over the form's budget of 3200 widgets";
 
 QString BudgetBreach(const QByteArray& form)
@@ -113,6 +113,21 @@ TEST(FormBudget, FormsAtEachBudgetLoadWithinThePromiseAndOneStepMoreIsRefused)
     }
 }
 
+// A form near every budget at once keeps the promise as well.
+TEST(FormBudget, AFormNearEveryBudgetAtOnceLoadsWithinThePromise)
+{
+    GermanStrings strings(false);
+    const QByteArray form = AllBudgetsAtOnce();
+    const AUILib::FormCost cost = AUILib::CostOfForm(AUILib::ReadFormAsBuilt(form, nullptr));
+    std::printf("widgets %lld, cells %lld, sheets %lld, texts %lld\n", cost.widgets, cost.tableCells, cost.sheetWork,
+                cost.textWork);
+    EXPECT_GT(cost.widgets * 10, AUILib::kBudgetWidgets * 9);
+    EXPECT_GT(cost.tableCells * 10, AUILib::kBudgetTableCells * 9);
+    EXPECT_GT(cost.sheetWork * 10, AUILib::kBudgetSheetWork * 9);
+    EXPECT_GT(cost.textWork * 10, AUILib::kBudgetTextWork * 9);
+    ExpectRefusedOrWithinPromise(form, nullptr);
+}
+
 // The shapes the audit measured, as big as the other rules let them be.
 TEST(FormBudget, HostileShapesAreRefusedOrShownWithinThePromise)
 {
@@ -143,7 +158,8 @@ TEST(FormBudget, HostileShapesAreRefusedOrShownWithinThePromise)
          Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\"/></item></layout>",
                 QByteArray("QLabel#a,").repeated(1800) + "QLabel { color: red; }"),
          nullptr},
-        {"ten wrapped 16 KB labels at 72 points", Texts(10, 16000, 72), nullptr},
+        {"one wrapped 16 KB label at 72 points", Texts(1, 16000, 72), nullptr},
+        {"ten wrapped 16 KB labels at 72 points", Texts(10, 16000, 72), kTexts},
         {"sixty wrapped 16 KB labels at 72 points", Texts(60, 16000, 72), kTexts},
         {"a rich text asking for a 2000 point font",
          Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\"><property name=\"text\"><string>"
