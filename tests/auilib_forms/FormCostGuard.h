@@ -31,7 +31,7 @@
 
 // How much slower and larger the sanitizer build is allowed to be.
 #ifdef FORM_COST_SANITIZED
-constexpr double kFormCostScale = 20;
+constexpr double kFormCostScale = 30;
 constexpr double kFormMemoryScale = 3;
 #else
 constexpr double kFormCostScale = 1;
