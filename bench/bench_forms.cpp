@@ -7,6 +7,11 @@
 // within the old limits took minutes). Goal: each within two seconds; the
 // goal is absolute, so its REPORT line carries the two seconds as the peer.
 //
+// Then loads and shows one form at the edge of each part of the form budget
+// (table cells, style-sheet work, text work, weighted widgets) and one near
+// all four at once. Goal: each within two seconds, as for the limits. The
+// budget use of the agent's own forms is printed.
+//
 // Then loads each hostile form of the test fixtures, which the loader refuses
 // or loads without what made it hostile (nested tables in rich text took
 // minutes, nested splitters seconds, a button clicking itself overflowed the
@@ -16,7 +21,10 @@
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"
 #include "DialogImplQt.h"
+#include "FormBudget.h"
 #include "FormLimits.h"
+#include "FormReading.h"
+#include "../tests/auilib_forms/FormBudgetShapes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +33,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <map>
@@ -295,6 +304,42 @@ int main(int argc, char** argv)
             ->Iterations(3);
     }
 
+    // At the edge of each budget, and near all four at once.
+    static const std::map<std::string, std::wstring> atBudgets = {
+        {"cells", QString::fromUtf8(budget_shapes::Tables(2, 1000, 25)).toStdWString()},
+        {"sheets", QString::fromUtf8(budget_shapes::NestedSheets(12, 3, 900)).toStdWString()},
+        {"texts", QString::fromUtf8(budget_shapes::Texts(41, 16000, 12)).toStdWString()},
+        {"widgets", QString::fromUtf8(budget_shapes::Widgets("QListWidget", 319)).toStdWString()},
+        {"all", QString::fromUtf8(budget_shapes::AllBudgetsAtOnce()).toStdWString()},
+    };
+    for (const auto& entry : atBudgets) {
+        const AUILib::FormCost cost =
+            AUILib::CostOfForm(AUILib::ReadFormAsBuilt(QString::fromStdWString(entry.second).toUtf8(), nullptr));
+        printf("form at the %s budget: widgets %lld, cells %lld, sheets %lld, texts %lld\n", entry.first.c_str(),
+               cost.widgets, cost.tableCells, cost.sheetWork, cost.textWork);
+        benchmark::RegisterBenchmark(("LoadAndShowForm/budget_" + entry.first).c_str(), BM_LoadAndShowForm,
+                                     &entry.second)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    // The agent's own forms: the most any of them uses of each budget.
+    double shippedUse[4] = {0, 0, 0, 0};
+    const QDir agentForms(QStringLiteral(AUILIB_FIXTURES_PLAIN "/../../../dialogs"));
+    for (const QString& name : agentForms.entryList({"*.ui"}, QDir::Files)) {
+        QFile file(agentForms.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const AUILib::FormCost cost = AUILib::CostOfForm(AUILib::CheckedForm(file.readAll(), nullptr));
+        const double use[4] = {100.0 * cost.widgets / AUILib::kBudgetWidgets,
+                               100.0 * cost.tableCells / AUILib::kBudgetTableCells,
+                               100.0 * cost.sheetWork / AUILib::kBudgetSheetWork,
+                               100.0 * cost.textWork / AUILib::kBudgetTextWork};
+        for (int i = 0; i < 4; ++i)
+            shippedUse[i] = std::max(shippedUse[i], use[i]);
+    }
+    printf("budget use of the agent's forms, at most: widgets %.2f%%, cells %.2f%%, sheets %.2f%%, texts %.2f%%\n",
+           shippedUse[0], shippedUse[1], shippedUse[2], shippedUse[3]);
+
     // Every hostile form of the fixtures; those named hostile_ are refused.
     static std::map<std::string, HostileForm> hostile;
     const QDir fixtures(QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui"));
@@ -333,6 +378,14 @@ int main(int argc, char** argv)
         ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
         if (time <= 0 || time > budgetMs)
             met = false;   // over the budget, or it did not load
+    }
+    for (const auto& entry : atBudgets) {
+        const double time = reporter.Time("LoadAndShowForm/budget_" + entry.first);
+        const std::string what = "Form at the " + entry.first + " budget, loaded and shown, against 2 s";
+        const std::string name = "forms/at_budget_" + entry.first;
+        ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
+        if (time <= 0 || time > budgetMs)
+            met = false;
     }
     const double hostileBudgetMs = 100;
     for (const auto& entry : hostile) {

@@ -202,7 +202,11 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     // Widgets within every limit can still add up to a window wider or
     // taller than any screen (long unwrapped texts side by side, thousands
     // of buttons in a row), which would take seconds and gigabytes to show.
-    const QSize least = window->minimumSizeHint();
+    // The window is measured as it will show: its style sheets are applied
+    // when it is polished, and a sheet's minimum size is the window's
+    // minimum, whatever its layout hints.
+    window->ensurePolished();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
     if (least.width() > kMaxFormExtent || least.height() > kMaxFormExtent) {
         qWarning("AUILib: form refused: the dialog needs more than %d pixels across or down", kMaxFormExtent);
         window_ = nullptr;   // as for any form the reader refuses

@@ -1,5 +1,6 @@
 #include "FormLimits.h"
 
+#include "FormBudget.h"
 #include "FormReading.h"
 #include "FormResources.h"
 #include "FormVocabulary.h"
@@ -226,11 +227,16 @@ FormCensus Census(const QByteArray& form)
     return census;
 }
 
-// The limits and the resources of a form as the builder gets it.
+// The limits, the resources and the budget of a form as the builder gets
+// it.
 QString RulesBreached(const QByteArray& built)
 {
-    const QString breach = Census(built).breach;
-    return breach.isNull() ? FormResourceRefused(built) : breach;
+    QString breach = Census(built).breach;
+    if (breach.isNull())
+        breach = FormResourceRefused(built);
+    if (breach.isNull())
+        breach = FormBudgetExceeded(CostOfForm(built));
+    return breach;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "FormResources.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QtGui/qtguiglobal.h>
@@ -99,7 +101,7 @@ QString Refused(const ResourceNotes& doc)
     }
     for (const QString& link : FormatValues(doc, {QTextFormat::AnchorHref})) {
         if (!OpenableLink(link))
-            return QStringLiteral("a link to \"%1\", not a web address or one of the program's resources").arg(link);
+            return QStringLiteral("a link to \"%1\", not a web address").arg(link);
     }
     return QString();
 }
@@ -138,21 +140,27 @@ bool Named(const QStringRef& name, const char* expected)
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
-// Whether a text format, as the form gives it, is one that is not Markdown:
-// any spelling Qt might take otherwise counts as Markdown.
+// Whether a text format, as the form gives it, is one that is not Markdown.
+// Qt's builder looks the key up as written, with case, around blanks: only
+// "Qt::MarkdownText" and "MarkdownText" are Markdown, and any other key, in
+// whatever letter case, is no key and sets a format no widget reads as
+// Markdown. A joined set is taken as Markdown whatever it holds. A number
+// (the format given as a number of any kind) is the format of that value:
+// only those of plain text, rich text and automatic are not Markdown.
 bool NotMarkdown(const QString& format)
 {
-    static const char* const kOthers[] = {"Qt::PlainText", "Qt::RichText", "Qt::AutoText", "PlainText",
-                                          "RichText",      "AutoText",     "0",            "1",
-                                          "2"};
     const QString given = format.trimmed();
-    return std::any_of(std::begin(kOthers), std::end(kOthers),
-                       [&](const char* other) { return given == QLatin1String(other); });
+    bool number = false;
+    const double value = given.toDouble(&number);
+    if (number)
+        return value == 0 || value == 1 || value == 2;
+    return !given.contains(QLatin1Char('|')) && given != QLatin1String("Qt::MarkdownText") &&
+           given != QLatin1String("MarkdownText");
 }
 
 // For each widget element of form, in the order they start: whether it may
-// read its texts as Markdown, that is, whether it is given a text format
-// other than plain text, rich text or automatic. A label reads its text
+// read its texts as Markdown, that is, whether it is given the Markdown
+// format. A label reads its text
 // again when its format changes, so where the format stands does not count.
 std::vector<bool> MarkdownWidgets(const QByteArray& form)
 {
@@ -194,8 +202,6 @@ std::vector<bool> MarkdownWidgets(const QByteArray& form)
 
 bool OpenableLink(const QString& link)
 {
-    if (ProgramResource(link))
-        return true;
     const QUrl url(link);   // as the desktop's opener is given it
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
@@ -204,7 +210,15 @@ bool OpenableLink(const QString& link)
 
 bool ProgramResource(const QString& name)
 {
-    return name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1String("qrc:"), Qt::CaseInsensitive);
+    // Only a leading ':' keeps the builder and the rich-text reader inside
+    // the resources: "qrc:" is a folder of the working folder to the
+    // builder, and a file path to the rich-text reader once the resource is
+    // not found. Qt cleans the name before it looks it up, and a cleaned
+    // ":/../x" is "../x", a file again.
+    if (!name.startsWith(QLatin1Char(':')))
+        return false;
+    const QString cleaned = QDir::cleanPath(name);
+    return cleaned.startsWith(QLatin1String(":/")) && QFileInfo(cleaned).isFile();
 }
 
 QString FormResourceRefused(const QByteArray& form)

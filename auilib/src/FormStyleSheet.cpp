@@ -1,8 +1,16 @@
 #include "FormStyleSheet.h"
 
+#include <cmath>
+
 namespace AUILib {
 
 namespace {
+
+// Qt's sheets count a point as a pixel, an em as the font's line height and
+// an ex as its x-height; the widest reading is taken: a point at 96 dots an
+// inch, an em at the line height of the largest font a form may give.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+constexpr double kPixelsPerEm = 128;
 
 // The properties the library's own sheets and forms set.
 bool KnownProperty(const QString& name)
@@ -202,11 +210,31 @@ private:
             if (at_ == fraction)
                 return false;
         }
+        const int unitFrom = at_;
         if (Here() == QLatin1Char('%'))
             ++at_;
         else
             Keyword();   // the unit
-        return at_ > from;
+        return Bounded(text_.mid(from, unitFrom - from).toDouble(), text_.mid(unitFrom, at_ - unitFrom));
+    }
+
+    // A number within the sheet lengths' bound in its unit, in pixels.
+    bool Bounded(double number, const QString& unit)
+    {
+        static const struct {
+            const char* unit;
+            double pixels;
+        } kUnits[] = {{"", 1}, {"px", 1}, {"%", 1}, {"pt", kPixelsPerPoint}, {"em", kPixelsPerEm}, {"ex", kPixelsPerEm}};
+        for (const auto& known : kUnits) {
+            if (unit.compare(QLatin1String(known.unit), Qt::CaseInsensitive) != 0)
+                continue;
+            if (std::fabs(number) * known.pixels <= kMaxStyleSheetLength)
+                return true;
+            return Fail(QStringLiteral("a style sheet length of %1%2, over %3 pixels")
+                            .arg(QString::number(number), unit)
+                            .arg(kMaxStyleSheetLength));
+        }
+        return Fail(QStringLiteral("a style sheet length in \"%1\"").arg(unit));
     }
 
     bool Term()

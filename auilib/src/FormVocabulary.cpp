@@ -33,6 +33,9 @@ struct Property {
     double low;
     double high;
     const char* keys;    // of an enum or a set, '|' between them
+    // Keys in any letter case: a property no Qt class has, which only the
+    // library reads, exactly, as Qt would (another case is no key to it).
+    bool anyCase = false;
 };
 
 // Every property a form may set, by class.
@@ -69,7 +72,7 @@ const Property kProperties[] = {
     {"QLabel", "openExternalLinks", Kind::Bool, 0, 0, nullptr},
     {"QLabel", "pixmap", Kind::Pixmap, 0, 0, nullptr},
     {"HyperLinkElement", "text", Kind::Text, 0, 0, nullptr},
-    {"Line", "orientation", Kind::Enum, 0, 0, kOrientations},
+    {"Line", "orientation", Kind::Enum, 0, 0, kOrientations, true},
     {"QPushButton", "text", Kind::Text, 0, 0, nullptr},
     {"QPushButton", "default", Kind::Bool, 0, 0, nullptr},
     {"QPushButton", "iconSize", Kind::Size, 0, kMaxFormExtent, nullptr},
@@ -166,16 +169,18 @@ const Property* FindProperty(const QString& owner, const char* common, const QSt
 }
 
 // Whether text is one key of keys, or for a set several joined by '|'.
-// Qt looks keys up as written; a key in another letter case is no key to it
-// and sets nothing, so keys compare here without case.
-bool KeysAdmitted(const QString& text, const char* keys, bool set)
+// Qt's builder looks keys up as written, with case: a key in another letter
+// case is no key to it (a label's format becomes -1, which no check reads as
+// any format), so keys compare here with case too, as every later check
+// reads them.
+bool KeysAdmitted(const QString& text, const char* keys, bool set, bool anyCase = false)
 {
     const QStringList admitted = QString::fromLatin1(keys).split(QLatin1Char('|'));
     const QStringList given = set ? text.split(QLatin1Char('|')) : QStringList{text};
     for (const QString& key : given) {
         bool found = false;
         for (const QString& one : admitted)
-            found = found || key.compare(one, Qt::CaseInsensitive) == 0;
+            found = found || key.compare(one, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
         if (!found)
             return false;
     }
@@ -531,7 +536,7 @@ private:
             break;
         case Kind::Enum:
         case Kind::Set:
-            if (!KeysAdmitted(text, property.keys, property.kind == Kind::Set))
+            if (!KeysAdmitted(text, property.keys, property.kind == Kind::Set, property.anyCase))
                 Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
             break;
         case Kind::Rect:

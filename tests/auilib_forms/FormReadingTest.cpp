@@ -434,6 +434,23 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
         {"hostile_background_zero", {}, "rich text naming \"/dev/zero\", not one of the program's resources"},
         {"hostile_pixmap_zero", {}, "a picture \"/dev/zero\", not one of the program's resources"},
         {"hostile_sheet_zero", {}, "a style sheet with url()"},
+        // "qrc:" is a folder of the working folder to the builder, and a file
+        // path to the rich-text reader once no resource has the name.
+        {"hostile_pixmap_qrc_zero", {}, "a picture \"qrc:/../../../../../../../../../../../../dev/zero\", not one of"},
+        {"hostile_icon_qrc_passwd", {}, "a picture \"QRC:/../../../../../../../../../../../../etc/passwd\", not one of"},
+        {"hostile_image_qrc_zero", {}, "rich text naming \"qrc:/../../../../../../../../../../../../dev/zero\", not"},
+        {"hostile_link_qrc_passwd", {}, "a link to \"qrc:/../../etc/passwd\", not a web address"},
+        {"a pixmap naming a FIFO up from the working folder",
+         label("pixmap", "<pixmap>qrc:/" + QByteArray("../").repeated(16) + fifoPath.mid(1) + "</pixmap>"),
+         "a picture \"qrc:/"},
+        {"an icon naming a FIFO up from the resources",
+         label("windowIcon", "<iconset><normaloff>:/" + QByteArray("../").repeated(16) + fifoPath.mid(1) +
+                                 "</normaloff></iconset>"),
+         "a picture \":/"},
+        {"rich text naming a FIFO up from the working folder",
+         label("text", "<string>&lt;img src=\"qrc:/" + QByteArray("../").repeated(16) + fifoPath.mid(1) +
+                           "\"&gt;</string>"),
+         "rich text naming \"qrc:/"},
         {"a pixmap naming a FIFO", label("pixmap", "<pixmap>" + fifoPath + "</pixmap>"), "a picture \""},
         {"an icon naming a FIFO", label("windowIcon", "<iconset><normaloff>" + fifoPath + "</normaloff></iconset>"),
          "a picture \""},
@@ -470,13 +487,39 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
     }
     EXPECT_FALSE(watched.Read());
 
-    // The program's own pictures load.
-    const QByteArray own = label("pixmap", "<pixmap>:/missing/own.png</pixmap>");
-    QString why;
-    EXPECT_FALSE(AUILib::CheckedForm(own, &why).isEmpty()) << why.toStdString();
-    EXPECT_TRUE(AUILib::FormLimitBreached(label("text", "<string>&lt;img src=\":/res/a.png\"&gt;&lt;img "
-                                                        "src=\"qrc:/res/b.png\"&gt;</string>"))
-                    .isNull());
+    // Only a name the builder reads from the program's resources passes: a
+    // leading ':', within ":/" once cleaned as Qt cleans it, of a resource
+    // that exists. Such a picture loads and shows.
+    const QByteArray own = ":/qt-project.org/styles/commonstyle/images/file-16.png";
+    const struct {
+        QByteArray name;
+        bool admitted;
+    } names[] = {
+        {own, true},
+        {":/qt-project.org/styles/../styles/commonstyle/./images/file-16.png", true},
+        {":/missing/own.png", false},
+        {"qrc:/qt-project.org/styles/commonstyle/images/file-16.png", false},
+        {"QRC:/qt-project.org/styles/commonstyle/images/file-16.png", false},
+        {":/../qt-project.org/styles/commonstyle/images/file-16.png", false},
+        {":/qt-project.org/../../etc/passwd", false},
+        {":qt-project.org/styles/commonstyle/images/file-16.png", false},
+        {":/qt-project.org/styles/commonstyle/images", false},   // a folder
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name.toStdString());
+        for (const QByteArray& form : {label("pixmap", "<pixmap>" + n.name + "</pixmap>"),
+                                       label("windowIcon", "<iconset><normaloff>" + n.name + "</normaloff></iconset>"),
+                                       label("text", "<string>&lt;img src=\"" + n.name + "\"&gt;</string>")}) {
+            QString why;
+            EXPECT_EQ(!AUILib::CheckedForm(form, &why).isEmpty(), n.admitted) << why.toStdString();
+        }
+    }
+    ASSERT_TRUE(dir.WriteEnciphered("own.ui.kw", label("pixmap", "<pixmap>" + own + "</pixmap>")));
+    VetoDialog dialog(dir.PathOf("own.ui.kw"));
+    WindowGuard guard(dialog.GetWndPtr());
+    auto* shown = qobject_cast<QLabel*>(dialog.GetElementByName(L"leaf")->GetBaseImpl()->GetWndPtr());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->pixmap(Qt::ReturnByValue).isNull());
 }
 
 // A translation replaces a form's text before the form is read: a

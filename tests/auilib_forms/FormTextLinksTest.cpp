@@ -102,7 +102,7 @@ TEST(FormTextLinks, ImagesAndLinksOfTheSystemAreRefusedUnread)
     const QByteArray path = fifo.toUtf8();
     const QByteArray markdown = "<enum>Qt::MarkdownText</enum>";
     const char* const kZero = "rich text naming \"/dev/zero\", not one of the program's resources";
-    const char* const kPasswd = "a link to \"file:///etc/passwd\", not a web address or one of the program's resources";
+    const char* const kPasswd = "a link to \"file:///etc/passwd\", not a web address";
     const QString kFifo = QStringLiteral("rich text naming \"%1\", not one of the program's resources").arg(fifo);
     const struct {
         const char* what;
@@ -128,9 +128,15 @@ TEST(FormTextLinks, ImagesAndLinksOfTheSystemAreRefusedUnread)
         {"a Markdown link", LinkLabel("[Go](file:///etc/passwd)", markdown), kPasswd},
         {"a Markdown autolink", LinkLabel("&lt;file:///etc/passwd&gt;", markdown), kPasswd},
         {"a path", LinkLabel("&lt;a href=\"/etc/passwd\"&gt;Go&lt;/a&gt;"),
-         "a link to \"/etc/passwd\", not a web address or one of the program's resources"},
+         "a link to \"/etc/passwd\", not a web address"},
         {"a web scheme with no host", LinkLabel("&lt;a href=\"HTTP:/etc/passwd\"&gt;Go&lt;/a&gt;"),
-         "a link to \"HTTP:/etc/passwd\", not a web address or one of the program's resources"},
+         "a link to \"HTTP:/etc/passwd\", not a web address"},
+        // Only web addresses reach the desktop's opener: no resource, in
+        // either spelling, and no name climbing out of the resources.
+        {"a resource link", LinkLabel("&lt;a href=\":/help/b.html\"&gt;b&lt;/a&gt;"),
+         "a link to \":/help/b.html\", not a web address"},
+        {"a resource link climbing out", LinkLabel("&lt;a href=\"qrc:/../../etc/passwd\"&gt;Go&lt;/a&gt;"),
+         "a link to \"qrc:/../../etc/passwd\", not a web address"},
         {"a link in a tool tip",
          OneWidget("QPushButton", Property("toolTip", String("&lt;a href=\"file:///etc/passwd\"&gt;Go&lt;/a&gt;"))),
          kPasswd},
@@ -161,7 +167,7 @@ TEST(FormTextLinks, ImagesAndLinksOfTheSystemAreRefusedUnread)
     EXPECT_FALSE(watched.Read());
 }
 
-// Web addresses and the program's resources stay links: in every shipped
+// Web addresses stay links: in every shipped
 // form and fixture, in the shape of the component prompt's link, and in
 // Markdown; and a click on a loaded label's web link reaches the opener.
 TEST(FormTextLinks, WebAndResourceLinksPassAndOpen)
@@ -191,21 +197,24 @@ TEST(FormTextLinks, WebAndResourceLinksPassAndOpen)
         bool whole;   // passes every check
     } passing[] = {
         {LinkLabel(prompt), true},
-        {LinkLabel("&lt;a href=\"HTTPS://example.test/help\"&gt;Help&lt;/a&gt; &lt;a href=\"qrc:/help/a.html\"&gt;"
-                   "a&lt;/a&gt; &lt;a href=\":/help/b.html\"&gt;b&lt;/a&gt;"),
+        {LinkLabel("&lt;a href=\"HTTPS://example.test/help\"&gt;Help&lt;/a&gt; &lt;a href=\"http://example.test/\"&gt;"
+                   "a&lt;/a&gt;"),
          true},
         {LinkLabel("[Help](https://example.test/help) &lt;https://example.test/&gt; ![logo][l] www.example.test\n\n"
-                   "[l]: :/res/logo.png",
+                   "[l]: :/qt-project.org/styles/commonstyle/images/file-16.png",
                    markdown),
          false},
-        {OneWidget("QTextEdit", Property("markdown", String("![r]\n\n[r]: qrc:/res/logo.png"))), false},
+        {OneWidget("QTextEdit",
+                   Property("markdown", String("![r]\n\n[r]: :/qt-project.org/styles/commonstyle/images/file-16.png"))),
+         false},
     };
     for (const auto& c : passing) {
         SCOPED_TRACE(c.form.toStdString());
         EXPECT_EQ(ResourceCheck(c.form).toStdString(), "");
         QString why;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_FALSE(AUILib::CheckedForm(c.form, &why).isEmpty()) << why.toStdString();
+        }
     }
 
     LanguageFileDir dir;

@@ -202,7 +202,7 @@ TEST(FormVocabulary, StyleSheetsKeepToThePlainSubset)
         {"QPushButton:hover{background-color:transparent; border:none; border-color:none;}", nullptr},
         {"QTreeView::item:!active { background-color: transparent; }", nullptr},
         {"QComboBox QAbstractItemView, QDialog > QLabel#name.QLabel { selection-color: rgba(1, 2, 3, 50%); }", nullptr},
-        {"QLabel{border-radius: 4px; margin: 2px; margin-top:-1.5px; min-width: 10em}", nullptr},
+        {"QLabel{border-radius: 4px; margin: 2px; margin-top:-1.5px; min-width: 8em}", nullptr},
         {"", nullptr},
         {"QLabel { qproperty-text: x }", "a style sheet that sets a property"},
         {"QLabel { QProperty-Html: x }", "a style sheet that sets a property"},
@@ -283,6 +283,96 @@ TEST(FormVocabulary, CarriageReturnsReachTheBuilderAsWritten)
     EXPECT_EQ(written->text(), QStringLiteral("one\rtwo\r\nthree\r"));
     EXPECT_EQ(built->text(), written->text());
     EXPECT_EQ(built->objectName(), written->objectName());
+}
+
+} // namespace
+
+namespace {
+
+// Qt's builder looks an enum key up as written, with case: a key in another
+// letter case is no key (a label's format becomes -1, read as plain text).
+// The table, the resource check and the limits read every key the same way:
+// the table admits a key only as Qt reads it, and only where Qt reads
+// Markdown is a text measured as Markdown.
+TEST(FormVocabulary, EnumKeysAreReadWithCaseAsTheBuilderReadsThem)
+{
+    GermanStrings strings(false);
+    const QByteArray text = QByteArray("`a` ").repeated(500);   // 2,000 characters, 500 code spans
+    auto label = [&](const QByteArray& format) {
+        return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><layout class=\"QVBoxLayout\"><item>"
+               "<widget class=\"QLabel\" name=\"leaf\"><property name=\"text\"><string>" +
+               text + "</string></property><property name=\"textFormat\">" + format +
+               "</property></widget></item></layout></widget></ui>";
+    };
+    const char* const kMarkdown = "more than 1024 characters of Markdown";
+    const struct {
+        QByteArray format;
+        int qtFormat;          // what Qt's own loader sets
+        const char* table;     // the table's reason, after its prefix; null: admitted
+        const char* limits;    // the limits' reason without the table; null: within
+    } cases[] = {
+        {"<enum>Qt::RichText</enum>", Qt::RichText, nullptr, nullptr},
+        {"<enum>qt::richtext</enum>", -1, "a property \"textFormat\" of QLabel of \"qt::richtext\"", nullptr},
+        {"<enum>Qt::richText</enum>", -1, "a property \"textFormat\" of QLabel of \"Qt::richText\"", nullptr},
+        {"<enum>qt::markdowntext</enum>", -1, "a property \"textFormat\" of QLabel of \"qt::markdowntext\"", nullptr},
+        {"<enum>Qt::MarkdownText</enum>", Qt::MarkdownText, "a property \"textFormat\" of QLabel of \"Qt::MarkdownText\"",
+         kMarkdown},
+        {"<enum>MarkdownText</enum>", Qt::MarkdownText, "a property \"textFormat\" of QLabel of \"MarkdownText\"",
+         kMarkdown},
+        {"<number>3</number>", Qt::MarkdownText, "a property \"textFormat\" of QLabel given as <number>", kMarkdown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        const QByteArray form = label(c.format);
+        QBuffer buffer;
+        buffer.setData(form);
+        buffer.open(QIODevice::ReadOnly);
+        QUiLoader loader;
+        std::unique_ptr<QWidget> root(loader.load(&buffer));
+        ASSERT_TRUE(root);
+        auto* built = root->findChild<QLabel*>("leaf");
+        ASSERT_TRUE(built);
+        EXPECT_EQ(static_cast<int>(built->textFormat()), c.qtFormat);
+
+        const QString table = TableRefused(form);
+        if (c.table)
+            EXPECT_EQ(table.toStdString(), std::string("not in the forms' table: ") + c.table);
+        else
+            EXPECT_TRUE(table.isNull()) << table.toStdString();
+        const QString limits = AUILib::FormLimitBreached(form);
+        if (c.limits)
+            EXPECT_EQ(limits.toStdString(), c.limits);
+        else
+            EXPECT_TRUE(limits.isNull()) << limits.toStdString();
+    }
+    // Every other enum and set of the table, and an item's alignment, with
+    // case; a line's orientation, which no Qt class has and the library
+    // reads exactly, in any.
+    auto widget = [](const QByteArray& widgetClass, const QByteArray& property) {
+        return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><layout class=\"QGridLayout\"><item row=\"0\" "
+               "column=\"0\"><widget class=\"" +
+               widgetClass + "\" name=\"w\">" + property + "</widget></item></layout></widget></ui>";
+    };
+    EXPECT_FALSE(TableRefused(widget("QSlider", "<property name=\"tickPosition\"><enum>QSlider::ticksBothSides</enum>"
+                                                "</property>"))
+                     .isNull());
+    EXPECT_FALSE(TableRefused(widget("QLabel", "<property name=\"alignment\"><set>Qt::AlignLeft|qt::AlignTop</set>"
+                                               "</property>"))
+                     .isNull());
+    EXPECT_FALSE(TableRefused(widget("QLabel", "<property name=\"sizePolicy\"><sizepolicy hsizetype=\"preferred\" "
+                                               "vsizetype=\"Fixed\"/></property>"))
+                     .isNull());
+    EXPECT_TRUE(TableRefused(widget("Line", "<property name=\"orientation\"><enum>qt::vertical</enum></property>"))
+                    .isNull());
+
+    // The enciphered fixture: refused by the table, its reason logged.
+    WarningLog log;
+    EXPECT_THROW(VetoDialog dialog(FormPath("hostile_textformat_case")), AUILib::AgnosticUIException);
+    EXPECT_EQ(log.Count("AUILib: form refused: not in the forms' table: a property \"textFormat\" of QLabel of "
+                        "\"qt::richtext\""),
+              1)
+        << log.Text();
+    RunDeferredDeletes();
 }
 
 } // namespace

@@ -64,8 +64,8 @@
 // reader sees it, and on the form as Qt's form reader takes it
 // (FormReading.h), which is what the builder then gets. That form must say
 // only what the library's own forms say (FormVocabulary.h); the limits, its
-// pictures and the resources its texts name (FormResources.h) are checked
-// on what the table admits.
+// pictures and the resources its texts name (FormResources.h) and what the
+// form costs as a whole (FormBudget.h) are checked on what the table admits.
 #pragma once
 
 #include <QByteArray>

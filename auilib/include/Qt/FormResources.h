@@ -1,5 +1,9 @@
 // Where the pictures and other resources a form names may come from: the
-// program's own resources (":/..." or "qrc:..."), never the file system.
+// program's own resources (":/...", cleaned as Qt cleans it, of a resource
+// that exists), never the file system. The builder takes a picture's name as
+// a file name relative to the working folder, where only a leading ':'
+// names a resource: "qrc:/../../etc/passwd" is a file to it, and to the
+// rich-text reader once no resource of that name is found.
 // Qt reads whatever file a form names, whole: a picture of /dev/zero or a
 // rich-text style sheet importing it reads until Qt's 2 GB limit, and a
 // picture naming a FIFO waits for a writer for ever. A dialog's forms come
@@ -21,12 +25,12 @@
 //   - the links of those same readings (anchors, Markdown links, reference
 //     links and autolinks): a label that opens links hands its target to
 //     the desktop's opener on one click, which opens a file as readily as
-//     a web page. A link names a web address or one of the program's
-//     resources (OpenableLink).
+//     a web page. A link names a web address, http or https with a host
+//     (OpenableLink); nothing else of a form reaches the opener.
 // A widget may read a text as Markdown when it is a text edit's markdown,
-// or a text of a widget given a text format by any spelling but those of
-// plain text, rich text and automatic (a label reads its text again in its
-// new format wherever the format stands). Qt's Markdown reader, and a label
+// or a text of a widget given the Markdown format as Qt's builder reads an
+// enum key: exactly, with case (a label reads its text again in its new
+// format wherever the format stands). Qt's Markdown reader, and a label
 // laying out what it made, slow down with the square of the spans of a
 // text, so Markdown is read only there, and at most kMaxMarkdownText
 // characters of it in a form.
@@ -47,12 +51,12 @@ constexpr int kMaxMarkdownText = 1024;
 // within the rich-text limits first (FormLimits.h).
 QString FormResourceRefused(const QByteArray& form);
 
-// Whether name is one of the program's own resources.
+// Whether name is one of the program's own resources that exists, spelt
+// with a leading ':' and within ":/" once cleaned as Qt cleans it.
 bool ProgramResource(const QString& name);
 
 // Whether link, given to the desktop's opener as Qt gives it (as a URL read
-// tolerantly), may be opened: a web address with a host, or one of the
-// program's own resources.
+// tolerantly), may be opened: an http or https address with a host.
 bool OpenableLink(const QString& link);
 
 } // namespace AUILib

@@ -15,6 +15,13 @@
 //     (colours, borders, outline, text alignment, font weight, minimum
 //     sizes, margins, an item's height);
 //   - values of keywords, numbers with a unit, "#" colours and rgb()/rgba();
+//   - every number at most kMaxStyleSheetLength pixels either way, in any
+//     unit a sheet may use (none, px, %, pt, em and ex, an em read as the
+//     line height of the largest font a form may give). A sheet sizes
+//     widgets when they are polished and windows made later (a tool tip, a
+//     combo box's popup), where the form's own checks no longer look: one
+//     box adds a width, two margins and two borders, five lengths of at most
+//     a quarter of the form extent;
 //   - nothing else: no comments, quoted strings, url(), backslashes,
 //     "@" rules, "!important", attribute selectors, "<!--" or "-->".
 #pragma once
@@ -22,6 +29,8 @@
 #include <QString>
 
 namespace AUILib {
+
+constexpr int kMaxStyleSheetLength = 1024;
 
 // Why a form may not give sheet as a style sheet, for a log, or a null text
 // when it keeps to the plain subset.

@@ -1,0 +1,61 @@
+// What a form costs as a whole. Every value of a form is bounded on its own
+// (FormVocabulary.h, FormLimits.h), but admitted values cost together: one
+// table of a thousand rows by a thousand columns took four seconds of
+// processor time and 60 of them half a gigabyte; every rule of a style sheet
+// is matched against every widget below the widget that has it, so 30
+// nested sheets over 900 labels took half a minute; a long text is laid out
+// again for every width its label is asked about, at a cost that grows with
+// its font. So a form, as the table admitted it, is costed before it is
+// built, and refused when any part of it is over its budget:
+//   - widgets: every widget element, weighted by the widgets Qt makes for
+//     it (a table has a viewport, two headers and their scroll bars, a
+//     combo box its popup and list, a button box its buttons);
+//   - table cells: rows times columns, over all tables;
+//   - style-sheet work: the selectors and declarations of each widget's
+//     sheet, times the weighted widgets it reaches (the widget and every
+//     widget below it);
+//   - text work: the characters of every text times the point size it is
+//     shown at (the widget's font, or that of the nearest widget above that
+//     sets one; a rich text's own font sizes where larger), at least
+//     kBudgetDefaultPoints; a plain text edit's text, which it lays out
+//     only as far as it shows, at half. A rich text may not ask for a font
+//     larger than the table's largest, kBudgetLargestPoints.
+// The budgets are set from what a form at the edge of each costs, measured
+// (release build, processor time to load, show and paint): 50,000 cells
+// take 0.06 s in two tables, 0.3 s in one under a header sheet; 200,000 of
+// sheet work over 900 labels 0.16 s; 8 million of text in 16 KB wrapped
+// labels at 12 points 0.45 s; 320 list widgets 0.2 s; none keeps more than
+// 30 MB. So a form at all four at once loads, shows and paints in well
+// under two seconds and 500 MB. The library's own forms use at most 4% of
+// any budget (the forms' tests print their use).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace AUILib {
+
+constexpr long long kBudgetWidgets = 3200;
+constexpr long long kBudgetTableCells = 50000;
+constexpr long long kBudgetSheetWork = 200000;
+constexpr long long kBudgetTextWork = 8000000;
+constexpr int kBudgetDefaultPoints = 12;
+constexpr int kBudgetLargestPoints = 72;
+
+struct FormCost {
+    QString breach;            // a rich text over the largest font, or null
+    long long widgets = 0;     // weighted
+    long long tableCells = 0;
+    long long sheetWork = 0;
+    long long textWork = 0;
+};
+
+// What a form as the builder gets it (FormReading.h), admitted by the table
+// (FormVocabulary.h), costs.
+FormCost CostOfForm(const QByteArray& built);
+
+// Which budget cost is over, named with both figures for a log, or a null
+// text when it is within all of them.
+QString FormBudgetExceeded(const FormCost& cost);
+
+} // namespace AUILib
