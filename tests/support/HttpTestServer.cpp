@@ -121,6 +121,11 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+        // A TLS socket reports bytes written once they are encrypted; what
+        // waits encrypted counts as queued too.
+        m_tls = qobject_cast<QSslSocket*>(socket);
+        if (m_tls)
+            connect(m_tls, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
         connect(&m_throttle, &QTimer::timeout, this, [this] {
             m_budget = m_reply.throttleBytes;
             pump();
@@ -370,6 +375,8 @@ private:
         pump();
     }
 
+    qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
+
     // Body bytes as chunks of the reply's chunk size (the last one shorter).
     QByteArray framed(const QByteArray& data)
     {
@@ -396,11 +403,11 @@ private:
             return;
         if (!m_headFiller.isEmpty()) {
             // A head without end, for as long as the client reads it.
-            while (m_socket->bytesToWrite() < kHighWater)
+            while (queued() < kHighWater)
                 m_socket->write(m_headFiller);
             return;
         }
-        while (m_bodySent < m_limit && m_socket->bytesToWrite() < kHighWater) {
+        while (m_bodySent < m_limit && queued() < kHighWater) {
             qint64 n = std::min(kChunk, m_limit - m_bodySent);
             if (m_reply.throttleBytes > 0)
                 n = std::min(n, m_budget);
@@ -453,6 +460,7 @@ private:
 
     HttpTestServer* m_server;
     QTcpSocket* m_socket;
+    QSslSocket* m_tls = nullptr;
     const int m_id;
     QByteArray m_in;
     State m_state = State::ReadingHead;
