@@ -36,9 +36,9 @@ public:
 class AnswerScanner
 {
 public:
-    static const int kHeadBytes = 64 * 1024;   // per answer, interim heads included
-    static const int kHeadLines = 256;         // status lines and fields alike
-    static const int kChunkLine = 1024;
+    static constexpr int kHeadBytes = 64 * 1024;   // per answer, interim heads included
+    static constexpr int kHeadLines = 256;         // status lines and fields alike
+    static constexpr int kChunkLine = 1024;
 
     enum class Result { More, Refused, Cut };
 

@@ -55,11 +55,11 @@ public:
     // The body of a 401 or 407 is held by the HTTP layer until it ends: an
     // error page of this size is far larger than any server's, and ends
     // within milliseconds over any link, so an endless one is cut at once.
-    static const qint64 kHeldBodyAllowance = 1024 * 1024;
+    static constexpr qint64 kHeldBodyAllowance = 1024 * 1024;
     // Room past the bound for the bodies of redirects and error pages.
-    static const qint64 kBoundMargin = 1024 * 1024;
-    static const int kLinksPerPort = 6;
-    static const int kLinks = 16;
+    static constexpr qint64 kBoundMargin = 1024 * 1024;
+    static constexpr int kLinksPerPort = 6;
+    static constexpr int kLinks = 16;
 
     TransferRelay();
     ~TransferRelay();
