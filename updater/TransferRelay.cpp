@@ -31,7 +31,11 @@ namespace relay {
 
 namespace {
 
-const qint64 kChunk = 256 * 1024;       // read from one side at a time
+const qint64 kChunk = 256 * 1024;       // a socket's read buffer
+// Asked of a socket at a time: more than its read buffer holds, so that the
+// read always reaches the socket itself, which only then listens for more
+// (a read served from a full buffer alone leaves it deaf).
+const qint64 kRead = 2 * kChunk;
 const qint64 kHighWater = 512 * 1024;   // queued toward a side before the other is read no more
 const qint64 kDirectWrite = 16 * 1024;  // slices this large go on as they are, smaller ones gathered
 const int kRequestHead = 64 * 1024;     // the manager's own request heads are far smaller
@@ -338,7 +342,7 @@ private:
         if (m_closed || !m_ready)
             return;
         while (m_down->bytesToWrite() < kHighWater && m_up->bytesAvailable() > 0) {
-            const QByteArray chunk = m_up->read(kChunk);
+            const QByteArray chunk = m_up->read(kRead);
             if (chunk.isEmpty())
                 break;
             const AnswerScanner::Result result = m_scanner.feed(chunk.constData(), chunk.size(), *this);
@@ -386,7 +390,7 @@ private:
             }
             if (m_down->bytesAvailable() == 0)
                 break;
-            m_requestIn += m_down->read(kChunk);
+            m_requestIn += m_down->read(kRead);
         }
     }
 
