@@ -56,6 +56,23 @@ inline QByteArray patternBody(int size)
     return b;
 }
 
+// The most a socket's send buffer (tcp_wmem) and a receive buffer (tcp_rmem)
+// may grow to on this system, together: what can lie between a sender and a
+// reader on loopback, besides what either keeps in its own queue.
+inline qint64 socketBufferCeilings()
+{
+    auto most = [](const char* path) -> qint64 {
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return 64 * 1024 * 1024;   // no such file: a generous stand-in
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 value = fields.value(2).toLongLong(&ok);
+        return ok ? value : 64 * 1024 * 1024;
+    };
+    return most("/proc/sys/net/ipv4/tcp_wmem") + most("/proc/sys/net/ipv4/tcp_rmem");
+}
+
 // The longest the GUI thread went without running its event loop while this
 // lives: a timer ticks every 20 ms and the largest gap between ticks is kept.
 class Heartbeat

@@ -33,6 +33,9 @@ class HttpTestServer : public QObject
     Q_OBJECT
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+    // The most a connection keeps queued in its socket (and one read of a
+    // body) before it waits for the client: counted as sent already.
+    static constexpr qint64 kQueuedAtMost = 1024 * 1024 + 256 * 1024;
 
     struct Request
     {
