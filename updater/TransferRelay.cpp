@@ -36,7 +36,7 @@ const qint64 kChunk = 256 * 1024;       // a socket's read buffer
 // read always reaches the socket itself, which only then listens for more
 // (a read served from a full buffer alone leaves it deaf).
 const qint64 kRead = 2 * kChunk;
-const qint64 kHighWater = 512 * 1024;   // queued toward a side before the other is read no more
+const qint64 kHighWater = 1024 * 1024;  // queued toward a side before the other is read no more
 const qint64 kDirectWrite = 16 * 1024;  // slices this large go on as they are, smaller ones gathered
 const int kRequestHead = 64 * 1024;     // the manager's own request heads are far smaller
 
@@ -319,7 +319,11 @@ private:
     // AnswerSink
     void forward(const char* data, qint64 size) override
     {
-        if (size >= kDirectWrite) {
+        if (data == m_chunk.constData() && size == m_chunk.size()) {
+            // A read that is body alone goes on as it is, shared, not copied.
+            flushOut();
+            m_down->write(m_chunk);
+        } else if (size >= kDirectWrite) {
             flushOut();
             m_down->write(data, size);
         } else {
@@ -342,10 +346,11 @@ private:
         if (m_closed || !m_ready)
             return;
         while (m_down->bytesToWrite() < kHighWater && m_up->bytesAvailable() > 0) {
-            const QByteArray chunk = m_up->read(kRead);
-            if (chunk.isEmpty())
+            m_chunk = m_up->read(kRead);
+            if (m_chunk.isEmpty())
                 break;
-            const AnswerScanner::Result result = m_scanner.feed(chunk.constData(), chunk.size(), *this);
+            const AnswerScanner::Result result = m_scanner.feed(m_chunk.constData(), m_chunk.size(), *this);
+            m_chunk.clear();
             flushOut();
             if (result == AnswerScanner::Result::Refused) {
                 m_worker->refuseAnswer(m_target, m_scanner.fault());
@@ -428,6 +433,7 @@ private:
     Target m_target;
     QTcpServer* m_port;
     AnswerScanner m_scanner;
+    QByteArray m_chunk;             // the read from the host being scanned
     QByteArray m_out;               // small forwarded pieces, written together
     QByteArray m_requestIn;         // the manager's bytes not yet sent on
     qint64 m_requestBodyLeft = 0;

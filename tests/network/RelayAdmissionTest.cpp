@@ -110,22 +110,24 @@ TEST(OwnConnection, TellsThisProcessesConnectionsFromOthers)
     EXPECT_TRUE(Platform::connectionFromThisProcess(fromOwn));
 
     // A child's socket, made after the fork, is not among ours.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    int connected[2], looked[2];
+    ASSERT_EQ(::pipe(connected), 0);
+    ASSERT_EQ(::pipe(looked), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         const int fd = connectTo(port);
         char c = 0;
-        if (::write(ready[1], &c, 1) < 0 || fd < 0)
+        if (::write(connected[1], &c, 1) < 0 || fd < 0)
             ::_exit(1);
-        ::read(ready[0], &c, 1);   // until the parent has looked
+        if (::read(looked[0], &c, 1) < 0)   // until the parent has looked
+            ::_exit(1);
         ::_exit(0);
     }
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(connected[0], &c, 1), 1);
     const int fromChild = ::accept(listener, nullptr, nullptr);
     EXPECT_FALSE(Platform::connectionFromThisProcess(fromChild));
-    ASSERT_EQ(::write(ready[1], &c, 1), 1);
+    ASSERT_EQ(::write(looked[1], &c, 1), 1);
     int status = 0;
     ::waitpid(child, &status, 0);
 
@@ -133,7 +135,7 @@ TEST(OwnConnection, TellsThisProcessesConnectionsFromOthers)
     ::close(own);
     EXPECT_FALSE(Platform::connectionFromThisProcess(fromOwn));
     EXPECT_FALSE(Platform::connectionFromThisProcess(-1));
-    for (int fd : {fromOwn, fromChild, listener, ready[0], ready[1]})
+    for (int fd : {fromOwn, fromChild, listener, connected[0], connected[1], looked[0], looked[1]})
         ::close(fd);
 }
 
