@@ -10,6 +10,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,4 +87,28 @@ TEST(RelayCookies, ASecureCookieGoesToHttpsOnly)
     EXPECT_EQ(cookieOf(plain, "/check"), "p=1");
     const QByteArray again = cookieOf(tls, "/again");
     EXPECT_TRUE(again == "s=1; p=1" || again == "p=1; s=1") << again.constData();
+}
+
+// Whatever the manager keeps per host (cookies, credentials, connections)
+// stays per real address: each scheme, host and port has a port of the relay
+// of its own, and the relay maps it back.
+TEST(RelayCookies, EachRealAddressHasARelayPortOfItsOwn)
+{
+    TransferRelay relay;
+    const QList<QUrl> reals = {QUrl("http://127.0.0.1:8080/a"), QUrl("http://localhost:8080/a"),
+                               QUrl("https://localhost:8080/a"), QUrl("https://localhost/a"),
+                               QUrl("http://localhost/a?x=1")};
+    QSet<int> ports;
+    for (const QUrl& real : reals) {
+        SCOPED_TRACE(real.toString().toStdString());
+        const QUrl via = relay.requestFor(real).url();
+        EXPECT_EQ(via.scheme(), "http");
+        EXPECT_EQ(via.host(), "127.0.0.1");
+        EXPECT_EQ(relay.requestFor(real).url().port(), via.port());   // asked again: the same port
+        EXPECT_EQ(relay.realUrl(via), real);
+        ports.insert(via.port());
+    }
+    EXPECT_EQ(ports.size(), reals.size());
+    const QUrl unknown("http://127.0.0.1:1/x");
+    EXPECT_EQ(relay.realUrl(unknown), unknown);
 }

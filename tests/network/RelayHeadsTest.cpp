@@ -110,6 +110,28 @@ TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
     }
 }
 
+// A redirect's next hop is read through the relay too: its head is bound
+// alike.
+TEST(RelayHeads, AHeadPastTheBoundAfterARedirectEndsTheTransfer)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    HttpTestServer server;
+    Reply manyFields = Reply::ok("body");
+    manyFields.fillerFields = 200000;
+    server.setRoute("/head", manyFields);
+    server.setRoute("/hop", Reply::redirect("/head"));
+    QHttpDownLoadS dl;
+    dl.m_bFollowRedirects = true;
+    Recorder rec(dl);
+    Heartbeat heartbeat;
+    ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/hop"), dir.filePath("hop")));
+    ASSERT_TRUE(dl.startDownLoads(true));
+    EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+    EXPECT_EQ(server.requestCount("/head"), 1);
+    EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
+}
+
 // Near the bound on the good side: 200 fields of 200 bytes (about 45 KiB)
 // after three interim heads, and a field of 60,000 bytes.
 TEST(RelayHeads, HeadsWithinTheBoundPass)
