@@ -1,5 +1,6 @@
 #include "QHttpCheckExist.h"
 
+#include "CUP_Log.h"
 #include "Platform.h"
 #include "TransferRelay.h"
 
@@ -80,8 +81,14 @@ bool QHttpCheckExist::checkExit()
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();
-        if (!hop)
+        if (!hop) {
+            // What the relay met on the way (an answer refused, a TLS
+            // handshake that failed) is the only account of it.
+            const QString failure = m_relay->failure();
+            if (!failure.isEmpty())
+                CUP_Log::PrintLog(QStringLiteral("probe of ") + m_url.toString() + QStringLiteral(": ") + failure);
             return true;
+        }
         target = next;
     }
 }
