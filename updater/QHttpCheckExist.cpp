@@ -1,11 +1,11 @@
 #include "QHttpCheckExist.h"
 
+#include "CUP_Log.h"
 #include "Platform.h"
 #include "TransferRelay.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -39,7 +39,7 @@ bool QHttpCheckExist::checkExit()
 {
     if (!m_relay) {
         m_relay.reset(new TransferRelay);
-        m_pManager->setProxy(QNetworkProxy::NoProxy);   // the relay takes the one the settings choose
+        m_relay->serve(*m_pManager);
     }
     m_relay->beginTransfer(kProbeBound);
     // A server that accepts and never answers must not hold the run, nor
@@ -81,8 +81,14 @@ bool QHttpCheckExist::checkExit()
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();
-        if (!hop)
+        if (!hop) {
+            // What the relay met on the way (an answer refused, a TLS
+            // handshake that failed) is the only account of it.
+            const QString failure = m_relay->failure();
+            if (!failure.isEmpty())
+                CUP_Log::PrintLog(QStringLiteral("probe of ") + m_url.toString() + QStringLiteral(": ") + failure);
             return true;
+        }
         target = next;
     }
 }
@@ -94,7 +100,7 @@ void QHttpCheckExist::readyRead()
     const int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) {
         // A redirect's own page says nothing about the file.
-        m_relay->consumed(m_pReply->readAll().size());
+        m_pReply->readAll();
         return;
     }
     const qint64 length = m_pReply->rawHeader("Content-Length").trimmed().toLongLong();
@@ -108,7 +114,6 @@ void QHttpCheckExist::readyRead()
     // code is found even when it arrives in two pieces.
     const QByteArray chunk = m_pReply->readAll();
     m_nRead += chunk.size();
-    m_relay->consumed(chunk.size());
     const QByteArray data = m_carry + chunk;
     if (data.contains(kNotFoundCode)) {
         m_bNotFound = true;
@@ -121,4 +126,9 @@ void QHttpCheckExist::readyRead()
     // not that answer either, however long it would go on.
     if (m_nRead >= kShortBody && m_pLoop)
         m_pLoop->quit();
+}
+
+qint64 QHttpCheckExist::relayedBodyBytes() const
+{
+    return m_relay ? m_relay->bodyLetIn() : 0;
 }

@@ -6,7 +6,7 @@
 // body is asked for unencoded and read no further than a short answer goes.
 // The manager's connections run through a TransferRelay of the probe's own, so
 // an answer the network layer keeps to itself (a 401 or 407 whose body goes
-// on) is cut at the probe's bound as well. Redirects are followed here, each
+// on) is cut as well, and so is a head past its bound. Redirects are followed here, each
 // hop through the relay: to http or https, never from https to http, at most
 // 50, all within the one wait.
 #include <QByteArray>
@@ -30,6 +30,8 @@ public:
     // Sends the request and returns when the answer is known, the reply has
     // ended or the wait (90 s, scaled by UPDATER_TIME_SCALE) is over. Always true.
     bool checkExit();
+    // Body bytes the relay let through to the network layer for the last check.
+    qint64 relayedBodyBytes() const;
 
     // Set when a short body carried the not-found code; never cleared.
     bool m_bNotFound = false;

@@ -11,7 +11,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -233,7 +232,7 @@ bool QHttpDownLoadS::startDownLoads(bool wait)
     m_nRedirects = 0;
     if (!m_relay) {
         m_relay.reset(new TransferRelay);
-        m_pManager->setProxy(QNetworkProxy::NoProxy);   // the relay takes the one the settings choose
+        m_relay->serve(*m_pManager);
     }
     m_relay->beginTransfer(m_nMaxBytes);
     sendRequest();
@@ -461,6 +460,11 @@ void QHttpDownLoadS::slotError(QNetworkReply::NetworkError errorCode)
     // The relay's cut is the cause, whatever the network layer made of it.
     if (takeRelayCut())
         return;
+    // A host the relay could not reach (a TLS handshake that failed, say)
+    // only shows here as a connection closed unanswered.
+    const QString failure = m_relay ? m_relay->failure() : QString();
+    if (!failure.isEmpty())
+        CUP_Log::PrintLog(QStringLiteral("download failed: ") + failure + QStringLiteral(": ") + m_url.toString());
     emit error_network();
 }
 
@@ -473,26 +477,34 @@ bool QHttpDownLoadS::takeRelayCut()
         return true;
     m_bRelayCutTaken = true;
     m_bFailed = true;
-    const qint64 arrived = m_relay->arrived();
+    const qint64 bodies = m_relay->bodyLetIn();
     const int status = m_pReply ? m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     if (cut == TransferRelay::Cut::PastBound && (status == 200 || status == 206)) {
         // The relay counted ahead of us: a file body past the bound, or one
         // its head refused, ends as if we had counted it.
         if (bodyAccepted())
             m_bOverLimit = true;
-        CUP_Log::PrintLog(QStringLiteral("download failed: more than %1 bytes (%2 arrived): ")
+        CUP_Log::PrintLog(QStringLiteral("download failed: more than %1 bytes (%2 let in): ")
                               .arg(m_nMaxBytes)
-                              .arg(arrived)
+                              .arg(bodies)
                           + m_url.toString());
         return true;
     }
-    CUP_Log::PrintLog(QStringLiteral("download failed: answer cut after %1 bytes, %2: ")
-                          .arg(arrived)
-                          .arg(cut == TransferRelay::Cut::PastBound ? QStringLiteral("past the bound")
-                                                                    : QStringLiteral("held back by the network layer"))
+    QString why;
+    switch (cut) {
+    case TransferRelay::Cut::PastBound: why = QStringLiteral("past the bound"); break;
+    case TransferRelay::Cut::HeldBack: why = QStringLiteral("an answer the network layer keeps to itself went on too long"); break;
+    default: why = m_relay->failure(); break;
+    }
+    CUP_Log::PrintLog(QStringLiteral("download failed: answer cut after %1 body bytes, %2: ").arg(bodies).arg(why)
                       + m_url.toString());
     emit error_network();
     return true;
+}
+
+qint64 QHttpDownLoadS::relayedBodyBytes() const
+{
+    return m_relay ? m_relay->bodyLetIn() : 0;
 }
 
 void QHttpDownLoadS::readyRead()
@@ -507,10 +519,7 @@ void QHttpDownLoadS::readyRead()
     if (!bodyAccepted()) {
         // Not ours to keep. A refused file body is not read on (it may never
         // end); an error page is read to its end only while it is short.
-        const qint64 read = m_pReply->readAll().size();
-        m_nDiscarded += read;
-        if (m_relay)
-            m_relay->consumed(read);
+        m_nDiscarded += m_pReply->readAll().size();
         if (m_bAbortBody)
             failTransfer(QStringLiteral("body refused"));
         else if (m_nDiscarded > kMaxDiscardedBody)
@@ -518,8 +527,6 @@ void QHttpDownLoadS::readyRead()
         return;
     }
     const QByteArray data = m_pReply->readAll();
-    if (m_relay)
-        m_relay->consumed(data.size());
     if (data.isEmpty() || !m_pFile || !m_pFile->isOpen() || !withinLimit(data.size()))
         return;
     m_nWritten += data.size();
@@ -558,8 +565,6 @@ void QHttpDownLoadS::replyFinished()
         failed = true;
     if (!failed && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {
         const QByteArray rest = reply->readAll();
-        if (m_relay)
-            m_relay->consumed(rest.size());
         if (m_nMaxBytes > 0 && saturatingAdd(saturatingAdd(m_nBase, m_nWritten), rest.size()) > m_nMaxBytes) {
             m_bOverLimit = true;
             failed = true;

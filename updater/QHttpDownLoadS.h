@@ -28,10 +28,10 @@
 // over, or, for a target given by path only, the folder as its path leads.
 //
 // The manager's connections run through a TransferRelay of the downloader's
-// own, which counts the answer below the network layer: one that the layer
-// keeps to itself (a 401 or 407) ends as a network error once it passes what
-// the layers between can hold, and one past the bound ends as if this class
-// had counted it. Redirects (when followed) are followed here, each hop
+// own, which reads the answer below the network layer: a head past its bound
+// or a framing the layer would misread ends as a network error, a 401 or 407
+// (whose body the layer keeps to itself) too once its body passes a small
+// allowance, and a body past the bound ends as if this class had counted it. Redirects (when followed) are followed here, each hop
 // through the relay: to http or https, never from https to http, at most 50.
 #include "FolderSteps.h"
 
@@ -85,6 +85,10 @@ public:
     // announced): that size and a small margin, never more than the fixed
     // ceiling that applies when none is announced.
     static qint64 packageBound(qint64 announcedSize);
+    // Body bytes the relay let through to the network layer in the current
+    // (or last) transfer: what this downloader bounds, whatever lies in the
+    // system's socket buffers on the way.
+    qint64 relayedBodyBytes() const;
 
     // Set directly after construction when the address may redirect.
     bool m_bFollowRedirects = false;

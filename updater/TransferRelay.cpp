@@ -1,14 +1,26 @@
 #include "TransferRelay.h"
 
+#include "AnswerScanner.h"
+#include "CUP_Log.h"
+#include "OwnConnection.h"
+#include "RelayCookieJar.h"
 #include "SaturatingSum.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -19,36 +31,14 @@ namespace relay {
 
 namespace {
 
-const qint64 kChunk = 256 * 1024;       // read from one side and written to the other at a time
-const qint64 kHighWater = 512 * 1024;   // queued toward a side before the other is read no more
-const qint64 kDownSendBuffer = 256 * 1024;
-// The heads of an answer and of the redirects before it.
-const qint64 kHeads = 1024 * 1024;
-const qint64 MiB = 1024 * 1024;
-
-// The most a socket's receive buffer may grow to on this system.
-qint64 receiveBufferCeiling()
-{
-    QFile limits(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"));
-    if (limits.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = limits.readAll().simplified().split(' ');
-        bool ok = false;
-        const qint64 most = fields.value(2).toLongLong(&ok);
-        if (ok && most > 0)
-            return most;
-    }
-    return 16 * MiB;
-}
-
-// What may lie between the relay and a consumer that reads a body as it
-// comes: the reply's read buffer and the HTTP layer's socket buffer (1 MiB
-// and less), the kernel's buffers on both ends of the loopback connection,
-// and what the relay has queued.
-qint64 withheldWindow()
-{
-    static const qint64 window = 4 * MiB + receiveBufferCeiling() + kDownSendBuffer + kHighWater;
-    return window;
-}
+const qint64 kChunk = 256 * 1024;       // a socket's read buffer
+// Asked of a socket at a time: more than its read buffer holds, so that the
+// read always reaches the socket itself, which only then listens for more
+// (a read served from a full buffer alone leaves it deaf).
+const qint64 kRead = 2 * kChunk;
+const qint64 kHighWater = 1024 * 1024;  // queued toward a side before the other is read no more
+const qint64 kDirectWrite = 16 * 1024;  // slices this large go on as they are, smaller ones gathered
+const int kRequestHead = 64 * 1024;     // the manager's own request heads are far smaller
 
 } // namespace
 
@@ -57,13 +47,73 @@ struct Target
     QString scheme;
     QString host;
     quint16 port = 0;
+    bool https() const { return scheme == QLatin1String("https"); }
+};
+
+struct Shared
+{
+    std::atomic<qint64> bound{0};
+    std::atomic<qint64> bodies{0};   // body bytes let in this transfer
+    std::atomic<qint64> held{0};     // of them, bodies of 401 and 407 answers
+    std::atomic<int> cut{int(TransferRelay::Cut::None)};
+    std::atomic<int> refused{0};
+    mutable QMutex mutex;
+    QHash<quint16, Target> ports;    // the relay's ports and what they stand for
+    QString failure;
+
+    void fail(const QString& why)
+    {
+        QMutexLocker lock(&mutex);
+        if (failure.isEmpty())
+            failure = why;
+    }
+    // True for the cut that ends the transfer (the first one).
+    bool setCut(TransferRelay::Cut why)
+    {
+        int none = int(TransferRelay::Cut::None);
+        return cut.compare_exchange_strong(none, int(why));
+    }
+    bool isCut() const { return cut.load() != int(TransferRelay::Cut::None); }
+
+    QUrl realUrl(const QUrl& via) const
+    {
+        if (via.host() != QLatin1String("127.0.0.1") || via.port() <= 0)
+            return via;
+        Target target;
+        {
+            QMutexLocker lock(&mutex);
+            const auto it = ports.constFind(quint16(via.port()));
+            if (it == ports.constEnd())
+                return via;
+            target = *it;
+        }
+        QUrl real(via);
+        real.setScheme(target.scheme);
+        real.setHost(target.host);
+        real.setPort(target.port == (target.https() ? 443 : 80) ? -1 : int(target.port));
+        return real;
+    }
 };
 
 namespace {
 
+// Logs on the main thread, where the log file is written.
+void logFromRelay(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [text] { CUP_Log::PrintLog(text); }, Qt::QueuedConnection);
+}
+
+QString describe(const Target& target)
+{
+    return target.scheme + QStringLiteral("://") + target.host + QLatin1Char(':') + QString::number(target.port);
+}
+
 // The proxy the application's settings choose for this address, as the
-// network manager would have asked for it. Only what a plain socket can
-// tunnel through is taken; a list without such a proxy leaves none to use.
+// network manager would have asked for it. Only what a socket can go through
+// is taken; a list without such a proxy leaves none to use.
 bool upstreamProxy(const Target& target, QNetworkProxy* out)
 {
     QUrl url;
@@ -91,14 +141,6 @@ bool upstreamProxy(const Target& target, QNetworkProxy* out)
 
 } // namespace
 
-struct Shared
-{
-    std::atomic<qint64> arrived{0};
-    std::atomic<qint64> consumed{0};
-    std::atomic<qint64> bound{0};
-    std::atomic<int> cut{int(TransferRelay::Cut::None)};
-};
-
 class Link;
 
 class Worker : public QObject
@@ -109,8 +151,7 @@ public:
     // The port whose connections go to `target`; 0 when none can listen.
     quint16 portFor(const Target& target)
     {
-        const QString key =
-            target.scheme + QLatin1Char(' ') + target.host + QLatin1Char(' ') + QString::number(target.port);
+        const QString key = describe(target);
         if (QTcpServer* known = m_servers.value(key))
             return known->serverPort();
         QTcpServer* server = new QTcpServer(this);
@@ -121,60 +162,113 @@ public:
         }
         connect(server, &QTcpServer::newConnection, this, [this, server, target] { accept(server, target); });
         m_servers.insert(key, server);
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->ports.insert(server->serverPort(), target);
         return server->serverPort();
     }
 
-    // Counts `n` bytes that arrived from a host; false when they end the transfer.
-    bool admit(qint64 n);
+    // How many of `size` body bytes of an answer with `status` may go on.
+    qint64 admitBody(int status, qint64 size);
+    // An answer was refused: the transfer ends.
+    void refuseAnswer(const Target& target, const QString& why)
+    {
+        if (m_shared->setCut(TransferRelay::Cut::Refused)) {
+            m_shared->fail(QStringLiteral("answer of %1 refused: %2").arg(describe(target), why));
+            logFromRelay(QStringLiteral("relay: answer of %1 refused: %2").arg(describe(target), why));
+        }
+        cutAll();
+    }
     // Ends every connection of the transfer.
     void cutAll();
-    bool isCut() const { return m_shared->cut.load() != int(TransferRelay::Cut::None); }
+    bool isCut() const { return m_shared->isCut(); }
     void forget(Link* link) { m_links.removeAll(link); }
+    Shared& shared() { return *m_shared; }
 
 private:
     void accept(QTcpServer* server, const Target& target);
+    void refuse(QTcpSocket* socket, const QString& why);
+    // Closes the link that has waited longest for a request; false when
+    // every link carries one.
+    bool closeIdleLink();
 
     std::shared_ptr<Shared> m_shared;
     QHash<QString, QTcpServer*> m_servers;
-    QList<Link*> m_links;
+    QList<Link*> m_links;   // oldest first
+    QElapsedTimer m_lastRefusalLog;
+    int m_unloggedRefusals = 0;
 };
 
 // One connection of the manager and its connection to the host its port
 // stands for.
-class Link : public QObject
+class Link : public QObject, private AnswerSink
 {
 public:
-    Link(Worker* worker, QTcpSocket* down, const Target& target) : QObject(worker), m_worker(worker), m_down(down)
+    Link(Worker* worker, QTcpSocket* down, const Target& target, QTcpServer* port)
+        : QObject(worker), m_worker(worker), m_down(down), m_target(target), m_port(port)
     {
         down->setParent(this);
         down->setReadBufferSize(kChunk);
-        // What the kernel keeps queued toward the manager is part of what
-        // the window must allow for: keep it small.
-        down->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kDownSendBuffer));
         connect(down, &QTcpSocket::readyRead, this, [this] { pumpUp(); });
         connect(down, &QTcpSocket::bytesWritten, this, [this] { pumpDown(); });
         connect(down, &QTcpSocket::disconnected, this, [this] { close(); });
 
         QNetworkProxy proxy;
         if (!upstreamProxy(target, &proxy)) {
+            m_worker->shared().fail(QStringLiteral("no usable proxy for ") + describe(target));
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
-        m_up = new QTcpSocket(this);
-        m_up->setProxy(proxy);
+        if (target.https()) {
+            QSslSocket* tls = new QSslSocket(this);
+            tls->setPeerVerifyName(target.host);
+            tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
+            connect(tls, &QSslSocket::encrypted, this, [this] { ready(); });
+            connect(tls, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+                    [this](const QList<QSslError>& errors) {
+                        // Never ignored: the handshake fails on them.
+                        QStringList texts;
+                        for (const QSslError& e : errors)
+                            texts << e.errorString();
+                        m_tlsErrors = texts.join(QStringLiteral("; "));
+                    });
+            m_up = tls;
+        } else {
+            m_up = new QTcpSocket(this);
+            connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
+        }
         m_up->setReadBufferSize(kChunk);
-        connect(m_up, &QTcpSocket::connected, this, [this] {
-            m_relaying = true;
-            pumpUp();
-        });
         connect(m_up, &QTcpSocket::readyRead, this, [this] { pumpDown(); });
         connect(m_up, &QTcpSocket::bytesWritten, this, [this] { pumpUp(); });
         connect(m_up, &QTcpSocket::disconnected, this, [this] { upClosed(); });
         connect(m_up, &QTcpSocket::errorOccurred, this, [this] {
-            if (m_up->state() != QAbstractSocket::ConnectedState)
+            if (!m_ready)
+                unreached();
+            else if (m_up->state() != QAbstractSocket::ConnectedState)
                 upClosed();
         });
-        m_up->connectToHost(target.host, target.port);
+        if (target.https()) {
+            m_up->setProxy(proxy);   // an HTTP proxy through CONNECT
+            static_cast<QSslSocket*>(m_up)->connectToHostEncrypted(target.host, target.port);
+        } else if (proxy.type() == QNetworkProxy::HttpProxy) {
+            // Asked of the proxy as an ordinary proxied request: proxies often
+            // allow CONNECT only to 443.
+            m_viaProxy = true;
+            if (!proxy.user().isEmpty())
+                m_proxyAuthorization = "Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64();
+            m_up->setProxy(QNetworkProxy::NoProxy);
+            m_up->connectToHost(proxy.hostName(), proxy.port());
+        } else {
+            m_up->setProxy(proxy);
+            m_up->connectToHost(target.host, target.port);
+        }
+    }
+
+    QTcpServer* port() const { return m_port; }
+    // Between answers, with no request on the way.
+    bool idle() const
+    {
+        return m_ready && m_scanner.idle() && m_requestIn.isEmpty() && m_requestBodyLeft == 0
+            && m_down->bytesAvailable() == 0;
     }
 
     void close()
@@ -190,53 +284,163 @@ public:
     }
 
 private:
+    void ready()
+    {
+        m_ready = true;
+        pumpUp();
+    }
+
+    void unreached()
+    {
+        if (m_closed)
+            return;
+        // The manager sees its connection end unanswered; the reason is kept
+        // for the consumer to log.
+        QString why = m_up->errorString();
+        if (!m_tlsErrors.isEmpty())
+            why = QStringLiteral("TLS handshake failed: ") + m_tlsErrors;
+        m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
+        logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+        close();
+    }
+
     void upClosed()
     {
-        if (!m_relaying) {
-            // Not reached: the manager sees its connection end unanswered.
-            close();
+        if (m_closed)
+            return;
+        if (!m_ready) {
+            unreached();
             return;
         }
         m_upClosed = true;
         pumpDown();
     }
 
-    // Host to manager: every byte counted as it arrives.
+    // AnswerSink
+    void forward(const char* data, qint64 size) override
+    {
+        if (data == m_chunk.constData() && size == m_chunk.size()) {
+            // A read that is body alone goes on as it is, shared, not copied.
+            flushOut();
+            m_down->write(m_chunk);
+        } else if (size >= kDirectWrite) {
+            flushOut();
+            m_down->write(data, size);
+        } else {
+            m_out.append(data, int(size));
+        }
+    }
+    qint64 admitBody(int status, qint64 size) override { return m_worker->admitBody(status, size); }
+
+    void flushOut()
+    {
+        if (!m_out.isEmpty()) {
+            m_down->write(m_out);
+            m_out.clear();
+        }
+    }
+
+    // Host to manager: every answer read as the HTTP layer will read it.
     void pumpDown()
     {
-        if (m_closed || !m_relaying)
+        if (m_closed || !m_ready)
             return;
         while (m_down->bytesToWrite() < kHighWater && m_up->bytesAvailable() > 0) {
-            const QByteArray chunk = m_up->read(kChunk);
-            if (chunk.isEmpty())
+            m_chunk = m_up->read(kRead);
+            if (m_chunk.isEmpty())
                 break;
-            if (!m_worker->admit(chunk.size())) {
+            const AnswerScanner::Result result = m_scanner.feed(m_chunk.constData(), m_chunk.size(), *this);
+            m_chunk.clear();
+            flushOut();
+            if (result == AnswerScanner::Result::Refused) {
+                m_worker->refuseAnswer(m_target, m_scanner.fault());
+                return;
+            }
+            if (result == AnswerScanner::Result::Cut) {
                 m_worker->cutAll();
                 return;
             }
-            m_down->write(chunk);
         }
         if (m_upClosed && m_up->bytesAvailable() == 0)
             m_down->disconnectFromHost();   // after what is queued
     }
 
-    // Manager to host.
+    // Manager to host, one request head at a time (its body as it is).
     void pumpUp()
     {
-        if (m_closed || !m_relaying)
+        if (m_closed || !m_ready)
             return;
-        while (m_up->bytesToWrite() < kHighWater && m_down->bytesAvailable() > 0) {
-            const QByteArray chunk = m_down->read(kChunk);
-            if (chunk.isEmpty())
+        while (m_up->bytesToWrite() < kHighWater) {
+            if (m_requestBodyLeft > 0 && !m_requestIn.isEmpty()) {
+                const int n = int(qMin<qint64>(m_requestBodyLeft, m_requestIn.size()));
+                m_up->write(m_requestIn.constData(), n);
+                m_requestIn.remove(0, n);
+                m_requestBodyLeft -= n;
+                continue;
+            }
+            if (m_requestBodyLeft == 0 && !m_requestIn.isEmpty()) {
+                const int end = m_requestIn.indexOf("\r\n\r\n");
+                if (end >= 0) {
+                    if (!sendRequestHead(m_requestIn.left(end + 4))) {
+                        close();
+                        return;
+                    }
+                    m_requestIn.remove(0, end + 4);
+                    continue;
+                }
+                if (m_requestIn.size() > kRequestHead) {
+                    close();
+                    return;
+                }
+            }
+            if (m_down->bytesAvailable() == 0)
                 break;
-            m_up->write(chunk);
+            m_requestIn += m_down->read(kRead);
         }
+    }
+
+    bool sendRequestHead(QByteArray head)
+    {
+        const int lineEnd = head.indexOf("\r\n");
+        const QList<QByteArray> requestLine = head.left(lineEnd).split(' ');
+        if (requestLine.size() != 3)
+            return false;
+        const QByteArray method = requestLine.at(0);
+        m_requestBodyLeft = 0;
+        for (const QByteArray& line : head.mid(lineEnd + 2).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                m_requestBodyLeft = qMax<qint64>(0, line.mid(colon + 1).trimmed().toLongLong());
+        }
+        if (m_viaProxy) {
+            QUrl absolute;
+            absolute.setScheme(m_target.scheme);
+            absolute.setHost(m_target.host);
+            absolute.setPort(m_target.port == 80 ? -1 : int(m_target.port));
+            QByteArray line = method + ' ' + absolute.toEncoded() + requestLine.at(1) + ' ' + requestLine.at(2);
+            head.replace(0, lineEnd, line);
+            if (!m_proxyAuthorization.isEmpty())
+                head.insert(head.size() - 2, "Proxy-Authorization: " + m_proxyAuthorization + "\r\n");
+        }
+        m_scanner.requestSent(method == "HEAD");
+        m_up->write(head);
+        return true;
     }
 
     Worker* m_worker;
     QTcpSocket* m_down;
     QTcpSocket* m_up = nullptr;
-    bool m_relaying = false;
+    Target m_target;
+    QTcpServer* m_port;
+    AnswerScanner m_scanner;
+    QByteArray m_chunk;             // the read from the host being scanned
+    QByteArray m_out;               // small forwarded pieces, written together
+    QByteArray m_requestIn;         // the manager's bytes not yet sent on
+    qint64 m_requestBodyLeft = 0;
+    bool m_viaProxy = false;        // plain HTTP through an HTTP proxy
+    QByteArray m_proxyAuthorization;
+    QString m_tlsErrors;
+    bool m_ready = false;
     bool m_upClosed = false;
     bool m_closed = false;
 };
@@ -251,31 +455,78 @@ void Worker::accept(QTcpServer* server, const Target& target)
             socket->deleteLater();
             continue;
         }
-        m_links.append(new Link(this, socket, target));
+        if (!Platform::connectionFromThisProcess(int(socket->socketDescriptor()))) {
+            refuse(socket, QStringLiteral("a connection from another process"));
+            continue;
+        }
+        int onPort = 0;
+        for (const Link* link : qAsConst(m_links))
+            onPort += link->port() == server ? 1 : 0;
+        if (onPort >= TransferRelay::kLinksPerPort) {
+            refuse(socket, QStringLiteral("a connection past %1 for one host").arg(TransferRelay::kLinksPerPort));
+            continue;
+        }
+        if (m_links.size() >= TransferRelay::kLinks && !closeIdleLink()) {
+            refuse(socket, QStringLiteral("a connection past %1 in all").arg(TransferRelay::kLinks));
+            continue;
+        }
+        m_links.append(new Link(this, socket, target, server));
     }
 }
 
-bool Worker::admit(qint64 n)
+void Worker::refuse(QTcpSocket* socket, const QString& why)
+{
+    socket->abort();
+    socket->deleteLater();
+    m_shared->refused.fetch_add(1);
+    // One line a second at most, however many come.
+    ++m_unloggedRefusals;
+    if (m_lastRefusalLog.isValid() && m_lastRefusalLog.elapsed() < 1000)
+        return;
+    m_lastRefusalLog.start();
+    logFromRelay(QStringLiteral("relay: refused %1 (%2 refused since the last report)").arg(why).arg(m_unloggedRefusals));
+    m_unloggedRefusals = 0;
+}
+
+bool Worker::closeIdleLink()
+{
+    for (Link* link : qAsConst(m_links)) {
+        if (link->idle()) {
+            link->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 Worker::admitBody(int status, qint64 size)
 {
     if (isCut())
-        return false;
-    const qint64 arrived = m_shared->arrived.fetch_add(n) + n;
-    const qint64 bound = m_shared->bound.load();
+        return 0;
+    qint64 allowed = size;
     TransferRelay::Cut cut = TransferRelay::Cut::None;
-    if (bound > 0 && arrived > TransferRelay::ceilingFor(bound)) {
-        cut = TransferRelay::Cut::PastBound;
-    } else {
-        // Framing (TLS records, chunk sizes) is in what arrives, not in what
-        // the consumer reads.
-        const qint64 consumed = m_shared->consumed.load();
-        if (arrived - consumed - consumed / 32 > withheldWindow())
-            cut = TransferRelay::Cut::Withheld;
+    if (status == 401 || status == 407) {
+        const qint64 held = m_shared->held.load();
+        if (saturatingAdd(held, size) > TransferRelay::kHeldBodyAllowance) {
+            allowed = qMax<qint64>(0, TransferRelay::kHeldBodyAllowance - held);
+            cut = TransferRelay::Cut::HeldBack;
+        }
+        m_shared->held.store(held + allowed);
     }
-    if (cut == TransferRelay::Cut::None)
-        return true;
-    int none = int(TransferRelay::Cut::None);
-    m_shared->cut.compare_exchange_strong(none, int(cut));
-    return false;
+    const qint64 bound = m_shared->bound.load();
+    const qint64 bodies = m_shared->bodies.load();
+    if (bound > 0) {
+        const qint64 ceiling = saturatingAdd(bound, TransferRelay::kBoundMargin);
+        if (saturatingAdd(bodies, allowed) > ceiling) {
+            allowed = qMax<qint64>(0, ceiling - bodies);
+            if (cut == TransferRelay::Cut::None)
+                cut = TransferRelay::Cut::PastBound;
+        }
+    }
+    m_shared->bodies.store(bodies + allowed);
+    if (cut != TransferRelay::Cut::None)
+        m_shared->setCut(cut);
+    return allowed;
 }
 
 void Worker::cutAll()
@@ -286,11 +537,6 @@ void Worker::cutAll()
 }
 
 } // namespace relay
-
-qint64 TransferRelay::ceilingFor(qint64 bound)
-{
-    return saturatingAdd(saturatingAdd(bound, bound / 32), relay::kHeads);
-}
 
 TransferRelay::TransferRelay() : m_shared(std::make_shared<relay::Shared>())
 {
@@ -310,11 +556,22 @@ TransferRelay::~TransferRelay()
     delete m_thread;
 }
 
+void TransferRelay::serve(QNetworkAccessManager& manager)
+{
+    manager.setProxy(QNetworkProxy::NoProxy);   // the relay takes the one the settings choose
+    std::shared_ptr<relay::Shared> shared = m_shared;
+    manager.setCookieJar(new RelayCookieJar([shared](const QUrl& via) { return shared->realUrl(via); }, &manager));
+}
+
 void TransferRelay::beginTransfer(qint64 bound)
 {
     m_shared->bound.store(bound);
-    m_shared->arrived.store(0);
-    m_shared->consumed.store(0);
+    m_shared->bodies.store(0);
+    m_shared->held.store(0);
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->failure.clear();
+    }
     m_shared->cut.store(int(Cut::None));
 }
 
@@ -326,13 +583,15 @@ QNetworkRequest TransferRelay::requestFor(const QUrl& target)
     relay::Target to;
     to.scheme = target.scheme();
     to.host = target.host();
-    to.port = quint16(target.port(to.scheme == QLatin1String("https") ? 443 : 80));
+    to.port = quint16(target.port(to.https() ? 443 : 80));
     quint16 port = 0;
     relay::Worker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, &to, &port] { port = worker->portFor(to); }, Qt::BlockingQueuedConnection);
 
+    // Plain HTTP to the relay, which speaks TLS to an https host itself.
     QUrl via(target);
+    via.setScheme(QStringLiteral("http"));
     via.setHost(QStringLiteral("127.0.0.1"));
     via.setPort(port);   // 0 when the relay cannot listen: the transfer fails
     QNetworkRequest request(via);
@@ -341,9 +600,13 @@ QNetworkRequest TransferRelay::requestFor(const QUrl& target)
     authority.setHost(target.host());
     authority.setPort(target.port());
     request.setRawHeader("Host", authority.authority(QUrl::FullyEncoded).toLatin1());
-    request.setPeerVerifyName(target.host());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
+}
+
+QUrl TransferRelay::realUrl(const QUrl& via) const
+{
+    return m_shared->realUrl(via);
 }
 
 bool TransferRelay::redirectFrom(const QUrl& from, const QNetworkReply& reply, QUrl* next, bool* allowed)
@@ -363,17 +626,23 @@ bool TransferRelay::redirectFrom(const QUrl& from, const QNetworkReply& reply, Q
     return true;
 }
 
-void TransferRelay::consumed(qint64 bytes)
-{
-    m_shared->consumed.fetch_add(bytes);
-}
-
 TransferRelay::Cut TransferRelay::cut() const
 {
     return Cut(m_shared->cut.load());
 }
 
-qint64 TransferRelay::arrived() const
+qint64 TransferRelay::bodyLetIn() const
 {
-    return m_shared->arrived.load();
+    return m_shared->bodies.load();
+}
+
+QString TransferRelay::failure() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->failure;
+}
+
+int TransferRelay::refusedConnections() const
+{
+    return m_shared->refused.load();
 }

@@ -1,33 +1,42 @@
 #pragma once
 // The loopback relay under one network manager, in a thread of its own: the
-// manager sends each request to a port of the relay on 127.0.0.1 that stands
-// for the request's host (naming the host in its Host header and, for https,
-// as the name the certificate must carry), and the relay carries the
-// connection to that host, counting every byte of the answer where it
-// arrives. Qt's HTTP layer holds back every signal of a 401 or 407 answer
-// (it keeps the body for a resend with credentials) until that body has
-// ended, however long it goes on; no bound counted on the reply's signals
-// ever sees such a body. Here the bytes are counted before the HTTP layer
-// reads them, plain or encrypted alike.
+// manager sends each request in plain HTTP to a port of the relay on
+// 127.0.0.1 that stands for the request's scheme, host and port (naming the
+// host in its Host header), and the relay carries it to that host, over TLS
+// for an https address (the default SSL configuration, the certificate
+// checked against the host's name, no error ever ignored). It reads every
+// answer as the HTTP layer will (AnswerScanner): a head goes on only whole
+// and within its bound, and the body is counted exactly where it arrives.
+//
+// Why here: Qt 5's HTTP layer reads a head byte by byte until it ends and
+// copies it on the GUI thread at a cost that grows with the square of its
+// fields, and it keeps a 401 or 407 answer to itself (for a resend with
+// credentials) until its body has ended, however long it goes on; nothing
+// counted on the reply's signals ever sees those.
 //
 // The connections of a transfer are cut (and later ones refused until the
 // next transfer begins) when
-// - the bytes that arrived pass the transfer's bound, with room for the heads
-//   of the answer and its redirects and for TLS framing (Cut::PastBound), or
-// - they run ahead of what the consumer has read by more than the layers in
-//   between can hold: the HTTP layer keeps the answer to itself
-//   (Cut::Withheld).
+// - the bodies that went on pass the transfer's bound and a margin for the
+//   pages of redirects and errors (Cut::PastBound), or
+// - the body of a 401 or 407 passes kHeldBodyAllowance (Cut::HeldBack), or
+// - an answer is refused: a head past its bound, a framing that cannot be
+//   read as the HTTP layer reads it (Cut::Refused).
 //
-// The relay's own connection to a host goes through the proxy that the
-// application's settings (the system's, when it follows those) choose for
-// that address: none, a SOCKS5 proxy, or an HTTP proxy through CONNECT, which
-// a plain-HTTP address then needs as well. The manager itself must use no
-// proxy. Redirects are the consumer's to follow (redirectFrom()), so that
-// each hop goes through the relay too.
+// A relay port takes only connections made by this process (the others are
+// closed unread, before any host is reached), at most kLinksPerPort at once
+// per port, which is what the manager opens per host, and kLinks in all.
+//
+// The relay's connection to a host goes through the proxy that the
+// application's settings choose for that address: none, a SOCKS5 proxy, or
+// an HTTP proxy (CONNECT for https; a plain-HTTP address is asked for as an
+// ordinary proxied request). The manager itself must use no proxy (serve()
+// sees to that). Redirects are the consumer's to follow (redirectFrom()), so
+// that each hop goes through the relay too.
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QThread;
@@ -41,28 +50,47 @@ class Worker;
 class TransferRelay
 {
 public:
-    enum class Cut { None, PastBound, Withheld };
+    enum class Cut { None, PastBound, HeldBack, Refused };
+
+    // The body of a 401 or 407 is held by the HTTP layer until it ends: an
+    // error page of this size is far larger than any server's, and ends
+    // within milliseconds over any link, so an endless one is cut at once.
+    static constexpr qint64 kHeldBodyAllowance = 1024 * 1024;
+    // Room past the bound for the bodies of redirects and error pages.
+    static constexpr qint64 kBoundMargin = 1024 * 1024;
+    static constexpr int kLinksPerPort = 6;
+    static constexpr int kLinks = 16;
 
     TransferRelay();
     ~TransferRelay();
     TransferRelay(const TransferRelay&) = delete;
     TransferRelay& operator=(const TransferRelay&) = delete;
 
+    // Makes `manager` send through this relay: no proxy of its own, and a
+    // cookie jar that files cookies under the real addresses. The relay must
+    // outlive the manager's requests; the jar may outlive the relay.
+    void serve(QNetworkAccessManager& manager);
     // A new transfer: the counts start over and connections are admitted
-    // again. `bound` <= 0: no bound on the answer (the window still holds).
+    // again. `bound` <= 0: no bound on the bodies (the 401/407 allowance
+    // still holds).
     void beginTransfer(qint64 bound);
     // The request for `target` through the relay (redirects not followed).
     // An address that is not http or https is asked for as it is.
     QNetworkRequest requestFor(const QUrl& target);
-    // The consumer has read `bytes` more of the answer from the reply.
-    void consumed(qint64 bytes);
+    // The real address behind an address of this relay (the same address
+    // when it is none of the relay's).
+    QUrl realUrl(const QUrl& via) const;
     // Whether (and why) the current transfer was cut.
     Cut cut() const;
-    // Answer bytes that arrived for the current transfer.
-    qint64 arrived() const;
+    // Body bytes the relay let through to the manager in this transfer.
+    qint64 bodyLetIn() const;
+    // What went wrong on the way in this transfer (an answer refused, a TLS
+    // handshake that failed, a host not reached); empty when nothing did.
+    QString failure() const;
+    // Connections refused since the relay began (not this process's, or
+    // past the caps).
+    int refusedConnections() const;
 
-    // The most the relay lets arrive for a transfer with this bound (> 0).
-    static qint64 ceilingFor(qint64 bound);
     // True when `reply`, an answer for `from`, redirects (301, 302, 303,
     // 307, 308 with a Location); `next` is where to, `allowed` false for an
     // address that is not http or https or that leaves https for http.

@@ -8,6 +8,7 @@
 #include "NetTestUtil.h"
 #include "QHttpCheckExist.h"
 #include "QHttpDownLoadS.h"
+#include "TransferRelay.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -203,16 +204,20 @@ TEST(BodyLimits, ProbeStopsReadingPastTheShortAnswer)
 }
 
 // The network layer keeps a 401 or 407 to itself until its body has ended,
-// with no signal on the way. One that never ends is cut below that layer: the
-// downloader reports a network error long before its answer check (90 s
-// here), whatever its bound; the probe counts the file as present. The
-// server is read no further than near the transfer's bound.
+// with no signal on the way. One that never ends is cut below that layer at
+// a small allowance, counted exactly: the downloader reports a network
+// error long before its answer check (90 s here), whatever its bound; the
+// probe counts the file as present. What the relay let in is the agent's to
+// bound; what the server wrote on top of that lies in the sockets between
+// (the server's send buffer, the relay's receive buffer, each as large as
+// this system lets them grow) or in the server's own queue.
 TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
     HttpTestServer server;
     const qint64 MiB = 1024 * 1024;
+    const qint64 between = socketBufferCeilings() + HttpTestServer::kQueuedAtMost + 2 * MiB;
     struct Answer
     {
         const char* name;
@@ -223,6 +228,7 @@ TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
     const std::vector<Answer> answers = {
         {"401 without a length", 401, "WWW-Authenticate", -1},
         {"401 announcing 10^12 bytes", 401, "WWW-Authenticate", 1000000000000LL},
+        {"401 in chunks", 401, "WWW-Authenticate", -2},
         {"407 without a length", 407, "Proxy-Authenticate", -1},
         {"407 announcing 10^12 bytes", 407, "Proxy-Authenticate", 1000000000000LL},
     };
@@ -230,20 +236,22 @@ TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
     {
         const char* name;
         qint64 bound;     // the downloader's; -1 for the probe
-        qint64 maxSent;   // body bytes the server may have sent
     };
-    // What lies between the server and the cut (socket buffers on both sides
-    // of the relay) comes on top of where the cut happens.
     const std::vector<Taker> takers = {
-        {"downloader without a bound", 0, 64 * MiB},
-        {"downloader bound at 200,000 bytes", 200000, 8 * MiB},
-        {"downloader bound at 4 GiB", qint64(4) << 30, 64 * MiB},
-        {"probe", -1, 8 * MiB},
+        {"downloader without a bound", 0},
+        {"downloader bound at 200,000 bytes", 200000},
+        {"downloader bound at 4 GiB", qint64(4) << 30},
+        {"probe", -1},
     };
     for (const Answer& a : answers) {
         Reply reply = Reply::endlessOf(patternBody(4096));
         reply.status = a.status;
         reply.announcedLength = a.announced;
+        if (a.announced == -2) {
+            // Endless chunks: a long body, framed as the HTTP layer frames it.
+            reply = Reply::error(a.status, patternBody(int(64 * MiB)));
+            reply.chunkSize = 1000;
+        }
         reply.headers.append(qMakePair(a.challenge, QByteArray("Basic realm=\"updates\"")));
         server.setRoute("/held", reply);
         for (const Taker& t : takers) {
@@ -251,10 +259,12 @@ TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
             server.clearRequests();
             QElapsedTimer clock;
             clock.start();
+            qint64 relayed = -1;
             if (t.bound < 0) {
                 QHttpCheckExist probe(nullptr, server.url("/held").toString());
                 probe.checkExit();
                 EXPECT_FALSE(probe.m_bNotFound);
+                relayed = probe.relayedBodyBytes();
             } else {
                 const QString target = dir.filePath("held");
                 QHttpDownLoadS dl;
@@ -266,12 +276,14 @@ TEST(BodyLimits, AnswerTheNetworkLayerKeepsBackIsCutNearTheBound)
                 EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
                 EXPECT_FALSE(dl.overLimit());
                 EXPECT_EQ(QFileInfo(target).size(), 0);   // none of the answer is taken for the file
+                relayed = dl.relayedBodyBytes();
             }
             EXPECT_LT(clock.elapsed(), 20000);
+            EXPECT_EQ(relayed, TransferRelay::kHeldBodyAllowance);
             spinFor(50);
             const QString traffic = server.describeTraffic();
             EXPECT_EQ(server.requestCount("/held"), 1) << traffic.toStdString();
-            EXPECT_LE(server.bodyBytesSent("/held"), t.maxSent) << traffic.toStdString();
+            EXPECT_LE(server.bodyBytesSent("/held"), relayed + between) << traffic.toStdString();
             EXPECT_FALSE(server.requests().value(0).hasHeader("Authorization"));
             EXPECT_FALSE(server.requests().value(0).hasHeader("Proxy-Authorization"));
         }

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QStringList>
 #include <functional>
@@ -53,6 +55,54 @@ inline QByteArray patternBody(int size)
     }
     return b;
 }
+
+// The most a socket's send buffer (tcp_wmem) and a receive buffer (tcp_rmem)
+// may grow to on this system, together: what can lie between a sender and a
+// reader on loopback, besides what either keeps in its own queue.
+inline qint64 socketBufferCeilings()
+{
+    auto most = [](const char* path) -> qint64 {
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return 64 * 1024 * 1024;   // no such file: a generous stand-in
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 value = fields.value(2).toLongLong(&ok);
+        return ok ? value : 64 * 1024 * 1024;
+    };
+    return most("/proc/sys/net/ipv4/tcp_wmem") + most("/proc/sys/net/ipv4/tcp_rmem");
+}
+
+// The longest the GUI thread went without running its event loop while this
+// lives: a timer ticks every 20 ms and the largest gap between ticks is kept.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_clock.start();
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        m_timer.start();
+    }
+    qint64 largestGapMs()
+    {
+        beat();
+        return m_largest;
+    }
+
+private:
+    void beat()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_largest = std::max(m_largest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_largest = 0;
+};
 
 // Everything a downloader reports, in order: "network", "finish", "error".
 struct Recorder

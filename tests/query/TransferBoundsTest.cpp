@@ -152,6 +152,15 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
         // A 401 or 407: a network error at once (the 90 s answer check is
         // left at its length to show it), within the bound or near it.
         bool heldBack = false;
+        // A head past its bound: a network error at once too.
+        bool headRefused = false;
+    };
+    auto endlessHead = [](Reply::EndlessHead kind) {
+        return [kind](const QByteArray& body) {
+            Reply r = Reply::ok(body);
+            r.endlessHead = kind;
+            return r;
+        };
     };
     auto heldBack = [](int status, qint64 announced) {
         return [status, announced](const QByteArray& body) {
@@ -181,6 +190,13 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
         {"401 announcing 10^12 bytes", heldBack(401, 1000000000000LL), false, true},
         {"407 with an endless body", heldBack(407, -1), false, true},
         {"407 announcing 10^12 bytes", heldBack(407, 1000000000000LL), false, true},
+        {"200,000 fields", [](const QByteArray& body) {
+             Reply r = Reply::ok(body);
+             r.fillerFields = 200000;
+             return r;
+         }, false, false, true},
+        {"a head line without end", endlessHead(Reply::EndlessHead::Line), false, false, true},
+        {"interim heads without end", endlessHead(Reply::EndlessHead::Interim), false, false, true},
     };
     const QString listFile = dir.filePath(QStringLiteral("eutl.xml"));
     for (const Kind& kind : kinds) {
@@ -190,7 +206,8 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
             SCOPED_TRACE(std::string(kind.name) + ", " + fault.name);
             server.clearRequests();
             server.setRoute(kind.path, fault.reply(kind.body));
-            env.set("UPDATER_TIME_SCALE", fault.heldBack ? "1" : "0.05");
+            const bool atOnce = fault.heldBack || fault.headRefused;
+            env.set("UPDATER_TIME_SCALE", atOnce ? "1" : "0.05");
             AgentResult result;
             QMap<QByteArray, QByteArray> child;
             if (qstrcmp(kind.name, "trust list") == 0) {
@@ -215,7 +232,7 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
                 EXPECT_EQ(child.value("failed"), "1");
                 EXPECT_EQ(child.value("modules"), "0");
                 EXPECT_EQ(child.value("replyBytes"), "0");
-                if (fault.heldBack) {
+                if (atOnce) {
                     EXPECT_EQ(child.value("network"), "1");   // the reader hears "errornetwork"
                 }
             } else {
@@ -235,7 +252,7 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
             // out on each connection says where too much did.
             const std::string traffic = server.describeTraffic().toStdString();
             EXPECT_LE(server.bodyBytesSent(kind.path), kind.bound + 64 * MiB) << traffic;
-            if (fault.heldBack) {
+            if (atOnce) {
                 EXPECT_LT(result.elapsedMs, 30000);
                 EXPECT_LE(server.bodyBytesSent(kind.path), std::min(kind.bound, 64 * MiB) + 16 * MiB) << traffic;
             }

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -88,6 +91,24 @@ bool parseRange(const QByteArray& value, qint64 size, qint64* first, qint64* las
 
 } // namespace
 
+// Hands each accepted descriptor to the server, which makes it a plain or a
+// TLS socket.
+class HttpTestListener : public QTcpServer
+{
+public:
+    explicit HttpTestListener(HttpTestServer* server) : QTcpServer(server), m_owner(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (QTcpSocket* socket = m_owner->socketFor(descriptor))
+            addPendingConnection(socket);
+    }
+
+private:
+    HttpTestServer* m_owner;
+};
+
 // One client connection: reads requests one after another and writes each
 // answer, honouring the faults of its reply.
 class HttpTestConnection : public QObject
@@ -100,6 +121,11 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+        // A TLS socket reports bytes written once they are encrypted; what
+        // waits encrypted counts as queued too.
+        m_tls = qobject_cast<QSslSocket*>(socket);
+        if (m_tls)
+            connect(m_tls, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
         connect(&m_throttle, &QTimer::timeout, this, [this] {
             m_budget = m_reply.throttleBytes;
             pump();
@@ -220,6 +246,7 @@ private:
     void send()
     {
         const QByteArray path = m_request.path;
+        m_headFiller.clear();
         m_file.reset();
         m_body = QByteArray();
         qint64 size = 0;
@@ -280,13 +307,44 @@ private:
         if (headOnly)
             length = 0;
 
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        QByteArray out;
+        for (int i = 0; i < m_reply.interimHeads; ++i)
+            out += "HTTP/1.1 100 Continue\r\n\r\n";
+        if (m_reply.endlessHead != HttpTestServer::Reply::EndlessHead::None) {
+            switch (m_reply.endlessHead) {
+            case HttpTestServer::Reply::EndlessHead::Line:
+                out += "HTTP/1.1 200 OK\r\nX-Long: ";
+                m_headFiller = QByteArray(16 * 1024, 'a');
+                break;
+            case HttpTestServer::Reply::EndlessHead::Fields:
+                out += "HTTP/1.1 200 OK\r\n";
+                for (int i = 0; i < 1024; ++i)
+                    m_headFiller += "X-Field: value\r\n";
+                break;
+            default:
+                for (int i = 0; i < 512; ++i)
+                    m_headFiller += "HTTP/1.1 100 Continue\r\n\r\n";
+                break;
+            }
+            m_socket->write(out);
+            m_path = path;
+            m_state = State::Sending;
+            pump();
+            return;
+        }
+        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        for (int i = 0; i < m_reply.fillerFields; ++i)
+            out += "X-Filler-" + QByteArray::number(i) + ": " + m_reply.fillerValue + "\r\n";
         if (!hasHeaderNamed(headers, "Content-Type"))
             out += "Content-Type: application/octet-stream\r\n";
         if (status == 200 || status == 206)
             out += "Accept-Ranges: bytes\r\n";
         const bool unannounced = m_reply.noContentLength || (endless && m_reply.announcedLength < 0);
-        if (unannounced)
+        m_chunked = m_reply.chunkSize > 0 && !endless && !headOnly;
+        m_chunkLeft = 0;
+        if (m_chunked)
+            out += "Transfer-Encoding: chunked\r\n";
+        else if (unannounced)
             out += "Connection: close\r\n";
         else
             out += "Content-Length: " + QByteArray::number(length) + "\r\n";
@@ -300,7 +358,7 @@ private:
         m_bodySent = 0;
         m_bodyEnd = length;
         m_limit = length;
-        m_endAction = unannounced ? End::Close : End::KeepAlive;
+        m_endAction = unannounced && !m_chunked ? End::Close : End::KeepAlive;
         m_endless = endless;
         if (m_reply.stallAfter >= 0 && m_reply.stallAfter < length) {
             m_limit = m_reply.stallAfter;
@@ -317,11 +375,39 @@ private:
         pump();
     }
 
+    qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
+
+    // Body bytes as chunks of the reply's chunk size (the last one shorter).
+    QByteArray framed(const QByteArray& data)
+    {
+        QByteArray out;
+        qint64 at = 0;
+        while (at < data.size()) {
+            if (m_chunkLeft == 0) {
+                m_chunkLeft = std::min(m_reply.chunkSize, m_bodyEnd - (m_bodySent + at));
+                out += QByteArray::number(m_chunkLeft, 16) + "\r\n";
+            }
+            const qint64 n = std::min<qint64>(m_chunkLeft, data.size() - at);
+            out.append(data.constData() + at, int(n));
+            at += n;
+            m_chunkLeft -= n;
+            if (m_chunkLeft == 0)
+                out += "\r\n";
+        }
+        return out;
+    }
+
     void pump()
     {
         if (m_dead || m_state != State::Sending)
             return;
-        while (m_bodySent < m_limit && m_socket->bytesToWrite() < kHighWater) {
+        if (!m_headFiller.isEmpty()) {
+            // A head without end, for as long as the client reads it.
+            while (queued() < kHighWater)
+                m_socket->write(m_headFiller);
+            return;
+        }
+        while (m_bodySent < m_limit && queued() < kHighWater) {
             qint64 n = std::min(kChunk, m_limit - m_bodySent);
             if (m_reply.throttleBytes > 0)
                 n = std::min(n, m_budget);
@@ -343,7 +429,7 @@ private:
             } else {
                 chunk = m_body.mid(int(m_bodyStart + m_bodySent), int(n));
             }
-            m_socket->write(chunk);
+            m_socket->write(m_chunked ? framed(chunk) : chunk);
             m_bodySent += chunk.size();
             m_budget -= chunk.size();
             m_server->addBytesSent(m_path, m_id, chunk.size());
@@ -351,6 +437,8 @@ private:
         if (m_bodySent < m_limit)
             return;
         m_throttle.stop();
+        if (m_chunked && m_bodySent == m_bodyEnd && m_endAction != End::Stall)
+            m_socket->write("0\r\n\r\n");
         switch (m_endAction) {
         case End::Stall:
             m_state = State::Silent;
@@ -372,6 +460,7 @@ private:
 
     HttpTestServer* m_server;
     QTcpSocket* m_socket;
+    QSslSocket* m_tls = nullptr;
     const int m_id;
     QByteArray m_in;
     State m_state = State::ReadingHead;
@@ -384,6 +473,9 @@ private:
     qint64 m_bodyStart = 0, m_bodySent = 0, m_bodyEnd = 0, m_limit = 0, m_budget = 0;
     End m_endAction = End::KeepAlive;
     bool m_endless = false;
+    bool m_chunked = false;
+    qint64 m_chunkLeft = 0;      // bytes of the chunk under way still to send
+    QByteArray m_headFiller;     // set: the head never ends
     QTimer m_throttle;
     bool m_dead = false;
     bool m_finished = false;
@@ -453,7 +545,7 @@ HttpTestServer::Reply HttpTestServer::Reply::gzipped(const QByteArray& gzipBody)
 HttpTestServer::HttpTestServer(QObject* parent) : HttpTestServer(0, parent) {}
 
 HttpTestServer::HttpTestServer(quint16 port, QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this))
+    : QObject(parent), m_server(new HttpTestListener(this))
 {
     m_fallback = [](const Request&) { return Reply::error(404, "not found"); };
     connect(m_server, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
@@ -469,12 +561,43 @@ HttpTestServer::~HttpTestServer()
         delete c;
 }
 
+void HttpTestServer::useTls(const QByteArray& certificatePem, const QByteArray& keyPem)
+{
+    m_certificatePem = certificatePem;
+    m_keyPem = keyPem;
+}
+
+QTcpSocket* HttpTestServer::socketFor(qintptr descriptor)
+{
+    if (m_certificatePem.isEmpty()) {
+        QTcpSocket* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return nullptr;
+        }
+        return socket;
+    }
+    QSslSocket* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return nullptr;
+    }
+    socket->setLocalCertificate(QSslCertificate(m_certificatePem, QSsl::Pem));
+    QSslKey key(m_keyPem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(m_keyPem, QSsl::Rsa, QSsl::Pem);
+    socket->setPrivateKey(key);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->startServerEncryption();
+    return socket;
+}
+
 bool HttpTestServer::isListening() const { return m_server->isListening(); }
 quint16 HttpTestServer::port() const { return m_server->serverPort(); }
 
 QString HttpTestServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_certificatePem.isEmpty() ? "http" : "https").arg(port());
 }
 
 QUrl HttpTestServer::url(const QString& pathAndQuery) const

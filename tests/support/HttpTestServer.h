@@ -6,7 +6,11 @@
 // answered, a stall or a drop after N body bytes, a reply that ignores Range,
 // a body without Content-Length, an endless body, a compressed body, a 206
 // with "*" for its complete length, a redirect, a throttle that lets a
-// test catch a transfer half-way, and an answer held until the test releases it. Every request is recorded.
+// test catch a transfer half-way, an answer held until the test releases it,
+// a body sent in chunks of a given size, and heads that a client must not
+// wait for: many fields, a line or fields that never end, interim heads
+// without end. It speaks TLS when given a certificate (useTls()). Every
+// request is recorded.
 //
 // It uses only QtCore and QtNetwork, so a standalone program can compile
 // HttpTestServer.cpp directly (see tools/http-test-server/).
@@ -21,6 +25,7 @@
 #include <functional>
 
 class QTcpServer;
+class QTcpSocket;
 class HttpTestConnection;
 
 class HttpTestServer : public QObject
@@ -28,6 +33,9 @@ class HttpTestServer : public QObject
     Q_OBJECT
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+    // The most a connection keeps queued in its socket (and one read of a
+    // body) before it waits for the client: counted as sent already.
+    static constexpr qint64 kQueuedAtMost = 1024 * 1024 + 256 * 1024;
 
     struct Request
     {
@@ -73,6 +81,17 @@ public:
         qint64 announcedLength = -1;
         qint64 throttleBytes = 0;  // > 0: at most this many body bytes per tick
         int throttleIntervalMs = 10;
+        // > 0: the body goes "Transfer-Encoding: chunked" in chunks of this
+        // many bytes (the last one may be shorter), with no Content-Length.
+        qint64 chunkSize = 0;
+        // Fields "X-Filler-<n>: <fillerValue>" added to the head.
+        int fillerFields = 0;
+        QByteArray fillerValue = "v";
+        // Interim "100 Continue" heads sent before the answer.
+        int interimHeads = 0;
+        // The head never ends; the connection is fed until the client goes.
+        enum class EndlessHead { None, Line, Fields, Interim };
+        EndlessHead endlessHead = EndlessHead::None;
 
         static Reply ok(const QByteArray& body);
         static Reply error(int status, const QByteArray& body);
@@ -92,9 +111,12 @@ public:
     HttpTestServer(quint16 port, QObject* parent);
     ~HttpTestServer() override;
 
+    // Answers over TLS with this certificate and key from now on (a
+    // connection already accepted stays as it was).
+    void useTls(const QByteArray& certificatePem, const QByteArray& keyPem);
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const;                      // "http://127.0.0.1:<port>"
+    QString baseUrl() const;                      // "http://127.0.0.1:<port>" ("https" with TLS)
     QUrl url(const QString& pathAndQuery) const;  // baseUrl() + pathAndQuery
 
     void setRoute(const QByteArray& path, const QByteArray& body);
@@ -118,6 +140,8 @@ public:
     QString describeTraffic() const;
     // Open client connections, including stalled and never-answered ones.
     int connectionCount() const;
+    // Client connections accepted since the server began.
+    int connectionsAccepted() const { return m_connectionsAccepted; }
     // Closes every client connection at once (the server keeps listening).
     void closeAllConnections();
     // Sends every held answer now (Reply::held); returns how many went.
@@ -132,6 +156,8 @@ signals:
 private:
     friend class HttpTestConnection;
     void onNewConnection();
+    friend class HttpTestListener;
+    QTcpSocket* socketFor(qintptr descriptor);
     Reply replyFor(Request& request);
     void addBytesSent(const QByteArray& path, int connection, qint64 n)
     {
@@ -140,6 +166,8 @@ private:
     }
 
     QTcpServer* m_server = nullptr;
+    QByteArray m_certificatePem;
+    QByteArray m_keyPem;
     QHash<QByteArray, Handler> m_handlers;
     Handler m_fallback;
     QList<Request> m_requests;

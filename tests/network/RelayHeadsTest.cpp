@@ -1,0 +1,205 @@
+// No head reaches the network layer past its bound: an answer with 200,000
+// fields, a head line or fields without end, interim heads without end, over
+// http and over https, end a transfer (downloader and probe) as a network
+// error within seconds, while the GUI thread keeps running; heads within the
+// bound pass. The relay speaks TLS to https hosts: the host is named as
+// itself, and a certificate nobody trusts gets no request.
+#include "HttpTestServer.h"
+#include "IsolatedEnv.h"
+#include "NetTestUtil.h"
+#include "QHttpCheckExist.h"
+#include "QHttpDownLoadS.h"
+#include "TestCertificate.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace nettest;
+using Reply = HttpTestServer::Reply;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const qint64 kLargestGapMs = 3000;   // the sanitizer slows every step
+#else
+const qint64 kLargestGapMs = 1000;
+#endif
+
+// Servers for both schemes; the https one only where TLS can be had.
+struct Servers
+{
+    HttpTestServer plain;
+    HttpTestServer tls;
+    bool haveTls = false;
+    Servers()
+    {
+        const TestCertificate& certificate = trustedTestCertificate();
+        haveTls = QSslSocket::supportsSsl() && certificate.valid();
+        if (haveTls)
+            tls.useTls(certificate.certificatePem, certificate.keyPem);
+    }
+    std::vector<HttpTestServer*> each()
+    {
+        std::vector<HttpTestServer*> out{&plain};
+        if (haveTls)
+            out.push_back(&tls);
+        return out;
+    }
+};
+
+Reply withEndlessHead(Reply::EndlessHead kind)
+{
+    Reply r = Reply::ok("never reached");
+    r.endlessHead = kind;
+    return r;
+}
+
+} // namespace
+
+TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    Servers servers;
+    Reply manyFields = Reply::ok("body");
+    manyFields.fillerFields = 200000;
+    struct Fault
+    {
+        const char* name;
+        Reply reply;
+    };
+    const std::vector<Fault> faults = {
+        {"200,000 fields", manyFields},
+        {"a head line without end", withEndlessHead(Reply::EndlessHead::Line)},
+        {"fields without end", withEndlessHead(Reply::EndlessHead::Fields)},
+        {"interim heads without end", withEndlessHead(Reply::EndlessHead::Interim)},
+    };
+    for (HttpTestServer* server : servers.each()) {
+        for (const Fault& f : faults) {
+            server->setRoute("/head", f.reply);
+            for (const bool probe : {false, true}) {
+                SCOPED_TRACE(server->baseUrl().toStdString() + ", " + f.name + (probe ? ", probe" : ", downloader"));
+                server->clearRequests();
+                QElapsedTimer clock;
+                clock.start();
+                Heartbeat heartbeat;
+                if (probe) {
+                    QHttpCheckExist check(nullptr, server->url("/head").toString());
+                    check.checkExit();
+                    EXPECT_FALSE(check.m_bNotFound);
+                } else {
+                    const QString target = dir.filePath("head");
+                    QHttpDownLoadS dl;
+                    Recorder rec(dl);
+                    ASSERT_TRUE(dl.setUrlAndFilePath(server->url("/head"), target));
+                    ASSERT_TRUE(dl.startDownLoads(false));
+                    ASSERT_TRUE(rec.waitOutcome(60000));
+                    EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+                    EXPECT_EQ(QFileInfo(target).size(), 0);
+                }
+                EXPECT_LT(clock.elapsed(), 20000);
+                EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
+                EXPECT_EQ(server->requestCount("/head"), 1) << server->describeTraffic().toStdString();
+            }
+        }
+    }
+}
+
+// A redirect's next hop is read through the relay too: its head is bound
+// alike.
+TEST(RelayHeads, AHeadPastTheBoundAfterARedirectEndsTheTransfer)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    HttpTestServer server;
+    Reply manyFields = Reply::ok("body");
+    manyFields.fillerFields = 200000;
+    server.setRoute("/head", manyFields);
+    server.setRoute("/hop", Reply::redirect("/head"));
+    QHttpDownLoadS dl;
+    dl.m_bFollowRedirects = true;
+    Recorder rec(dl);
+    Heartbeat heartbeat;
+    ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/hop"), dir.filePath("hop")));
+    ASSERT_TRUE(dl.startDownLoads(true));
+    EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+    EXPECT_EQ(server.requestCount("/head"), 1);
+    EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
+}
+
+// Near the bound on the good side: 200 fields of 200 bytes (about 45 KiB)
+// after three interim heads, and a field of 60,000 bytes.
+TEST(RelayHeads, HeadsWithinTheBoundPass)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    Servers servers;
+    const QByteArray body = patternBody(100000);
+    Reply manyFields = Reply::ok(body);
+    manyFields.fillerFields = 200;
+    manyFields.fillerValue = QByteArray(200, 'f');
+    manyFields.interimHeads = 3;
+    Reply longField = Reply::ok(body);
+    longField.fillerFields = 1;
+    longField.fillerValue = QByteArray(60000, 'l');
+    for (HttpTestServer* server : servers.each()) {
+        for (const Reply& reply : {manyFields, longField}) {
+            SCOPED_TRACE(server->baseUrl().toStdString() + (reply.interimHeads ? ", many fields" : ", a long field"));
+            server->setRoute("/near", reply);
+            const QString target = dir.filePath("near");
+            QHttpDownLoadS dl;
+            Recorder rec(dl);
+            ASSERT_TRUE(dl.setUrlAndFilePath(server->url("/near"), target));
+            ASSERT_TRUE(dl.startDownLoads(true));
+            EXPECT_EQ(rec.events, QStringList{"finish"});
+            EXPECT_TRUE(readFile(target) == body);
+        }
+    }
+}
+
+// The host hears its own name; a redirect from http to https goes on through
+// the relay's TLS; a certificate that is not trusted ends the transfer as a
+// network error before any request is sent.
+TEST(RelayHeads, HttpsNamesTheHostAndRefusesAnUntrustedCertificate)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    Servers servers;
+    if (!servers.haveTls)
+        GTEST_SKIP() << "no TLS here";
+    const QByteArray body = patternBody(300000);
+    servers.tls.setRoute("/file", body);
+    servers.plain.setRoute("/up", Reply::redirect(servers.tls.url("/file").toEncoded()));
+    {
+        QHttpDownLoadS dl;
+        dl.m_bFollowRedirects = true;
+        Recorder rec(dl);
+        QUrl start = servers.plain.url("/up");
+        start.setHost(QStringLiteral("localhost"));
+        ASSERT_TRUE(dl.setUrlAndFilePath(start, dir.filePath("file")));
+        ASSERT_TRUE(dl.startDownLoads(true));
+        EXPECT_EQ(rec.events, QStringList{"finish"});
+        EXPECT_TRUE(readFile(dir.filePath("file")) == body);
+        EXPECT_EQ(servers.plain.requests("/up").value(0).header("Host"),
+                  "localhost:" + QByteArray::number(servers.plain.port()));
+        EXPECT_EQ(servers.tls.requests("/file").value(0).header("Host"),
+                  "127.0.0.1:" + QByteArray::number(servers.tls.port()));
+    }
+    const TestCertificate stranger = makeTestCertificate();
+    ASSERT_TRUE(stranger.valid());
+    HttpTestServer untrusted;
+    untrusted.useTls(stranger.certificatePem, stranger.keyPem);
+    untrusted.setRoute("/file", body);
+    QHttpDownLoadS dl;
+    Recorder rec(dl);
+    ASSERT_TRUE(dl.setUrlAndFilePath(untrusted.url("/file"), dir.filePath("untrusted")));
+    ASSERT_TRUE(dl.startDownLoads(true));
+    EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+    EXPECT_EQ(QFileInfo(dir.filePath("untrusted")).size(), 0);
+    EXPECT_EQ(untrusted.requestCount(), 0);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Reads the answers of a host on one connection as Qt's HTTP layer will read
+// them, so that the relay can hold back what that layer must never see and
+// count exactly the bodies it will take:
+// - a head (status line and fields, together with the interim "100 Continue"
+//   heads before it) goes on only once it is complete, and only within
+//   kHeadBytes and kHeadLines: past them the answer is refused. Qt copies a
+//   head into its reply at a cost that grows with the square of its fields,
+//   and reads a head byte by byte until it ends;
+// - the body is framed as Qt frames it: no body for a 1xx, 204 or 304 answer,
+//   an answer to HEAD or a length of 0; else chunked when a
+//   Transfer-Encoding names "chunked", else by Content-Length (every one of
+//   them the same number in plain digits, or the answer is refused), else up
+//   to the end of the connection;
+// - chunked bodies go on with their size lines written plainly (extensions
+//   dropped) and without trailers; a size line is bounded.
+// Body bytes are never looked at one by one: they go on in the slices they
+// arrived in, counted by the sink first.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <deque>
+
+class AnswerSink
+{
+public:
+    virtual ~AnswerSink() = default;
+    // Bytes for the consumer, in order.
+    virtual void forward(const char* data, qint64 size) = 0;
+    // `size` body bytes of an answer with `status` are next; how many of them
+    // may go on (fewer ends the transfer).
+    virtual qint64 admitBody(int status, qint64 size) = 0;
+};
+
+class AnswerScanner
+{
+public:
+    static constexpr int kHeadBytes = 64 * 1024;   // per answer, interim heads included
+    static constexpr int kHeadLines = 256;         // status lines and fields alike
+    static constexpr int kChunkLine = 1024;
+
+    enum class Result { More, Refused, Cut };
+
+    // A request went out; its answer comes after those of the earlier ones.
+    void requestSent(bool headRequest) { m_pending.push_back(headRequest); }
+    // Reads `size` bytes from the host.
+    Result feed(const char* data, qint64 size, AnswerSink& sink);
+    // Between answers, with none owed: the connection carries nothing now.
+    bool idle() const { return m_state == State::Status && m_head.isEmpty() && m_pending.empty(); }
+    // Why feed() refused the answer.
+    QString fault() const { return m_fault; }
+
+private:
+    enum class State { Status, Fields, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };
+
+    Result refuse(const QString& why);
+    // A line of the head in m_head from m_lineStart on is complete.
+    bool headLine(AnswerSink& sink);
+    bool headEnded(AnswerSink& sink);
+    // Takes bytes up to and including a line end into `line`; false when the
+    // line has not ended yet.
+    bool takeLine(const char* data, qint64 size, qint64& pos, QByteArray& line, int bound, bool& tooLong);
+    Result body(const char* data, qint64 size, qint64& pos, AnswerSink& sink);
+    void answerDone();
+
+    std::deque<bool> m_pending;   // one per request sent: whether it was HEAD
+    State m_state = State::Status;
+    QByteArray m_head;            // the head read so far (status line and fields)
+    int m_lineStart = 0;
+    int m_headBytes = 0;          // of this answer, interim heads included
+    int m_headLines = 0;
+    int m_status = 0;
+    bool m_headRequest = false;
+    QList<QByteArray> m_lengths;  // every Content-Length value
+    QByteArray m_transferEncoding;
+    int m_lastField = 0;          // 1 Content-Length, 2 Transfer-Encoding, 0 another, -1 none yet
+    qint64 m_remaining = 0;       // body (or chunk) bytes still to come
+    QByteArray m_line;            // a chunk size line, a chunk's end or a trailer so far
+    QString m_fault;
+};
