@@ -56,7 +56,8 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
                 return;
             const QPersistentModelIndex cell(t->model()->index(row, column));
             Notify([cell, signal](ListBox& control, ListBoxImpl& impl) {
-                ListBoxQt* now = impl.Table();
+                // Rows added meanwhile count in the row reported.
+                ListBoxQt* now = impl.GetWidget();
                 QTableWidgetItem* item = now && cell.isValid() ? now->item(cell.row(), cell.column()) : nullptr;
                 if (item)
                     (control.*signal).Emit(item->row());
@@ -384,6 +385,9 @@ void ListBoxImpl::AddButtonColumn()
     ListBoxQt* table = table_.Get();
     if (!table || rowButtonImage.isNull())
         return;
+    // Selection changes Qt makes while the column goes in are reported once
+    // it is in (see RemoveButtonColumn).
+    const SelectionReportHold quiet(*this);
     QHeaderView* header = table->horizontalHeader();
     if (header->sortIndicatorSection() >= columnCount) {
         // The button column never sorts.
@@ -407,6 +411,17 @@ void ListBoxImpl::RemoveButtonColumn()
     ListBoxQt* table = table_.Get();
     if (!table || rowButtonImage.isNull())
         return;
+    // Qt moves a current cell out of a column it removes from inside the
+    // removal, and in single selection selects the cell's row: a handler
+    // that changed the rows there would break the table. The current cell
+    // goes to the row's first cell beforehand, selecting nothing, and any
+    // selection change is reported once the column is gone.
+    const SelectionReportHold quiet(*this);
+    const QModelIndex current = table->currentIndex();
+    if (current.isValid() && current.column() >= columnCount) {
+        table->selectionModel()->setCurrentIndex(table->model()->index(current.row(), 0),
+                                                 QItemSelectionModel::NoUpdate);
+    }
     rowButtonImage = QImage();
     table->setColumnCount(columnCount);
     for (int column = 0; column < columnCount; ++column)
@@ -615,8 +630,8 @@ void ListBoxImpl::ReportCellChanged(const QPersistentModelIndex& cell)
 {
     Notify([cell](ListBox& control, ListBoxImpl& impl) {
         // A cell whose row went, or that left its place, has no row to
-        // report.
-        ListBoxQt* table = impl.Table();
+        // report; rows added meanwhile count in the row reported.
+        ListBoxQt* table = impl.GetWidget();
         if (table && cell.isValid() && table->item(cell.row(), cell.column()) && !table->signalsBlocked())
             control.OnItemChanged.Emit(cell.row());
     });
