@@ -252,6 +252,14 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         return;
     }
     const EmissionHold hold(HoldOwner(control));
+    // The handlers wait for the end of the event (see DeferringHandlers);
+    // a sort function the list's own changes call is the caller's code
+    // all the same.
+    const QPointer<ListBoxQt> alive(this);
+    const auto basePress = [&] {
+        if (alive)
+            QTableWidget::mousePressEvent(event);
+    };
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
     unsigned flags = 0;
     int column = -1;
@@ -262,7 +270,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     if (multi)
         NotifyOwner(control, &ListBox::OnSelectionBegin);
     if (!(control = owner)) {
-        QTableWidget::mousePressEvent(event);
+        basePress();
         return;
     }
     hit = hitAt.isValid() ? item(hitAt.row(), hitAt.column()) : nullptr;
@@ -275,7 +283,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         }
         pressedOnSelection = selectItemOnSetFocus;
         hadFocus = true;
-        QTableWidget::mousePressEvent(event);
+        basePress();
         return;
     }
     const int row = hit->row();
@@ -289,7 +297,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
             setUpdatesEnabled(true);
             // The selection's handlers may have taken the control away.
             if (!(control = owner)) {
-                QTableWidget::mousePressEvent(event);
+                basePress();
                 return;
             }
         }
@@ -316,8 +324,10 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     default:
         break;
     }
+    if (!alive)
+        return;
     hadFocus = true;
-    QTableWidget::mousePressEvent(event);
+    basePress();
 }
 
 void ListBoxQt::mouseMoveEvent(QMouseEvent* event)
@@ -393,9 +403,13 @@ void ListBoxQt::focusInEvent(QFocusEvent* event)
         return;
     const int row = currentRow();
     if (model()->index(row, 0).isValid()) {
+        // The selection's handlers run once Qt is done with the focus
+        // change (see DeferringHandlers).
+        const QPointer<ListBoxQt> alive(this);
         selectingOnFocus = true;
         control->SetSel(row, true);
-        selectingOnFocus = false;
+        if (alive)
+            selectingOnFocus = false;
     }
 }
 
