@@ -271,21 +271,57 @@ void PlainRowHeader::updateGeometries()
     PlainRowHeights::Layout now;
     const unsigned rows = static_cast<unsigned>(count());
     if (measured_ && rows >= 2 && measuring_ - passStart_ >= rows && rows_ &&
-        rows_->RowHeights().Asked() - askedStart_ >= rows - 1 && LayoutNow(&now) && now == layout_)
+        rows_->RowHeights().Asked() - askedStart_ >= rows - 1 && LayoutNow(&now) && now == layout_ &&
+        SizesAreMeasured())
         return;
     QHeaderView::updateGeometries();
+}
+
+bool PlainRowHeader::SizesAreMeasured() const
+{
+    // The questions above may have come from anyone (a caller reading every
+    // row's height and label size looks like a measuring of them all) while
+    // the rows kept the sizes of an earlier layout: each row's size is
+    // compared with what a measuring now gives it, as Qt works it out. The
+    // heights kept for plain rows are read directly (the first row's
+    // question decides whether they still hold), other rows are measured;
+    // a label as by a measuring.
+    const int minimum = minimumSectionSize();
+    const int maximum = maximumSectionSize();
+    const int sections = count();
+    const bool plainLabels = plain_.isValid() && plainLook_.Is(*this);
+    const PlainRowHeights& heights = rows_->RowHeights();
+    for (int visual = 0; visual < sections; ++visual) {
+        const int logical = logicalIndex(visual);
+        int label = 0;
+        if (plainLabels && !table_->verticalHeaderItem(logical)) {
+            label = qBound(minimum, plain_.height(), maximum);
+        } else {
+            verifying_ = true;
+            label = sectionSizeHint(logical);
+            verifying_ = false;
+        }
+        int content = visual == 0 ? 0 : heights.KeptHeight(logical);
+        if (content == 0)
+            content = rows_->ContentHeight(logical);
+        if (qBound(minimum, std::max(content, label), maximum) != sectionSize(logical))
+            return false;
+    }
+    return true;
 }
 
 QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
 {
     // Qt measures the rows in their order, all at once: the first starts a
     // measuring of them all, by the layout there is then.
-    if (visualIndex(logicalIndex) == 0) {
-        passStart_ = measuring_;
-        askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
-        measured_ = LayoutNow(&layout_);
+    if (!verifying_) {
+        if (visualIndex(logicalIndex) == 0) {
+            passStart_ = measuring_;
+            askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
+            measured_ = LayoutNow(&layout_);
+        }
+        ++measuring_;
     }
-    ++measuring_;
     // Shown, each label's own width counts; off, as in a plain table.
     const QAbstractItemModel* labels = model();
     if (!isHidden() || !labels || (rows_ && !rows_->RowHeights().Enabled()))

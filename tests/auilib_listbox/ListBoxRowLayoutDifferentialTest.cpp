@@ -456,8 +456,22 @@ TEST(ListBoxRowLayoutDifferential, HiddenColumnsGridAndWideTables)
     const auto precision = [](int columns) {
         return Change([columns](Side& side) { side.Table()->verticalHeader()->setResizeContentsPrecision(columns); });
     };
+    const auto height = [](int pixels) {
+        return Change([pixels](Side& side) { side.Table()->resize(side.Table()->width(), pixels); });
+    };
     const auto scroll = [](int value) {
         return Change([value](Side& side) { side.Table()->horizontalScrollBar()->setValue(value); });
+    };
+    // Someone asks every row's height of the table and of the row header
+    // (as a layout would) before the table lays the rows out again.
+    const auto asked = [](const Change& change) {
+        return Change([change](Side& side) {
+            change(side);
+            for (int row = 0; row < side.Table()->rowCount(); ++row) {
+                side.Table()->sizeHintForRow(row);
+                side.Table()->verticalHeader()->sectionSizeHint(row);
+            }
+        });
     };
     const struct {
         const char* name;
@@ -465,6 +479,11 @@ TEST(ListBoxRowLayoutDifferential, HiddenColumnsGridAndWideTables)
         std::vector<Change> steps;
     } cases[] = {
         {"a tall cell's column hidden, shown again", 2, {hide(1, true), hide(1, false), hide(1, true)}},
+        {"a tall cell's column hidden, every row asked for before the layout", 2,
+         {asked(hide(1, true)), asked(hide(1, false)), asked(grid(true)), asked(cellFont(1, 1)),
+          asked(hide(1, true))}},
+        {"the grid switched, every row asked for, then a layout", 2,
+         {asked(grid(true)), height(190), asked(grid(false)), height(200)}},
         {"a cell with its own font, its column hidden", 2, {cellFont(1, 1), hide(1, true), hide(1, false)}},
         {"the grid switched on and off", 2, {grid(true), grid(false), grid(true)}},
         {"the grid switched with a column hidden", 3, {hide(1, true), grid(true), hide(1, false), grid(false)}},

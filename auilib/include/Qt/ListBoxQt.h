@@ -93,6 +93,7 @@ public:
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
     bool Editing() const override { return state() == EditingState; }
+    int ContentHeight(int row) const override { return sizeHintForRow(row); }
 
 private:
     struct HandlerQueue {

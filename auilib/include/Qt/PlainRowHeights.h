@@ -116,6 +116,13 @@ public:
     bool Enabled() const { return enabled_; }
     // Counts the rows asked for.
     unsigned Asked() const { return asked_; }
+    // The height Height gave row since the rows last changed, 0 when none
+    // is kept (a row measured each time, or not asked for yet). Height
+    // decides whether the kept ones still hold: ask it first.
+    int KeptHeight(int row) const
+    {
+        return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)] : 0;
+    }
 
 private:
     // The visual columns in view, from which the table's measuring of a
@@ -153,6 +160,8 @@ public:
     virtual PlainRowHeights& RowHeights() const = 0;
     // An editor is open.
     virtual bool Editing() const = 0;
+    // The height the table's measuring gives row (its sizeHintForRow).
+    virtual int ContentHeight(int row) const = 0;
 
 protected:
     ~PlainRowTable() = default;
@@ -187,6 +196,8 @@ protected:
 private:
     // False while Qt's measuring is left alone.
     bool LayoutNow(PlainRowHeights::Layout* layout) const;
+    // Every row has the size a measuring of them all would give it now.
+    bool SizesAreMeasured() const;
 
     const QTableWidget* table_;
     PlainRowTable* rows_;
@@ -201,6 +212,8 @@ private:
     mutable unsigned measuring_ = 0;
     mutable unsigned passStart_ = 0;
     mutable unsigned askedStart_ = 0;
+    // SizesAreMeasured asks a label's size: no measuring of the rows.
+    mutable bool verifying_ = false;
 };
 
 } // namespace AUILib
