@@ -19,9 +19,10 @@
 // are dropped and only a clean run is asked for.
 //
 // Beside the seeds, fixed sequences (ScriptedCases) are played the same
-// way, each with what some of its steps must say.
+// way, each with what some of its steps must say, and drawn sequences that
+// once ended the process, cut down (FoundSequences).
 //
-// The fixed seeds run under ctest. More by hand:
+// These run under ctest. More seeds by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
 //   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
