@@ -6,6 +6,10 @@
 //   (a doubling must stay near linear);
 // - unsorted: AddItem per row against a QTableWidget given its row count
 //   first and then its cells.
+// - wide: a list of 1000 columns and 1000 rows of short texts, fill and first
+//   paint, against a QTableWidget filled alike whose rows are fitted to
+//   their contents once (resizeRowsToContents); the list box fits them at
+//   every layout.
 // Beside them, for reference, the floor: a QTableView over a small model of
 // a sorted vector. The cases run in nine interleaved rounds; each counts
 // its best round (on a shared machine a single fill's time varies several
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <list>
 #include <map>
 #include <memory>
 #include <random>
@@ -129,6 +134,48 @@ void ModelFill(coldrun::Meter& meter)
     coldrun::ShowAndPaint(window.get(), view->viewport());
 }
 
+const int kWide = 1000;
+
+std::wstring WideText(int row, int column)
+{
+    return std::to_wstring(row) + L"." + std::to_wstring(column);
+}
+
+void ListBoxWide(coldrun::Meter& meter)
+{
+    meter.Start();
+    auto window = Window();
+    AUILib::ListBox list;
+    list.Create(window.get());
+    list.GetImpl()->GetWidget()->setGeometry(0, 0, 400, 600);
+    list.SetColumnsCount(kWide);
+    for (int row = 0; row < kWide; ++row) {
+        std::list<std::wstring> texts;
+        for (int column = 0; column < kWide; ++column)
+            texts.push_back(WideText(row, column));
+        list.AddItemEx(texts);
+    }
+    coldrun::ShowAndPaint(window.get(), list.GetImpl()->GetWidget()->viewport());
+    if (list.Count() != kWide || list.GetItem(kWide - 1, kWide - 1) != WideText(kWide - 1, kWide - 1))
+        std::exit(1);
+}
+
+void TableWidgetWide(coldrun::Meter& meter)
+{
+    meter.Start();
+    auto window = Window();
+    auto* table = new QTableWidget(kWide, kWide, window.get());
+    table->setGeometry(0, 0, 400, 600);
+    for (int row = 0; row < kWide; ++row) {
+        for (int column = 0; column < kWide; ++column)
+            table->setItem(row, column, new QTableWidgetItem(QString::fromStdWString(WideText(row, column))));
+    }
+    table->resizeRowsToContents();
+    coldrun::ShowAndPaint(window.get(), table->viewport());
+    if (table->rowCount() != kWide)
+        std::exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +191,8 @@ int main(int argc, char** argv)
         {"tablewidget_sorted_once", [](coldrun::Meter& m) { TableWidgetFill(m, true); }},
         {"tablewidget_row_count", [](coldrun::Meter& m) { TableWidgetFill(m, false); }},
         {"model_floor", [](coldrun::Meter& m) { ModelFill(m); }},
+        {"listbox_wide", [](coldrun::Meter& m) { ListBoxWide(m); }},
+        {"tablewidget_wide_fitted_once", [](coldrun::Meter& m) { TableWidgetWide(m); }},
     };
     if (coldrun::RunCaseIfAsked(argc, argv, cases))
         return 0;
@@ -168,5 +217,11 @@ int main(int argc, char** argv)
                     kRows, unsorted, unsortedPeer, 2.0);
     coldrun::Report("Sorted list box against a model over a sorted vector (floor)", "listbox/sorted_fill_vs_floor",
                     kRows, sorted, floor, 0);
+
+    // Seconds per fill: three rounds.
+    std::map<std::string, coldrun::Result> wide =
+        coldrun::ColdRunsInterleaved({"tablewidget_wide_fitted_once", "listbox_wide"}, 3);
+    coldrun::Report("1000 x 1000 list box against QTableWidget fitted once", "listbox/wide_fill_vs_fitted_once",
+                    static_cast<long>(kWide) * kWide, wide["listbox_wide"], wide["tablewidget_wide_fitted_once"], 1.0);
     return 0;
 }

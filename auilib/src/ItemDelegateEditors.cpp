@@ -85,7 +85,9 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             PrepareEditor(widget, option, index);
             const std::shared_ptr<ComboBox> editor = comboEditor;
             if (control)
-                control->OnCellEditorCreated.Emit(row, column, editor.get());
+                owner->Notify([row, column, editor](ListBox& list, ListBoxImpl&) {
+                    list.OnCellEditorCreated.Emit(row, column, editor.get());
+                });
             return WidgetOf(editor.get());
         }
         comboEditor.reset();
@@ -115,9 +117,12 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     // A handler may delete the table, and this delegate with it.
     const QPointer<const ItemDelegate> alive(this);
     if (control && editable != ListBox::EditableAllColumns)
-        control->OnEditorCreated.Emit(row, editor.get());
-    if (control && alive && owner)
-        control->OnCellEditorCreated.Emit(row, column, editor.get());
+        owner->Notify([row, editor](ListBox& list, ListBoxImpl&) { list.OnEditorCreated.Emit(row, editor.get()); });
+    if (control && alive && owner) {
+        owner->Notify([row, column, editor](ListBox& list, ListBoxImpl&) {
+            list.OnCellEditorCreated.Emit(row, column, editor.get());
+        });
+    }
     return alive ? WidgetOf(editor.get()) : nullptr;
 }
 

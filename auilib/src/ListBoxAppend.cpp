@@ -169,7 +169,7 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
         if (at < 0 || !(control = Owner()))
             break;
         const EmissionHold hold(control->GetBaseImpl());
-        control->OnItemChanged.Emit(at);
+        Notify([at](ListBox& owner, ListBoxImpl&) { owner.OnItemChanged.Emit(at); });
     }
     return rowOf(0);
 }

@@ -47,17 +47,21 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
     table->setWordWrap(false);
     table->setTabKeyNavigation(false);
 
-    // A click reaches the handlers only on a cell that holds an item.
+    // A click reaches the handlers only on a cell that holds an item; they
+    // hear of the row the cell has when they are called.
     const auto emitOnItem = [this](Signal<int> ListBox::*signal) {
         return [this, signal](int row, int column) {
             ListBoxQt* t = table_.Get();
-            ListBox* control = Owner();
-            if (!t || !control)
+            if (!t || !t->item(row, column))
                 return;
-            if (QTableWidgetItem* item = t->item(row, column)) {
-                const EmissionHold hold(control->GetBaseImpl());
-                (control->*signal).Emit(item->row());
-            }
+            const QPersistentModelIndex cell(t->model()->index(row, column));
+            Notify([cell, signal](ListBox& control, ListBoxImpl& impl) {
+                // Rows added meanwhile count in the row reported.
+                ListBoxQt* now = impl.GetWidget();
+                QTableWidgetItem* item = now && cell.isValid() ? now->item(cell.row(), cell.column()) : nullptr;
+                if (item)
+                    (control.*signal).Emit(item->row());
+            });
         };
     };
     table_.Connect(table, &QTableWidget::cellClicked, emitOnItem(&ListBox::OnItemClicked));
@@ -96,11 +100,7 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
     // table still has the order the waiting rows were placed by.
     table_.Connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, [this] { FlushPending(); });
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionClicked, [this](int column) {
-        ListBox* control = Owner();
-        if (!control)
-            return;
-        const EmissionHold hold(control->GetBaseImpl());
-        control->OnHeaderClicked.Emit(column);
+        Notify([column](ListBox& control, ListBoxImpl&) { control.OnHeaderClicked.Emit(column); });
     });
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionResized, [this](int column, int, int newSize) {
         // The widths are rebuilt after the count when the columns change.
@@ -235,12 +235,12 @@ void ListBoxImpl::ClearSelection()
         return;
     const EmissionHold hold(control ? control->GetBaseImpl() : nullptr);
     const bool multi = !singleSelection;
-    if (multi && control)
-        control->OnSelectionBegin.Emit();
+    if (multi)
+        Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionBegin.Emit(); });
     if ((table = table_.Get()))
         table->clearSelection();
-    if (multi && (control = Owner()))
-        control->OnSelectionEnd.Emit();
+    if (multi && Owner())
+        Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionEnd.Emit(); });
 }
 
 void ListBoxImpl::Clear()
@@ -385,6 +385,9 @@ void ListBoxImpl::AddButtonColumn()
     ListBoxQt* table = table_.Get();
     if (!table || rowButtonImage.isNull())
         return;
+    // Selection changes Qt makes while the column goes in are reported once
+    // it is in (see RemoveButtonColumn).
+    const SelectionReportHold quiet(*this);
     QHeaderView* header = table->horizontalHeader();
     if (header->sortIndicatorSection() >= columnCount) {
         // The button column never sorts.
@@ -408,6 +411,17 @@ void ListBoxImpl::RemoveButtonColumn()
     ListBoxQt* table = table_.Get();
     if (!table || rowButtonImage.isNull())
         return;
+    // Qt moves a current cell out of a column it removes from inside the
+    // removal, and in single selection selects the cell's row: a handler
+    // that changed the rows there would break the table. The current cell
+    // goes to the row's first cell beforehand, selecting nothing, and any
+    // selection change is reported once the column is gone.
+    const SelectionReportHold quiet(*this);
+    const QModelIndex current = table->currentIndex();
+    if (current.isValid() && current.column() >= columnCount) {
+        table->selectionModel()->setCurrentIndex(table->model()->index(current.row(), 0),
+                                                 QItemSelectionModel::NoUpdate);
+    }
     rowButtonImage = QImage();
     table->setColumnCount(columnCount);
     for (int column = 0; column < columnCount; ++column)
@@ -574,12 +588,12 @@ void ListBoxImpl::OnSelectionChangedByTable()
             changed.push_back(row);
     }
     for (int row : changed) {
-        if (!(control = Owner()))
+        if (!Owner())
             return;
-        control->OnRowSelectionChanged.Emit(row);
-        if (!(control = Owner()))
+        Notify([row](ListBox& owner, ListBoxImpl&) { owner.OnRowSelectionChanged.Emit(row); });
+        if (!Owner())
             return;
-        control->OnSelectionChanged.Emit();
+        Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionChanged.Emit(); });
     }
     ListBoxQt* table = table_.Get();
     if (!table)
@@ -609,8 +623,41 @@ void ListBoxImpl::OnCellChangedByTable(const QModelIndex& cell)
         heldChanges_.emplace_back(cell);
         return;
     }
-    const EmissionHold hold(control->GetBaseImpl());
-    control->OnItemChanged.Emit(cell.row());
+    ReportCellChanged(QPersistentModelIndex(cell));
+}
+
+void ListBoxImpl::ReportCellChanged(const QPersistentModelIndex& cell)
+{
+    Notify([cell](ListBox& control, ListBoxImpl& impl) {
+        // A cell whose row went, or that left its place, has no row to
+        // report; rows added meanwhile count in the row reported.
+        ListBoxQt* table = impl.GetWidget();
+        if (table && cell.isValid() && table->item(cell.row(), cell.column()) && !table->signalsBlocked())
+            control.OnItemChanged.Emit(cell.row());
+    });
+}
+
+void ListBoxImpl::Notify(std::function<void(ListBox&, ListBoxImpl&)> fire)
+{
+    ListBox* control = Owner();
+    if (!control)
+        return;
+    std::shared_ptr<ListBoxImpl> self = std::static_pointer_cast<ListBoxImpl>(control->GetBaseImpl());
+    ListBoxQt* table = table_.Get();
+    if (table && table->DeferringHandlers()) {
+        table->DeferHandler([weak = std::weak_ptr<ListBoxImpl>(self), fire = std::move(fire)] {
+            std::shared_ptr<ListBoxImpl> impl = weak.lock();
+            ListBox* owner = impl ? impl->Owner() : nullptr;
+            if (!owner)
+                return;
+            ListBoxImpl& held = *impl;
+            const EmissionHold hold(std::move(impl));
+            fire(*owner, held);
+        });
+        return;
+    }
+    const EmissionHold hold(std::move(self));
+    fire(*control, *this);
 }
 
 void ListBoxImpl::PassOnHeldReports()
@@ -618,19 +665,18 @@ void ListBoxImpl::PassOnHeldReports()
     // Handlers run with nothing held: what they change is reported at the
     // end of their own operations.
     const std::vector<QPersistentModelIndex> changes = std::exchange(heldChanges_, {});
+    ListBox* control = Owner();
+    const EmissionHold hold(control ? control->GetBaseImpl() : nullptr);
     for (const QPersistentModelIndex& cell : changes) {
-        ListBox* control = Owner();
-        ListBoxQt* table = table_.Get();
-        if (!control || !table) {
+        if (!Owner() || !table_.Get()) {
             selectionMissed_ = false;
             return;
         }
-        // A cell whose row went, or that left its place, has no row to
-        // report.
-        if (!cell.isValid() || !table->item(cell.row(), cell.column()) || table->signalsBlocked())
-            continue;
-        const EmissionHold hold(control->GetBaseImpl());
-        control->OnItemChanged.Emit(cell.row());
+        ReportCellChanged(cell);
+    }
+    if (!Owner() || !table_.Get()) {
+        selectionMissed_ = false;
+        return;
     }
     if (selectionHeld_ == 0 && changesHeld_ == 0 && std::exchange(selectionMissed_, false))
         OnSelectionChangedByTable();
@@ -647,15 +693,16 @@ void ListBoxImpl::OnCloseEditor()
     const int row = editRow;
     const int column = editColumn;
     if (editItems != ListBox::EditableAllColumns)
-        control->OnEditFinished.Emit(row);
+        Notify([row](ListBox& owner, ListBoxImpl&) { owner.OnEditFinished.Emit(row); });
     ListBoxQt* table = table_.Get();
     if (!table || !delegate || table->itemDelegate() != delegate.data())
         return;
-    QTableWidgetItem* cell = table->item(row, column);
-    const std::wstring after = cell ? ToWide(cell->text()) : std::wstring();
     const std::wstring before = delegate->textBeforeEdit;
-    if ((control = Owner()))
-        control->OnCellEdited.Emit(row, column, before, after);
+    Notify([row, column, before](ListBox& owner, ListBoxImpl& impl) {
+        ListBoxQt* now = impl.Table();
+        QTableWidgetItem* cell = now ? now->item(row, column) : nullptr;
+        owner.OnCellEdited.Emit(row, column, before, cell ? ToWide(cell->text()) : std::wstring());
+    });
     if (!delegate || !table_.Get())
         return;
     ApplySelectionDisplay(delegate->showSelection);

@@ -5,6 +5,7 @@
 #include "ListBoxImplQt.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -32,7 +33,71 @@ std::shared_ptr<BaseImpl> HoldOwner(ListBox* owner) { return owner ? owner->GetB
 
 bool CheckBoxesShown(ListBox* owner) { return owner && owner->GetCheckMode() != ListBox::CheckNone; }
 
+// Fires a signal of the control the way its other handlers are called (see
+// ListBoxQt::DeferringHandlers).
+void NotifyOwner(ListBox* control, Signal<> ListBox::*signal)
+{
+    if (ListBoxImpl* impl = control ? control->GetImpl() : nullptr)
+        impl->Notify([signal](ListBox& owner, ListBoxImpl&) { (owner.*signal).Emit(); });
+}
+
+// Events after which nothing of Qt's touches the table: the handlers that
+// waited for their end run at once.
+bool EndsWithTheTable(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+ListBoxQt::EventScope::EventScope(ListBoxQt& table, QEvent* event)
+    : queue_(table.handlers_), table_(&table), event_(event)
+{
+    ++queue_->depth;
+}
+
+ListBoxQt::EventScope::~EventScope()
+{
+    if (--queue_->depth == 0 && !queue_->calls.empty()) {
+        if (EndsWithTheTable(event_->type())) {
+            RunHandlers(queue_);
+        } else if (!queue_->posted) {
+            // The queue is the call's own: it runs whether the table lives
+            // or not.
+            queue_->posted = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [queue = queue_] { RunHandlers(queue); }, Qt::QueuedConnection);
+        }
+    }
+    // The table went with its window: the event is not passed on to the
+    // parents, which went too.
+    if (!table_)
+        event_->accept();
+}
+
+void ListBoxQt::RunHandlers(const std::shared_ptr<HandlerQueue>& queue)
+{
+    queue->posted = false;
+    // A handler's own changes are reported to the handlers at once (no
+    // event of the table is under way); an event it causes runs those
+    // still waiting at its end, in their order.
+    while (queue->depth == 0 && !queue->calls.empty()) {
+        const std::function<void()> call = std::move(queue->calls.front());
+        queue->calls.pop_front();
+        call();
+    }
+}
 
 ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 {
@@ -187,6 +252,14 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         return;
     }
     const EmissionHold hold(HoldOwner(control));
+    // The handlers wait for the end of the event (see DeferringHandlers);
+    // a sort function the list's own changes call is the caller's code
+    // all the same.
+    const QPointer<ListBoxQt> alive(this);
+    const auto basePress = [&] {
+        if (alive)
+            QTableWidget::mousePressEvent(event);
+    };
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
     unsigned flags = 0;
     int column = -1;
@@ -195,9 +268,9 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     const QPersistentModelIndex hitAt(hit ? indexAt(at) : QModelIndex());
     const bool multi = !control->IsSingleSelection();
     if (multi)
-        control->OnSelectionBegin.Emit();
+        NotifyOwner(control, &ListBox::OnSelectionBegin);
     if (!(control = owner)) {
-        QTableWidget::mousePressEvent(event);
+        basePress();
         return;
     }
     hit = hitAt.isValid() ? item(hitAt.row(), hitAt.column()) : nullptr;
@@ -210,7 +283,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
         }
         pressedOnSelection = selectItemOnSetFocus;
         hadFocus = true;
-        QTableWidget::mousePressEvent(event);
+        basePress();
         return;
     }
     const int row = hit->row();
@@ -224,7 +297,7 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
             setUpdatesEnabled(true);
             // The selection's handlers may have taken the control away.
             if (!(control = owner)) {
-                QTableWidget::mousePressEvent(event);
+                basePress();
                 return;
             }
         }
@@ -251,8 +324,10 @@ void ListBoxQt::mousePressEvent(QMouseEvent* event)
     default:
         break;
     }
+    if (!alive)
+        return;
     hadFocus = true;
-    QTableWidget::mousePressEvent(event);
+    basePress();
 }
 
 void ListBoxQt::mouseMoveEvent(QMouseEvent* event)
@@ -284,7 +359,7 @@ void ListBoxQt::mouseReleaseEvent(QMouseEvent* event)
             return;
     }
     if (multi && (control = owner))
-        control->OnSelectionEnd.Emit();
+        NotifyOwner(control, &ListBox::OnSelectionEnd);
     leftButtonMoved = false;
 }
 
@@ -302,7 +377,7 @@ void ListBoxQt::keyPressEvent(QKeyEvent* event)
     ListBox* control = owner;
     const EmissionHold hold(HoldOwner(control));
     if (control && !control->IsSingleSelection() && event->key() == Qt::Key_A)
-        control->OnSelectionBegin.Emit();
+        NotifyOwner(control, &ListBox::OnSelectionBegin);
     QTableWidget::keyPressEvent(event);
 }
 
@@ -311,7 +386,7 @@ void ListBoxQt::keyReleaseEvent(QKeyEvent* event)
     ListBox* control = owner;
     const EmissionHold hold(HoldOwner(control));
     if (control && !control->IsSingleSelection() && event->key() == Qt::Key_A)
-        control->OnSelectionEnd.Emit();
+        NotifyOwner(control, &ListBox::OnSelectionEnd);
     QTableWidget::keyReleaseEvent(event);
 }
 
@@ -328,9 +403,13 @@ void ListBoxQt::focusInEvent(QFocusEvent* event)
         return;
     const int row = currentRow();
     if (model()->index(row, 0).isValid()) {
+        // The selection's handlers run once Qt is done with the focus
+        // change (see DeferringHandlers).
+        const QPointer<ListBoxQt> alive(this);
         selectingOnFocus = true;
         control->SetSel(row, true);
-        selectingOnFocus = false;
+        if (alive)
+            selectingOnFocus = false;
     }
 }
 
@@ -354,12 +433,14 @@ void ListBoxQt::FlushOwnerRows()
 
 bool ListBoxQt::event(QEvent* event)
 {
+    const EventScope scope(*this, event);
     FlushOwnerRows();
     return QTableWidget::event(event);
 }
 
 bool ListBoxQt::viewportEvent(QEvent* event)
 {
+    const EventScope scope(*this, event);
     FlushOwnerRows();
     return QTableWidget::viewportEvent(event);
 }

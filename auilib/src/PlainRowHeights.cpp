@@ -13,9 +13,60 @@ namespace AUILib {
 
 namespace {
 
-// Three bits per column: its text (none, empty, some) and its check box.
-constexpr int kBitsPerColumn = 3;
-constexpr int kMaxColumns = 64 / kBitsPerColumn;
+// Visits the logical columns whose cells the table measures in a row, in
+// the order it does: those in view from left to right, then alternately
+// one more on the right and one on the left of them, until it has measured
+// the row header's precision of visible columns (all of them when that is
+// at least their number; those in view alone when it is 0). visit returns
+// false to stop.
+template <typename Visit>
+void ForEachMeasuredColumn(const QTableWidget& table, int left, int right, Visit&& visit)
+{
+    const QHeaderView* header = table.horizontalHeader();
+    const int precision = table.verticalHeader()->resizeContentsPrecision();
+    const bool anyHidden = header->hiddenSectionCount() > 0;
+    const auto shown = [&](int visual, int* logical) {
+        *logical = header->logicalIndex(visual);
+        return !anyHidden || !header->isSectionHidden(*logical);
+    };
+    int processed = 0;
+    int visual = left;
+    int logical = -1;
+    for (; visual <= right; ++visual) {
+        if (!shown(visual, &logical))
+            continue;
+        if (!visit(logical))
+            return;
+        if (++processed == precision)
+            break;
+    }
+    if (precision == 0)
+        return;
+    const int last = header->count() - 1;
+    int idxLeft = left;
+    int idxRight = visual - 1;
+    while (processed != precision && (idxLeft > 0 || idxRight < last)) {
+        logical = -1;
+        if ((processed % 2 && idxLeft > 0) || idxRight == last) {
+            while (idxLeft > 0) {
+                if (shown(--idxLeft, &logical))
+                    break;
+                logical = -1;
+            }
+        } else {
+            while (idxRight < last) {
+                if (shown(++idxRight, &logical))
+                    break;
+                logical = -1;
+            }
+        }
+        if (logical < 0)
+            continue;
+        if (!visit(logical))
+            return;
+        ++processed;
+    }
+}
 
 } // namespace
 
@@ -40,16 +91,12 @@ MeasuringLook::MeasuringLook(const QWidget* widget)
 
 bool PlainRowHeights::ShapeOf(const QTableWidget& table, int row, int left, int right, std::uint64_t* shape)
 {
-    const QHeaderView* header = table.horizontalHeader();
-    if (right - left + 1 > kMaxColumns)
-        return false;
-    std::uint64_t bits = 0;
-    int shift = 0;
-    for (int visual = left; visual <= right; ++visual, shift += kBitsPerColumn) {
-        const int column = header->logicalIndex(visual);
-        if (header->isSectionHidden(column))
-            continue;
-        std::uint64_t cellBits = 0;
+    // A bit per kind of cell met: its text (none, empty, some) and its
+    // check box give the kind.
+    std::uint64_t kinds = 0;
+    bool plain = true;
+    ForEachMeasuredColumn(table, left, right, [&](int column) {
+        unsigned kind = 0;
         if (const QTableWidgetItem* cell = table.item(row, column)) {
             if (const CustomQTableWidgetItem* custom = CustomQTableWidgetItem::Of(*cell)) {
                 // Kept by the cell as it changes: no lookup of its roles.
@@ -58,28 +105,28 @@ bool PlainRowHeights::ShapeOf(const QTableWidget& table, int row, int left, int 
                 if (text == CustomQTableWidgetItem::OtherText ||
                     (cellShape & (CustomQTableWidgetItem::HasPicture | CustomQTableWidgetItem::HasFont |
                                   CustomQTableWidgetItem::HasSizeHint)))
-                    return false;
-                cellBits = text | ((cellShape & CustomQTableWidgetItem::HasCheck) ? 4u : 0u);
-                bits |= cellBits << shift;
-                continue;
+                    return plain = false;
+                kind = text | ((cellShape & CustomQTableWidgetItem::HasCheck) ? 4u : 0u);
+            } else {
+                if (cell->data(Qt::DecorationRole).isValid() || cell->data(Qt::FontRole).isValid() ||
+                    cell->data(Qt::SizeHintRole).isValid())
+                    return plain = false;
+                const QVariant display = cell->data(Qt::DisplayRole);
+                if (!display.isNull()) {
+                    const QString text = display.toString();
+                    if (!IsPlainLine(text))
+                        return plain = false;
+                    kind = text.isEmpty() ? 1 : 2;
+                }
+                if (cell->data(Qt::CheckStateRole).isValid())
+                    kind |= 4;
             }
-            if (cell->data(Qt::DecorationRole).isValid() || cell->data(Qt::FontRole).isValid() ||
-                cell->data(Qt::SizeHintRole).isValid())
-                return false;
-            const QVariant display = cell->data(Qt::DisplayRole);
-            if (!display.isNull()) {
-                const QString text = display.toString();
-                if (!IsPlainLine(text))
-                    return false;
-                cellBits = text.isEmpty() ? 1 : 2;
-            }
-            if (cell->data(Qt::CheckStateRole).isValid())
-                cellBits |= 4;
         }
-        bits |= cellBits << shift;
-    }
-    *shape = bits;
-    return true;
+        kinds |= std::uint64_t(1) << kind;
+        return true;
+    });
+    *shape = kinds;
+    return plain;
 }
 
 bool PlainRowHeights::Layout::operator==(const Layout& other) const
@@ -93,34 +140,23 @@ bool PlainRowHeights::Layout::operator==(const Layout& other) const
            standard == other.standard && length == other.length && stretch == other.stretch;
 }
 
-bool PlainRowHeights::MeasuredColumns(const QTableWidget& table, int* left, int* right, std::uint64_t* hidden)
+void PlainRowHeights::MeasuredColumns(const QTableWidget& table, int* left, int* right, std::vector<int>* hidden)
 {
-    // The table measures the columns in view and then, alternately left
-    // and right of them, more up to the row header's precision: with no
-    // more columns than that, all of them; with a precision of 0, those in
-    // view alone.
     const QHeaderView* header = table.horizontalHeader();
     const int columns = header->count();
-    if (columns > 64)
-        return false;
     // A column hidden while the header sizes its sections to the view says
     // so only when it next lays them out: which are hidden is read here.
-    *hidden = 0;
-    for (int column = 0; column < columns; ++column)
-        *hidden |= header->isSectionHidden(column) ? std::uint64_t(1) << column : 0;
-    const int precision = table.verticalHeader()->resizeContentsPrecision();
-    if (precision == 0) {
-        *left = std::max(0, header->visualIndexAt(0));
-        *right = header->visualIndexAt(table.viewport()->width());
-        if (*right == -1)
-            *right = columns - 1;
-        return true;
+    hidden->clear();
+    if (header->hiddenSectionCount() > 0) {
+        for (int column = 0; column < columns; ++column) {
+            if (header->isSectionHidden(column))
+                hidden->push_back(column);
+        }
     }
-    if (precision > 0 && precision < columns)
-        return false;
-    *left = 0;
-    *right = columns - 1;
-    return true;
+    *left = std::max(0, header->visualIndexAt(0));
+    *right = header->visualIndexAt(table.viewport()->width());
+    if (*right == -1)
+        *right = columns - 1;
 }
 
 int PlainRowHeights::Height(const QTableWidget& table, int row, bool editing, const std::function<int(int)>& measure)
@@ -136,26 +172,28 @@ int PlainRowHeights::Height(const QTableWidget& table, int row, bool editing, co
         rows_.clear();
         look_ = MeasuringLook(&table);
     }
-    int left = 0;
-    int right = -1;
-    std::uint64_t hidden = 0;
-    if (!enabled_ || look_.sheet || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
-        !MeasuredColumns(table, &left, &right, &hidden)) {
+    if (!enabled_ || look_.sheet || table.wordWrap() || editing || !table.viewport()->children().isEmpty()) {
         // The height follows what this class does not hear of.
         ++changes_;
         return measure(row);
     }
+    int left = 0;
+    int right = -1;
+    MeasuredColumns(table, &left, &right, &hidden_now_);
+    const std::vector<int>& hidden = hidden_now_;
+    const int precision = table.verticalHeader()->resizeContentsPrecision();
     // Each of these is part of a Layout too: a change of them needs no
     // count of its own (counted, the first measuring of all rows would
     // change the layout it was measured by, and be made again).
     if (delegate_ != table.itemDelegate() || grid_ != table.showGrid() || left_ != left || right_ != right ||
-        hidden_ != hidden) {
+        precision_ != precision || hidden_ != hidden) {
         heights_.clear();
         rows_.clear();
         delegate_ = table.itemDelegate();
         grid_ = table.showGrid();
         left_ = left;
         right_ = right;
+        precision_ = precision;
         hidden_ = hidden;
     }
     const size_t at = static_cast<size_t>(row);
@@ -180,16 +218,16 @@ bool PlainRowHeights::LayoutNow(const QTableWidget& table, const QHeaderView& ro
 {
     int left = 0;
     int right = -1;
-    std::uint64_t hidden = 0;
-    if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty() ||
-        !MeasuredColumns(table, &left, &right, &hidden))
+    std::vector<int> hidden;
+    if (!enabled_ || table.wordWrap() || editing || !table.viewport()->children().isEmpty())
         return false;
+    MeasuredColumns(table, &left, &right, &hidden);
     layout->look = MeasuringLook(&table);
     layout->headerLook = MeasuringLook(&rowHeader);
     if (layout->look.sheet || layout->headerLook.sheet)
         return false;
     layout->changes = changes_;
-    layout->hiddenColumns = hidden;
+    layout->hiddenColumns = std::move(hidden);
     layout->delegate = table.itemDelegate();
     layout->grid = table.showGrid();
     layout->left = left;
@@ -233,21 +271,57 @@ void PlainRowHeader::updateGeometries()
     PlainRowHeights::Layout now;
     const unsigned rows = static_cast<unsigned>(count());
     if (measured_ && rows >= 2 && measuring_ - passStart_ >= rows && rows_ &&
-        rows_->RowHeights().Asked() - askedStart_ >= rows - 1 && LayoutNow(&now) && now == layout_)
+        rows_->RowHeights().Asked() - askedStart_ >= rows - 1 && LayoutNow(&now) && now == layout_ &&
+        SizesAreMeasured())
         return;
     QHeaderView::updateGeometries();
+}
+
+bool PlainRowHeader::SizesAreMeasured() const
+{
+    // The questions above may have come from anyone (a caller reading every
+    // row's height and label size looks like a measuring of them all) while
+    // the rows kept the sizes of an earlier layout: each row's size is
+    // compared with what a measuring now gives it, as Qt works it out. The
+    // heights kept for plain rows are read directly (the first row's
+    // question decides whether they still hold), other rows are measured;
+    // a label as by a measuring.
+    const int minimum = minimumSectionSize();
+    const int maximum = maximumSectionSize();
+    const int sections = count();
+    const bool plainLabels = plain_.isValid() && plainLook_.Is(*this);
+    const PlainRowHeights& heights = rows_->RowHeights();
+    for (int visual = 0; visual < sections; ++visual) {
+        const int logical = logicalIndex(visual);
+        int label = 0;
+        if (plainLabels && !table_->verticalHeaderItem(logical)) {
+            label = qBound(minimum, plain_.height(), maximum);
+        } else {
+            verifying_ = true;
+            label = sectionSizeHint(logical);
+            verifying_ = false;
+        }
+        int content = visual == 0 ? 0 : heights.KeptHeight(logical);
+        if (content == 0)
+            content = rows_->ContentHeight(logical);
+        if (qBound(minimum, std::max(content, label), maximum) != sectionSize(logical))
+            return false;
+    }
+    return true;
 }
 
 QSize PlainRowHeader::sectionSizeFromContents(int logicalIndex) const
 {
     // Qt measures the rows in their order, all at once: the first starts a
     // measuring of them all, by the layout there is then.
-    if (visualIndex(logicalIndex) == 0) {
-        passStart_ = measuring_;
-        askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
-        measured_ = LayoutNow(&layout_);
+    if (!verifying_) {
+        if (visualIndex(logicalIndex) == 0) {
+            passStart_ = measuring_;
+            askedStart_ = rows_ ? rows_->RowHeights().Asked() : 0;
+            measured_ = LayoutNow(&layout_);
+        }
+        ++measuring_;
     }
-    ++measuring_;
     // Shown, each label's own width counts; off, as in a plain table.
     const QAbstractItemModel* labels = model();
     if (!isHidden() || !labels || (rows_ && !rows_->RowHeights().Enabled()))

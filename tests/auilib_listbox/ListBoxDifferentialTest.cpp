@@ -7,7 +7,10 @@
 // row heights are compared too.
 //
 // Handlers and sort functions are chosen per sequence: they may read the
-// list, add rows, delete the changed row or drop the control. A handler
+// list, add rows, delete the changed row, change the list's order or rows
+// in other ways (clear it, resort it, set texts, pin rows, change sort
+// functions), drop the control or delete its window (clicks, double clicks
+// and keys are sent event by event, nothing to a widget that went). A handler
 // decides by the sequence's seed and the number of its calls before, so both
 // lists make the same choices as long as they report the same things. A
 // sort function is called a different number of times by the two (the
@@ -16,9 +19,10 @@
 // are dropped and only a clean run is asked for.
 //
 // Beside the seeds, fixed sequences (ScriptedCases) are played the same
-// way, each with what some of its steps must say.
+// way, each with what some of its steps must say, and drawn sequences that
+// once ended the process, cut down (FoundSequences).
 //
-// The fixed seeds run under ctest. More by hand:
+// These run under ctest. More seeds by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
 //   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
@@ -135,7 +139,7 @@ const int kWeights[kKindCount] = {
     2,  1, 2, 2, 2, 2,  // selection and sorting
     2,  2, 1, 2,        // pinned rows and reads
     2,  1, 1,           // events, the widget
-    1,  1, 1, 1, 1, 1,  // user clicks, row button, modes
+    1,  1, 3, 1, 1, 1,  // user clicks, row button, modes
     1,                  // a click on the header
     2,  1,              // checkpoint, a sort function that drops
     2,                  // a change handler that inserts
@@ -155,6 +159,10 @@ struct HandlerMix {
     int remove = 0;
     int add = 0;
     int read = 0;
+    // Clears, resorts, sets a text, pins a row or sets a sort function.
+    int reshape = 0;
+    // A drop deletes the control's window instead of the control.
+    bool dropsWindow = false;
 };
 
 struct Side;
@@ -185,6 +193,8 @@ HandlerMix DrawMix(Random& random, bool drops)
     mix.remove = random.Below(3) == 0 ? 0 : random.Below(150);
     mix.add = random.Below(3) == 0 ? 0 : random.Below(150);
     mix.read = random.Below(500);
+    mix.reshape = random.Below(3) == 0 ? 0 : random.Below(200);
+    mix.dropsWindow = random.Below(2) == 0;
     return mix;
 }
 
@@ -224,8 +234,8 @@ Setup MakeSetup(std::uint64_t seed, int opCount)
 std::string MixText(const HandlerMix& mix)
 {
     std::ostringstream out;
-    out << "drop " << mix.drop << " delete " << mix.remove << " add " << mix.add << " read " << mix.read
-        << " (per mille)";
+    out << (mix.dropsWindow ? "drop the window " : "drop ") << mix.drop << " delete " << mix.remove << " add "
+        << mix.add << " reshape " << mix.reshape << " read " << mix.read << " (per mille)";
     return out.str();
 }
 
@@ -292,8 +302,11 @@ struct Side {
     std::vector<std::string> log;
     unsigned changedCalls = 0;
     unsigned selectionCalls = 0;
+    unsigned clickCalls = 0;
     int nesting = 0;
     bool sortDropArmed = false;
+    // Arms a scripted step's handler.
+    std::function<void()> armButtonHandler = [] {};
     // The next OnItemChanged handler inserts this text at row 0, once.
     std::wstring insertArmed;
     bool droppedBySort = false;
@@ -341,7 +354,14 @@ struct Side {
         list->OnSelectionChanged.Connect([this] { Note("OnSelectionChanged"); });
         list->OnSelectionBegin.Connect([this] { Note("OnSelectionBegin"); });
         list->OnSelectionEnd.Connect([this] { Note("OnSelectionEnd"); });
-        list->OnItemClicked.Connect([this](int row) { Note("OnItemClicked(" + std::to_string(row) + ")"); });
+        list->OnItemClicked.Connect([this](int row) {
+            Note("OnItemClicked(" + std::to_string(row) + ")");
+            React(row, 3, clickCalls++, setup.selection);
+        });
+        list->OnItemDoubleClicked.Connect([this](int row) {
+            Note("OnItemDoubleClicked(" + std::to_string(row) + ")");
+            React(row, 4, clickCalls++, setup.selection);
+        });
         list->OnHeaderClicked.Connect([this](int column) { Note("OnHeaderClicked(" + std::to_string(column) + ")"); });
     }
 
@@ -360,9 +380,14 @@ struct Side {
             if (auto* widget = qobject_cast<QTableWidget*>(list->GetBaseImpl()->GetWndPtr()))
                 widget->resizeRowsToContents();
         }
-        if (roll < mix.drop) {
+        if (roll < mix.drop && mix.dropsWindow) {
+            Note(in + "deletes the window");
+            window.reset();
+        } else if (roll < mix.drop) {
             Note(in + "drops the control");
             list.reset();
+        } else if (roll >= 1000 - mix.reshape) {
+            Reshape(row, roll);
         } else if (roll < mix.drop + mix.remove) {
             Note(in + "DeleteItem(" + std::to_string(row) + ") = " + std::to_string(list->DeleteItem(row)));
         } else if (roll < mix.drop + mix.remove + mix.add) {
@@ -394,6 +419,50 @@ struct Side {
             Note(read.str());
         }
         --nesting;
+    }
+
+    // A handler's change of the list's order or rows besides adds and deletes.
+    void Reshape(int row, int roll)
+    {
+        const std::string in = "  handler: ";
+        const int columns = list->GetColumnsCount();
+        const int column = (roll / 7) % columns;
+        switch (roll % 6) {
+        case 0:
+            Note(in + "Clear()");
+            list->Clear();
+            break;
+        case 1: {
+            const bool descending = (roll / 3) % 2 != 0;
+            Note(in + "SortColumn(" + std::to_string(column) + ", " + (descending ? "SortDescending" : "SortAscending") +
+                 ", 1) = " +
+                 std::to_string(list->SortColumn(column, descending ? ListBox::SortDescending : ListBox::SortAscending,
+                                                 true)));
+            break;
+        }
+        case 2: {
+            const std::wstring text = kTexts[(roll / 5) % kTextCount];
+            Note(in + "SetItemText(" + std::to_string(row) + ", " + std::to_string(column) + ", " + Quote(text) +
+                 ") = " + std::to_string(list->SetItemText(row, column, text)));
+            break;
+        }
+        case 3:
+            Note(in + "DisableSortingForRow(" + std::to_string(row) + ")");
+            list->DisableSortingForRow(row);
+            break;
+        case 4: {
+            const bool on = (roll / 3) % 2 != 0;
+            Note(in + "SortingEnable(" + std::to_string(on) + ")");
+            list->SortingEnable(on);
+            break;
+        }
+        default: {
+            const int kind = (roll / 11) % 3;
+            Note(in + "SetColumnSortFunc(" + std::to_string(column) + ", kind " + std::to_string(kind) + ")");
+            list->SetColumnSortFunc(column, SortFunction(kind));
+            break;
+        }
+        }
     }
 
     // A sort function of the kind asked for; it may read the list first.
@@ -756,16 +825,43 @@ std::string RunOp(Side& side, const Op& op)
     }
     case kClickRow:
     case kClickCheck: {
-        // A user's click on the row's first cell (or its check box).
+        // A user's click on the row's first cell (or its check box), now and
+        // then a double click or a key; each event goes to the widget only
+        // while it lives (a handler may delete the window).
         const int row = RowOf(side, op.a);
-        call << (op.kind == kClickRow ? "user clicks row " : "user clicks the check box of row ") << row;
+        const int how = static_cast<int>(op.d % 4);
+        call << (op.kind == kClickRow ? "user clicks row " : "user clicks the check box of row ") << row
+             << (how == 1 ? " twice" : how == 2 ? ", then presses Down" : "");
         if (!list.EnsureVisible(row) || !side.list)
             break;
         auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        if (!widget)
+            break;
         const QRect cell = widget->visualRect(widget->model()->index(row, 0));
         const QPoint at = op.kind == kClickRow ? cell.center() : QPoint(cell.left() + 9, cell.center().y());
-        QCursor::setPos(widget->viewport()->mapToGlobal(at));
-        QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPointer<QWidget> table(widget);
+        const QPointer<QWidget> viewport(widget->viewport());
+        QCursor::setPos(viewport->mapToGlobal(at));
+        const auto mouse = [&](QTest::MouseAction action) {
+            if (viewport)
+                QTest::mouseEvent(action, viewport, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        const auto key = [&](QEvent::Type type) {
+            QKeyEvent event(type, Qt::Key_Down, Qt::NoModifier);
+            if (table)
+                QApplication::sendEvent(table, &event);
+        };
+        mouse(QTest::MousePress);
+        mouse(QTest::MouseRelease);
+        if (how == 1) {
+            mouse(QTest::MouseDClick);
+            mouse(QTest::MouseRelease);
+        } else if (how == 2) {
+            key(QEvent::KeyPress);
+            key(QEvent::KeyRelease);
+        }
+        // Handlers called after a focus change wait for the event loop.
+        QApplication::processEvents();
         break;
     }
     case kRowButton: {
@@ -928,6 +1024,14 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
         }
         if (batched.log != flushed.log) {
             diverge(step, "what the lists reported or returned differs:" + FirstDifference(batched.log, flushed.log));
+            break;
+        }
+        if (!batched.window || !flushed.window) {
+            if (batched.window || flushed.window) {
+                diverge(step, "a handler deleted one window only");
+                break;
+            }
+            outcome.ended = kHandlerDropped;
             break;
         }
         if (!batched.list || !flushed.list) {
@@ -1610,6 +1714,116 @@ std::vector<Step> RowButtonTextSteps()
     };
 }
 
+// The row-button column taken away and put back while the table's current
+// cell lies in it and no row is selected: Qt moves the current cell, and
+// selects its row, from inside the removal of the column, where a handler
+// that changes the rows would break the table. The selection handler does
+// so once, with the action given; then the column goes and comes back,
+// and the list is changed and read on.
+std::vector<Step> ButtonColumnAfterHandlersSteps(int action)
+{
+    static const QByteArray picture = PicturePng(12, QColor(200, 40, 40));
+    const auto addButton = [](ListBox& list, Side&) {
+        return "AddRowButton(picture) = " +
+               std::to_string(list.AddRowButton(Bytes(picture), picture.size(), AUILib::ImagePNG));
+    };
+    const auto currentInButtonColumn = [](ListBox& list, Side&) {
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        list.ClearSel();
+        widget->selectionModel()->setCurrentIndex(widget->model()->index(1, list.GetColumnsCount()),
+                                                  QItemSelectionModel::NoUpdate);
+        return "(current cell in the row-button column of row 1, nothing selected) selected " +
+               ListText(list.SelectedItemsIndexes());
+    };
+    return {
+        On([](ListBox& list, Side&) {
+            return "SortColumn(0, SortAscending, 1) = " +
+                   std::to_string(list.SortColumn(0, ListBox::SortAscending, true));
+        }),
+        On(addButton),
+        On([](ListBox& list, Side& side) {
+            std::vector<int> rows;
+            for (const wchar_t* first : {L"d", L"b", L"a", L"c"}) {
+                std::list<std::wstring> texts{first, std::wstring(first) + first};
+                if (side.list)
+                    rows.push_back(list.AddItemEx(texts));
+            }
+            return "4 x AddItemEx =" + Rows(rows);
+        }),
+        On([action](ListBox& list, Side& side) {
+            auto armed = std::make_shared<bool>(false);
+            list.OnRowSelectionChanged.Connect([&side, armed, action](int row) {
+                if (!*armed || !side.list)
+                    return;
+                *armed = false;
+                ListBox& l = *side.list;
+                std::string did;
+                switch (action) {
+                case 0:
+                    l.Clear();
+                    did = "Clear()";
+                    break;
+                case 1:
+                    did = "InsertItem(0, \"e\") = " + std::to_string(l.InsertItem(0, L"e"));
+                    break;
+                case 2:
+                    did = "SortColumn(1, SortDescending, 1) = " +
+                          std::to_string(l.SortColumn(1, ListBox::SortDescending, true));
+                    break;
+                case 3:
+                    did = "SetItemText(" + std::to_string(row) + ", \"zz\") = " +
+                          std::to_string(l.SetItemText(row, L"zz"));
+                    break;
+                case 4:
+                    l.DisableSortingForRow(row);
+                    did = "DisableSortingForRow(" + std::to_string(row) + ")";
+                    break;
+                case 5:
+                    l.SetColumnSortFunc(0, side.SortFunction(0));
+                    did = "SetColumnSortFunc(0, reverse text); SortColumn(0, SortAscending, 1) = " +
+                          std::to_string(l.SortColumn(0, ListBox::SortAscending, true));
+                    break;
+                default:
+                    did = "DeleteItem(" + std::to_string(row) + ") = " + std::to_string(l.DeleteItem(row));
+                    break;
+                }
+                side.Note("  handler: " + did);
+            });
+            // Armed once the current cell is in place (the next step).
+            side.armButtonHandler = [armed] { *armed = true; };
+            return std::string("(the next selection change changes the list once)");
+        }),
+        On([currentInButtonColumn](ListBox& list, Side& side) {
+            std::string said = currentInButtonColumn(list, side);
+            side.armButtonHandler();
+            return said;
+        }),
+        WithHandlers([](ListBox& list, Side&) {
+            return "AddRowButton(none) = " + std::to_string(list.AddRowButton(nullptr, 0, AUILib::ImagePNG));
+        }),
+        On(RowsText),
+        On(addButton),
+        On([currentInButtonColumn](ListBox& list, Side& side) {
+            std::string said = currentInButtonColumn(list, side);
+            side.armButtonHandler();
+            return said;
+        }),
+        WithHandlers([](ListBox& list, Side&) {
+            return "AddRowButton(picture) again = " +
+                   std::to_string(list.AddRowButton(Bytes(picture), picture.size(), AUILib::ImagePNG));
+        }),
+        On(RowsText),
+        On([](ListBox& list, Side&) {
+            std::list<std::wstring> texts{L"f", L"ff"};
+            const int row = list.AddItemEx(texts);
+            qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr())->grab();
+            return "AddItemEx([\"f\",\"ff\"]) = " + std::to_string(row) + ", painted; AddRowButton(none) = " +
+                   std::to_string(list.AddRowButton(nullptr, 0, AUILib::ImagePNG));
+        }),
+        On(RowsText),
+    };
+}
+
 std::vector<ScriptedCase> ScriptedCases()
 {
     const std::string inserted = "InsertRow(12, [\"\",\"x\",\"x\"], [1,2,3]) = ";
@@ -1660,6 +1874,24 @@ std::vector<ScriptedCase> ScriptedCases()
               "[\"b\",\"bb\"]"}}},
         {"a row pinned while handlers delete and add rows, handlers read", 2, kReading, true, PinWithHandlersSteps(),
          {}},
+        {"the row-button column goes and comes back, a handler clears the list", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(0),
+         {{4, "(current cell in the row-button column of row 1, nothing selected) selected []"},
+          {5, "AddRowButton(none) = 1"},
+          {6, "Count 4, table rows 4: [\"a\",\"aa\"] [\"b\",\"bb\"] [\"c\",\"cc\"] [\"d\",\"dd\"]"},
+          {9, "AddRowButton(picture) again = 1"}}},
+        {"the row-button column goes and comes back, a handler inserts a row", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(1), {}},
+        {"the row-button column goes and comes back, a handler resorts", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(2), {}},
+        {"the row-button column goes and comes back, a handler sets a text", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(3), {}},
+        {"the row-button column goes and comes back, a handler pins a row", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(4), {}},
+        {"the row-button column goes and comes back, a handler changes the sort function", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(5), {}},
+        {"the row-button column goes and comes back, a handler deletes a row", 2, kQuiet, false,
+         ButtonColumnAfterHandlersSteps(6), {}},
         {"text into the row-button column", 2, kQuiet, false, RowButtonTextSteps(),
          {{2, "SetItemText(0, button column, \"t\") = 0, GetItem \"\", 0 change(s) reported"},
           {4, "SetItemText(0, button column, \"t\") = 0, GetItem \"\", 0 change(s) reported"}}},
@@ -1696,6 +1928,37 @@ TEST(ListBoxDifferential, ScriptedCases)
             }
             EXPECT_EQ(found, prefix + said);
         }
+    }
+}
+
+// Drawn sequences that once ended the process, cut down to the operations
+// that still did (the drawing of operations is part of them: a change of
+// the weights or handler mixes draws other ones).
+TEST(ListBoxDifferential, FoundSequences)
+{
+    const struct {
+        const char* what;
+        std::uint64_t seed;
+        std::set<size_t> keep;
+    } found[] = {
+        // The table's current cell left in the row-button column by deletes
+        // and adds; AddRowButton(picture) again removes the column, Qt
+        // selects the current row from inside the removal and a selection
+        // handler clears the list there.
+        {"a selection handler clears the list while the row-button column goes", 35051,
+         {0, 2, 7, 8, 12, 13, 16, 17}},
+        {"the same after 26 operations of handlers that insert, delete, resort and pin", 7054,
+         {9, 10, 11, 16, 18, 20, 22, 23, 28, 36, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54}},
+    };
+    for (const auto& sequence : found) {
+        SCOPED_TRACE(sequence.what);
+        const ::Setup setup = MakeSetup(sequence.seed, 60);
+        const Outcome outcome = Play(setup, &sequence.keep, EnvFlag("LISTBOX_DIFF_TRACE"));
+        std::ostringstream calls;
+        for (const std::string& call : outcome.calls)
+            calls << "\n  " << call;
+        EXPECT_FALSE(outcome.diverged) << outcome.what << "\ncalls:" << calls.str();
+        EXPECT_EQ(outcome.calls.empty(), false);
     }
 }
 

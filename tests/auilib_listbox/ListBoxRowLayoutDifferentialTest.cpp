@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -82,13 +83,18 @@ void Settle(const Side& one, const Side& other)
 // One step, the same on either side; what it did goes into the log. True
 // when the event loop is to run after it (once for both sides: one side's
 // run would run the other's waiting layouts as well).
-bool Step(Side& side, Random& random, std::ostringstream& log)
+// columnsHeavy: columns hidden and shown, the grid switched and cells given
+// fonts of their own far more often.
+bool Step(Side& side, Random& random, std::ostringstream& log, bool columnsHeavy = false)
 {
     ListBox& list = *side.list;
     const int rows = list.Count();
     const int columns = list.GetColumnsCount();
     const auto text = [&random] { return std::wstring(kTexts[random.Below(8)]); };
-    switch (random.Below(24)) {
+    int kind = random.Below(columnsHeavy ? 34 : 24);
+    if (kind >= 24)
+        kind = kind < 28 ? 8 : kind < 31 ? 9 : 24;
+    switch (kind) {
     case 0:
     case 1:
     case 2: {
@@ -248,6 +254,21 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
             list.SetItemTextColor(row, static_cast<AUILib::RGBColor>(random.Below(0x1000000)));
         }
         break;
+    case 24:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const int column = random.Below(columns);
+            const int points = random.Below(3) == 0 ? 0 : 6 + random.Below(20);
+            QTableWidgetItem* cell = side.Table()->item(row, column);
+            log << "font " << points << " of cell " << row << "," << column << "; ";
+            if (cell) {
+                QFont font = side.Table()->font();
+                if (points)
+                    font.setPointSize(points);
+                cell->setFont(font);
+            }
+        }
+        break;
     default:
         if (rows > 0) {
             std::list<std::wstring> texts;
@@ -294,7 +315,7 @@ std::vector<std::wstring> Texts(const Side& side)
     return texts;
 }
 
-TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
+void PlaySeeds(bool columnsHeavy, std::vector<int> regressions)
 {
     const char* more = std::getenv("LISTBOX_LAYOUT_SEEDS");
     const int count = more ? std::atoi(more) : 40;
@@ -304,10 +325,8 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
     std::vector<int> seeds;
     for (int seed = from; seed < from + count; ++seed)
         seeds.push_back(seed);
-    // Sequences that found faults: a new font the headers lay the rows out
-    // by before the table hears of it (the scroll range kept the old rows').
     if (!first && !more)
-        seeds.insert(seeds.end(), {88, 620});
+        seeds.insert(seeds.end(), regressions.begin(), regressions.end());
     for (const int seed : seeds) {
         Side fast = MakeSide(true);
         Side plain = MakeSide(false);
@@ -317,8 +336,8 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
         std::ostringstream log;
         for (int step = 0; step < 50; ++step) {
             std::ostringstream unused;
-            const bool events = Step(fast, fastRandom, log);
-            Step(plain, plainRandom, unused);
+            const bool events = Step(fast, fastRandom, log, columnsHeavy);
+            Step(plain, plainRandom, unused, columnsHeavy);
             if (events)
                 Settle(fast, plain);
             ASSERT_EQ(Texts(fast), Texts(plain)) << "seed " << seed << ": " << log.str();
@@ -330,6 +349,20 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
         ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
         ASSERT_EQ(Extent(fast), Extent(plain)) << "seed " << seed << ": " << log.str();
     }
+}
+
+TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
+{
+    // Sequences that found faults: a new font the headers lay the rows out
+    // by before the table hears of it (the scroll range kept the old rows').
+    PlaySeeds(false, {88, 620});
+}
+
+// The same with columns hidden and shown, the grid switched and cells with
+// fonts of their own at every few steps.
+TEST(ListBoxRowLayoutDifferential, RowHeightsWithHiddenColumnsGridAndCellFonts)
+{
+    PlaySeeds(true, {});
 }
 
 // A row given a size by other means than a measuring of all rows is
@@ -398,3 +431,95 @@ TEST(ListBoxRowLayoutDifferential, ACellOutOfViewCountsInItsRow)
 }
 
 } // namespace
+
+// Rows measured by shape against the plain measuring after a column is
+// hidden or shown, the grid switched, and in tables wider than the shortcut
+// once handled: every row as tall in both, after every step.
+TEST(ListBoxRowLayoutDifferential, HiddenColumnsGridAndWideTables)
+{
+    using Change = std::function<void(Side&)>;
+    const auto hide = [](int column, bool hidden) {
+        return Change([column, hidden](Side& side) { side.Table()->setColumnHidden(column, hidden); });
+    };
+    const auto grid = [](bool on) { return Change([on](Side& side) { side.list->SetShowGridlines(on); }); };
+    const auto cellFont = [](int row, int column) {
+        return Change([row, column](Side& side) {
+            QFont font = side.Table()->font();
+            font.setPointSize(font.pointSize() + 8);
+            side.Table()->item(row, column)->setFont(font);
+        });
+    };
+    const auto text = [](int row, int column, const wchar_t* value) {
+        return Change([row, column, value](Side& side) { side.list->SetItemText(row, column, value); });
+    };
+    // The table measures this many columns of a row, those in view first.
+    const auto precision = [](int columns) {
+        return Change([columns](Side& side) { side.Table()->verticalHeader()->setResizeContentsPrecision(columns); });
+    };
+    const auto height = [](int pixels) {
+        return Change([pixels](Side& side) { side.Table()->resize(side.Table()->width(), pixels); });
+    };
+    const auto scroll = [](int value) {
+        return Change([value](Side& side) { side.Table()->horizontalScrollBar()->setValue(value); });
+    };
+    // Someone asks every row's height of the table and of the row header
+    // (as a layout would) before the table lays the rows out again.
+    const auto asked = [](const Change& change) {
+        return Change([change](Side& side) {
+            change(side);
+            for (int row = 0; row < side.Table()->rowCount(); ++row) {
+                side.Table()->sizeHintForRow(row);
+                side.Table()->verticalHeader()->sectionSizeHint(row);
+            }
+        });
+    };
+    const struct {
+        const char* name;
+        int columns;
+        std::vector<Change> steps;
+    } cases[] = {
+        {"a tall cell's column hidden, shown again", 2, {hide(1, true), hide(1, false), hide(1, true)}},
+        {"a tall cell's column hidden, every row asked for before the layout", 2,
+         {asked(hide(1, true)), asked(hide(1, false)), asked(grid(true)), asked(cellFont(1, 1)),
+          asked(hide(1, true))}},
+        {"the grid switched, every row asked for, then a layout", 2,
+         {asked(grid(true)), height(190), asked(grid(false)), height(200)}},
+        {"a cell with its own font, its column hidden", 2, {cellFont(1, 1), hide(1, true), hide(1, false)}},
+        {"the grid switched on and off", 2, {grid(true), grid(false), grid(true)}},
+        {"the grid switched with a column hidden", 3, {hide(1, true), grid(true), hide(1, false), grid(false)}},
+        {"a tall text set in a hidden column", 3, {hide(2, true), text(0, 2, L"x\ny"), hide(2, false)}},
+        {"70 columns, a tall cell's column hidden", 70, {hide(1, true), grid(true), hide(1, false)}},
+        {"200 columns, tall text far right", 200, {text(0, 190, L"x\ny\nz"), hide(190, true), grid(true),
+                                                    hide(190, false), text(0, 190, L"flat")}},
+        {"40 columns, a few measured, tall text beyond and within them", 40,
+         {precision(4), text(2, 30, L"x\ny"), text(3, 3, L"x\ny"), hide(1, true), scroll(3000), precision(0),
+          scroll(0), precision(1000)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Side fast = MakeSide(true);
+        Side plain = MakeSide(false);
+        for (Side* side : {&fast, &plain}) {
+            side->list->SetColumnsCount(c.columns);
+            for (int row = 0; row < 4; ++row) {
+                std::list<std::wstring> texts;
+                for (int column = 0; column < std::min(c.columns, 3); ++column)
+                    texts.push_back(row == 1 && column == 1 ? L"two\nlines" : L"plain");
+                side->list->AddItemEx(texts);
+            }
+        }
+        Settle(fast, plain);
+        ASSERT_EQ(Heights(fast), Heights(plain));
+        for (size_t step = 0; step < c.steps.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            c.steps[step](fast);
+            c.steps[step](plain);
+            Settle(fast, plain);
+            EXPECT_EQ(Heights(fast), Heights(plain));
+            EXPECT_EQ(Extent(fast), Extent(plain));
+            // And as the rows' measuring answers when asked directly.
+            for (int row = 0; row < fast.list->Count(); ++row)
+                EXPECT_EQ(fast.Table()->sizeHintForRow(row), plain.Table()->sizeHintForRow(row)) << "row " << row;
+        }
+    }
+}

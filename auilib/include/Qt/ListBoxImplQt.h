@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -174,6 +175,12 @@ public:
         ListBoxImpl& impl_;
     };
 
+    // Fires one of the control's signals through fire: at once, or, while
+    // the table handles an event, once Qt is done with the table (see
+    // ListBoxQt::DeferringHandlers). fire reads what it reports when it
+    // runs; it is not called once the control is gone.
+    void Notify(std::function<void(ListBox&, ListBoxImpl&)> fire);
+
     // Item data, through the list box's shared store.
     int AddData(const any& value, int column);
     any GetData(int id, int column) const;
@@ -213,6 +220,9 @@ private:
     // Reports a cell the table says changed, or holds the report back
     // (ChangeReportHold).
     void OnCellChangedByTable(const QModelIndex& cell);
+    // Tells the handlers of OnItemChanged of the cell at cell, when it is
+    // still there.
+    void ReportCellChanged(const QPersistentModelIndex& cell);
     void PassOnHeldReports();
     void OnCloseEditor();
     void RefreshLastSelection()

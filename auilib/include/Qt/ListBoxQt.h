@@ -6,8 +6,13 @@
 #include "AUILibTypes.h"
 #include "PlainRowHeights.h"
 
+#include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
 
 namespace AUILib {
 
@@ -74,13 +79,48 @@ public:
     void keyboardSearch(const QString& search) override;
     // Rows fit their contents; rows that cannot differ are measured once.
     int sizeHintForRow(int row) const override;
+    // The control's handlers wait while the table handles an event: Qt's
+    // handling of a click, a key or a focus change goes on with the table
+    // after emitting the signals that reach them, and a handler may delete
+    // the table's window. They run, in the order they were called, once
+    // Qt's part is over: at the end of a mouse, key or wheel event (nothing
+    // of Qt touches the table after it), from the event loop after any
+    // other event (a focus change is followed by more of Qt's work on the
+    // table that gets the focus).
+    bool DeferringHandlers() const { return handlers_->depth > 0; }
+    void DeferHandler(std::function<void()> call) { handlers_->calls.push_back(std::move(call)); }
     // Rows or cells changed without the model saying so.
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
     bool Editing() const override { return state() == EditingState; }
+    int ContentHeight(int row) const override { return sizeHintForRow(row); }
 
 private:
+    struct HandlerQueue {
+        int depth = 0;
+        bool posted = false;
+        std::deque<std::function<void()>> calls;
+    };
+    // Counts an event of the table as handled from its start to its end
+    // and runs the handlers that waited for it then (see DeferringHandlers).
+    class EventScope {
+    public:
+        EventScope(ListBoxQt& table, QEvent* event);
+        ~EventScope();
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+
+    private:
+        std::shared_ptr<HandlerQueue> queue_;
+        QPointer<ListBoxQt> table_;
+        QEvent* event_;
+    };
+    static void RunHandlers(const std::shared_ptr<HandlerQueue>& queue);
     void FlushOwnerRows();
+
+    // Shared with the calls that run it: it outlives the table when a
+    // handler deletes the table.
+    std::shared_ptr<HandlerQueue> handlers_ = std::make_shared<HandlerQueue>();
 
     mutable PlainRowHeights plainRows_;
 };

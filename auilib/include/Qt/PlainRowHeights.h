@@ -4,10 +4,13 @@
 // of its cells; at the first layout of a large list that was nearly all of
 // its cost, although almost every row has the same height. A row whose
 // cells hold at most one line of plain Latin text, with no picture, font or
-// size of their own, no wrapping and no open editor, is as tall as every
-// other row of the same shape (which cells hold text, which are empty,
-// which have a check box): it is measured once per shape. Every other row
-// is measured as before.
+// size of their own, no wrapping and no open editor, is as tall as the
+// tallest of its cells, and such a cell is as tall as every other of its
+// kind (no cell, empty text, text; with a check box or not): a row is as
+// tall as every other row with the same kinds of cell among the columns
+// the table measures, in whatever columns they are. Each such shape is
+// measured once, whatever the number of columns. Every other row is
+// measured as before.
 #pragma once
 
 #include <QFont>
@@ -64,7 +67,7 @@ public:
         bool grid = false;
         int left = -1;
         int right = -1;
-        std::uint64_t hiddenColumns = 0;
+        std::vector<int> hiddenColumns;
         int precision = 0;
         // The row header's sections and settings.
         int rows = 0;
@@ -101,7 +104,7 @@ public:
     void NoteChange() { ++changes_; }
     // The layout the rows' heights follow now; false while they may change
     // without a notice this class hears of (wrapped text, an open editor,
-    // more columns than the table measures).
+    // a row header that measures labels of its own).
     bool LayoutNow(const QTableWidget& table, const QHeaderView& rowHeader, bool editing, Layout* layout) const;
     // Off: every row is measured by the table, and the row header measures
     // all rows whenever the table lays itself out, as a plain table does.
@@ -113,12 +116,18 @@ public:
     bool Enabled() const { return enabled_; }
     // Counts the rows asked for.
     unsigned Asked() const { return asked_; }
+    // The height Height gave row since the rows last changed, 0 when none
+    // is kept (a row measured each time, or not asked for yet). Height
+    // decides whether the kept ones still hold: ask it first.
+    int KeptHeight(int row) const
+    {
+        return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)] : 0;
+    }
 
 private:
-    // The visual columns the table's measuring reads, and which columns
-    // are hidden (a bit per logical column); false when it reads some of
-    // them only, or there are too many to note.
-    static bool MeasuredColumns(const QTableWidget& table, int* left, int* right, std::uint64_t* hidden);
+    // The visual columns in view, from which the table's measuring of a
+    // row starts, and the hidden columns (logical, ascending).
+    static void MeasuredColumns(const QTableWidget& table, int* left, int* right, std::vector<int>* hidden);
     // False when the row must be measured.
     static bool ShapeOf(const QTableWidget& table, int row, int left, int right, std::uint64_t* shape);
 
@@ -129,10 +138,15 @@ private:
     MeasuringLook look_;
     QPointer<QAbstractItemDelegate> delegate_;
     bool grid_ = false;
-    // The visual columns read, and the hidden ones.
+    // The visual columns in view, and the hidden ones.
     int left_ = -1;
     int right_ = -1;
-    std::uint64_t hidden_ = 0;
+    std::vector<int> hidden_;
+    // The row header's precision: how many columns are measured.
+    int precision_ = 0;
+    // The hidden columns read by the last row asked for (kept to spare an
+    // allocation per row).
+    std::vector<int> hidden_now_;
     // Counts every change that may give a row another height.
     unsigned changes_ = 0;
     unsigned asked_ = 0;
@@ -146,6 +160,8 @@ public:
     virtual PlainRowHeights& RowHeights() const = 0;
     // An editor is open.
     virtual bool Editing() const = 0;
+    // The height the table's measuring gives row (its sizeHintForRow).
+    virtual int ContentHeight(int row) const = 0;
 
 protected:
     ~PlainRowTable() = default;
@@ -180,6 +196,8 @@ protected:
 private:
     // False while Qt's measuring is left alone.
     bool LayoutNow(PlainRowHeights::Layout* layout) const;
+    // Every row has the size a measuring of them all would give it now.
+    bool SizesAreMeasured() const;
 
     const QTableWidget* table_;
     PlainRowTable* rows_;
@@ -194,6 +212,8 @@ private:
     mutable unsigned measuring_ = 0;
     mutable unsigned passStart_ = 0;
     mutable unsigned askedStart_ = 0;
+    // SizesAreMeasured asks a label's size: no measuring of the rows.
+    mutable bool verifying_ = false;
 };
 
 } // namespace AUILib
