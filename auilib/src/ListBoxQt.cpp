@@ -41,8 +41,9 @@ void NotifyOwner(ListBox* control, Signal<> ListBox::*signal)
         impl->Notify([signal](ListBox& owner, ListBoxImpl&) { (owner.*signal).Emit(); });
 }
 
-// Events after which nothing of Qt's touches the table: the handlers that
-// waited for their end run at once.
+// Events after which nothing of Qt's touches the table, its header, a cell
+// editor or the delegate: the handlers that waited for their end run at
+// once.
 bool EndsWithTheTable(QEvent::Type type)
 {
     switch (type) {
@@ -53,6 +54,9 @@ bool EndsWithTheTable(QEvent::Type type)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
+    // A queued call (the commit an editor's Enter asks for): its slot
+    // returned, Qt only frees the call.
+    case QEvent::MetaCall:
         return true;
     default:
         return false;
@@ -60,6 +64,48 @@ bool EndsWithTheTable(QEvent::Type type)
 }
 
 } // namespace
+
+class ListBoxQt::ColumnHeader : public QHeaderView {
+public:
+    // As the table's own header is made.
+    explicit ColumnHeader(ListBoxQt* table) : QHeaderView(Qt::Horizontal, table), table_(table)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        return Scoped(event, [this, event] { return QHeaderView::event(event); });
+    }
+    // Clicks, double clicks and the sorts they make.
+    bool viewportEvent(QEvent* event) override
+    {
+        return Scoped(event, [this, event] { return QHeaderView::viewportEvent(event); });
+    }
+
+private:
+    template <typename Handle>
+    bool Scoped(QEvent* event, Handle handle)
+    {
+        // A table half destroyed (its children go last) reads as gone.
+        auto* table = dynamic_cast<ListBoxQt*>(table_.data());
+        if (!table)
+            return handle();
+        const QPointer<QHeaderView> alive(this);
+        bool handled = false;
+        {
+            const EventScope scope(*table, event);
+            handled = handle();
+        }
+        // Gone with its window: Qt is told the event was taken, so that it
+        // hands it to no other filter or parent.
+        return alive ? handled : true;
+    }
+
+    QPointer<QObject> table_;
+};
 
 ListBoxQt::EventScope::EventScope(ListBoxQt& table, QEvent* event)
     : queue_(table.handlers_), table_(&table), event_(event)
@@ -101,6 +147,7 @@ void ListBoxQt::RunHandlers(const std::shared_ptr<HandlerQueue>& queue)
 
 ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 {
+    setHorizontalHeader(new ColumnHeader(this));
     // Whatever changes a row's cells, or the rows, or which columns count,
     // makes the rows' heights be read again.
     const auto forget = [this] { plainRows_.ForgetRows(); };
@@ -468,8 +515,12 @@ bool ListBoxQt::eventFilter(QObject* watched, QEvent* event)
     // The header would make the button column the sort column, and a sort
     // by it moves rows by cells that painting made. It is clicked all the
     // same.
-    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        // This filter runs before the header's own handling: the click's
+        // handlers run at the end of it all the same.
+        const EventScope scope(*this, event);
         emit header->sectionClicked(section);
+    }
     return true;
 }
 

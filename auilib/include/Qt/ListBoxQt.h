@@ -101,8 +101,12 @@ private:
         bool posted = false;
         std::deque<std::function<void()>> calls;
     };
-    // Counts an event of the table as handled from its start to its end
-    // and runs the handlers that waited for it then (see DeferringHandlers).
+
+public:
+    // Counts an event of the table, of its column header or of a cell
+    // editor as handled from its start to its end and runs the handlers
+    // that waited for it then (see DeferringHandlers). The event is
+    // accepted when the table went meanwhile: Qt passes it on to no parent.
     class EventScope {
     public:
         EventScope(ListBoxQt& table, QEvent* event);
@@ -115,6 +119,12 @@ private:
         QPointer<ListBoxQt> table_;
         QEvent* event_;
     };
+
+private:
+    // The column header: a click on it (and the sort it makes) reaches the
+    // handlers once Qt's header is done with the event, as the table's own
+    // events do.
+    class ColumnHeader;
     static void RunHandlers(const std::shared_ptr<HandlerQueue>& queue);
     void FlushOwnerRows();
 
