@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -464,6 +465,31 @@ void ListBoxQt::focusOutEvent(QFocusEvent* event)
 {
     hadFocus = false;
     QTableWidget::focusOutEvent(event);
+}
+
+void ListBoxQt::ScrollToCell(const QTableWidgetItem* cell)
+{
+    SettleGeometry();
+    scrollToItem(cell, QAbstractItemView::EnsureVisible);
+}
+
+void ListBoxQt::SettleGeometry()
+{
+    executeDelayedItemsLayout();
+    // The rows' heights (measured when asked for) and the scroll range and
+    // offset that follow them.
+    (void)verticalHeader()->length();
+    updateGeometries();
+    // Qt shows or hides a scroll bar whose range changed from the event
+    // loop, and the viewport's height (the rows a page holds) follows it;
+    // setting a policy lays the bars and the viewport out at once.
+    setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+    updateGeometries();
+    // A scroll by rows keeps the header's pixel offset of the row it
+    // scrolled to until the next scroll: rows that changed height above
+    // it (or a sort) leave the view shifted against the scroll bar.
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        verticalHeader()->setOffsetToSectionPosition(verticalScrollBar()->value());
 }
 
 int ListBoxQt::sizeHintForRow(int row) const

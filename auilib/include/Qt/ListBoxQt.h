@@ -89,6 +89,15 @@ public:
     // table that gets the focus).
     bool DeferringHandlers() const { return handlers_->depth > 0; }
     void DeferHandler(std::function<void()> call) { handlers_->calls.push_back(std::move(call)); }
+    // Scrolls cell into view by the rows' heights, the scroll range and the
+    // scroll bars as they are now: Qt brings the range and the bars up to
+    // date from the event loop after rows come or change size, and a scroll
+    // before it would stop at the old end, so where a list scrolls would
+    // depend on when the event loop last ran.
+    void ScrollToCell(const QTableWidgetItem* cell);
+    // Brings the rows' heights, the scroll range, offset and bars up to
+    // date at once.
+    void SettleGeometry();
     // Rows or cells changed without the model saying so.
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
