@@ -471,25 +471,45 @@ void ListBoxQt::ScrollToCell(const QTableWidgetItem* cell)
 {
     SettleGeometry();
     scrollToItem(cell, QAbstractItemView::EnsureVisible);
+    SyncRowOffset();
+}
+
+void ListBoxQt::SyncRowOffset()
+{
+    // A scroll by rows keeps the header's pixel offset of the row it
+    // scrolled to until the next scroll: rows that changed height above it
+    // (or a sort) leave the view shifted against the scroll bar. At the end
+    // of the range Qt puts the last row at the bottom of the row header's
+    // own viewport, whose size a hidden header keeps from when it was last
+    // laid out: the table's viewport is the one shown.
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    QHeaderView* rows = verticalHeader();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        rows->setOffset(std::max(0, rows->length() - viewport()->height()));
+    else
+        rows->setOffsetToSectionPosition(bar->value());
 }
 
 void ListBoxQt::SettleGeometry()
 {
     executeDelayedItemsLayout();
-    // The rows' heights (measured when asked for) and the scroll range and
-    // offset that follow them.
-    (void)verticalHeader()->length();
-    updateGeometries();
-    // Qt shows or hides a scroll bar whose range changed from the event
-    // loop, and the viewport's height (the rows a page holds) follows it;
-    // setting a policy lays the bars and the viewport out at once.
-    setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
-    updateGeometries();
-    // A scroll by rows keeps the header's pixel offset of the row it
-    // scrolled to until the next scroll: rows that changed height above
-    // it (or a sort) leave the view shifted against the scroll bar.
-    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
-        verticalHeader()->setOffsetToSectionPosition(verticalScrollBar()->value());
+    // Twice: a scroll bar shown or hidden changes the viewport, and the
+    // stretched last column and so the other bar follow it.
+    for (int pass = 0; pass < 2; ++pass) {
+        // The rows' heights and the columns' widths (worked out when asked
+        // for), and the scroll ranges that follow them.
+        (void)verticalHeader()->length();
+        (void)horizontalHeader()->length();
+        updateGeometries();
+        // Qt shows or hides a scroll bar whose range changed from the event
+        // loop, and the viewport (the rows a page holds) follows it;
+        // setting a policy lays the bars and the viewport out at once.
+        setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+        updateGeometries();
+    }
+    SyncRowOffset();
 }
 
 int ListBoxQt::sizeHintForRow(int row) const

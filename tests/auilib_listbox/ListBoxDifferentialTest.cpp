@@ -1971,6 +1971,14 @@ TEST(ListBoxDifferential, FoundSequences)
         // page a row shorter only later in one list.
         {"a double click after rows wide enough for a horizontal scroll bar", 2972,
          {20, 22, 23, 26, 27, 28, 30, 31, 33, 34, 35, 36, 37}},
+        // At the end of the scroll range Qt put the last row at the bottom
+        // of the hidden row header's viewport, sized when a horizontal bar
+        // was shown in one list only: the offset, and the row under a
+        // click after a handler resorted, differed.
+        {"a handler resorts at a click on a list scrolled to its end", 4388,
+         {0, 1, 2, 3, 5, 6, 7, 8, 12, 13, 14, 17, 18, 19, 21, 22, 23, 24}},
+        {"a handler adds a row at a click on a list scrolled to its end", 8114,
+         {0, 1, 5, 6, 10, 11, 14, 16, 17, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 32}},
         // The row-button cells painting makes differ with the moment each
         // window was painted (the two share one event loop); they are no
         // content of the list.

@@ -98,6 +98,8 @@ public:
     // Brings the rows' heights, the scroll range, offset and bars up to
     // date at once.
     void SettleGeometry();
+    // The row header's pixel offset made to match the scroll bar again.
+    void SyncRowOffset();
     // Rows or cells changed without the model saying so.
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
