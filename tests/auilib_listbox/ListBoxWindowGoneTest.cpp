@@ -4,12 +4,13 @@
 // calls them once Qt is done with it. Each gesture is sent event by event,
 // as the window system would: nothing is sent to a widget that went. The
 // column header's clicks (which sort) and the roads that end an in-place
-// edit (Enter, Escape, the focus going elsewhere, a click on another row)
-// are gestures too.
+// edit (Enter, Escape, Tab, the wheel, the focus going elsewhere, a click
+// on another row) are gestures too.
 #include "ListBoxTestKit.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +35,8 @@ enum class Gesture {
     EditOpen,
     EditEnter,
     EditEscape,
+    EditTab,
+    EditWheel,
     EditFocusElsewhere,
     EditClickAnotherRow,
 };
@@ -56,6 +59,8 @@ const char* GestureName(Gesture gesture)
     case Gesture::EditOpen: return "double click that opens an editor";
     case Gesture::EditEnter: return "Enter in an editor";
     case Gesture::EditEscape: return "Escape in an editor";
+    case Gesture::EditTab: return "Tab in an editor";
+    case Gesture::EditWheel: return "wheel over the table while editing";
     case Gesture::EditFocusElsewhere: return "focus leaving an editor";
     case Gesture::EditClickAnotherRow: return "click on another row while editing";
     }
@@ -217,6 +222,17 @@ public:
         case Gesture::EditEscape:
             KeyTo(OpenEditor(), Qt::Key_Escape);
             break;
+        case Gesture::EditTab:
+            KeyTo(OpenEditor(), Qt::Key_Tab);
+            break;
+        case Gesture::EditWheel:
+            if (OpenEditor() && viewport) {
+                const QPoint at = CellCentre(2, 0);
+                QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+            }
+            break;
         case Gesture::EditFocusElsewhere:
             if (OpenEditor() && other)
                 other->setFocus(Qt::MouseFocusReason);
@@ -273,31 +289,34 @@ TEST_F(ListBoxWindowGoneTest, AHandlerMayDeleteTheWindowDuringAnyGesture)
          [](ListBox& l, std::function<void()> go) {
              l.OnEditorCreated.Connect([go](int, AUILib::Edit*) { go(); });
          },
-         {Gesture::EditOpen, Gesture::EditEnter, Gesture::EditEscape, Gesture::EditFocusElsewhere,
-          Gesture::EditClickAnotherRow}},
+         {Gesture::EditOpen, Gesture::EditEnter, Gesture::EditEscape, Gesture::EditTab, Gesture::EditWheel,
+          Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
         {"OnCellEditorCreated", true,
          [](ListBox& l, std::function<void()> go) {
              l.OnCellEditorCreated.Connect([go](int, int, AUILib::BaseGUIObject*) { go(); });
          },
-         {Gesture::EditOpen, Gesture::EditEnter, Gesture::EditEscape, Gesture::EditFocusElsewhere,
-          Gesture::EditClickAnotherRow}},
+         {Gesture::EditOpen, Gesture::EditEnter, Gesture::EditEscape, Gesture::EditTab, Gesture::EditWheel,
+          Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
         {"OnEditFinished", true,
          [](ListBox& l, std::function<void()> go) { l.OnEditFinished.Connect([go](int) { go(); }); },
-         {Gesture::EditEnter, Gesture::EditEscape, Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
+         {Gesture::EditEnter, Gesture::EditEscape, Gesture::EditTab, Gesture::EditWheel, Gesture::EditFocusElsewhere,
+          Gesture::EditClickAnotherRow}},
         {"OnCellEdited", false,
          [](ListBox& l, std::function<void()> go) {
              l.OnCellEdited.Connect([go](int, int, std::wstring, std::wstring) { go(); });
          },
-         {Gesture::EditEnter, Gesture::EditEscape, Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
+         {Gesture::EditEnter, Gesture::EditEscape, Gesture::EditTab, Gesture::EditWheel, Gesture::EditFocusElsewhere,
+          Gesture::EditClickAnotherRow}},
         {"OnItemChanged while editing", false,
          [](ListBox& l, std::function<void()> go) { l.OnItemChanged.Connect([go](int) { go(); }); },
-         {Gesture::EditEnter, Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
+         {Gesture::EditEnter, Gesture::EditTab, Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow}},
     };
     const Gesture gestures[] = {Gesture::Click,          Gesture::DoubleClick,     Gesture::CheckBoxClick,
                                 Gesture::KeyDown,        Gesture::SelectAllKeys,   Gesture::FocusIn,
                                 Gesture::FocusOut,       Gesture::HeaderClick,     Gesture::HeaderDoubleClick,
                                 Gesture::ButtonHeaderClick, Gesture::EditOpen,     Gesture::EditEnter,
-                                Gesture::EditEscape,     Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow};
+                                Gesture::EditEscape,     Gesture::EditTab,         Gesture::EditWheel,
+                                Gesture::EditFocusElsewhere, Gesture::EditClickAnotherRow};
     for (const auto& handler : handlers) {
         for (const Gesture gesture : gestures) {
             SCOPED_TRACE(std::string(handler.name) + " during a " + GestureName(gesture));
