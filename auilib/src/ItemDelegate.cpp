@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -25,6 +26,41 @@ void ItemDelegate::CloseEditors()
 {
     CloseEditorWidgets();
     textBeforeEdit.clear();
+}
+
+template <typename Handle>
+bool ItemDelegate::HandleScoped(QObject* receiver, QEvent* event, Handle handle)
+{
+    ListBoxQt* table = owner ? owner->Table() : nullptr;
+    if (!table)
+        return handle();
+    const QPointer<QObject> alive(receiver);
+    bool handled = false;
+    {
+        const ListBoxQt::EventScope scope(*table, event);
+        handled = handle();
+    }
+    // The editor (or this delegate) went with the window: Qt is told the
+    // event was taken, so that it hands it to nothing else.
+    if (!alive) {
+        event->accept();
+        return true;
+    }
+    return handled;
+}
+
+bool ItemDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    const QPointer<ItemDelegate> self(this);
+    return HandleScoped(watched, event, [&] {
+        const bool handled = QStyledItemDelegate::eventFilter(watched, event);
+        return self ? handled : true;
+    });
+}
+
+bool ItemDelegate::event(QEvent* event)
+{
+    return HandleScoped(this, event, [this, event] { return QStyledItemDelegate::event(event); });
 }
 
 void ItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

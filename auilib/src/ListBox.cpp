@@ -439,7 +439,7 @@ bool ListBox::EnsureVisible(int row)
     QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
     if (!cell)
         return false;
-    table->scrollToItem(cell, QAbstractItemView::EnsureVisible);
+    table->ScrollToCell(cell);
     return true;
 }
 

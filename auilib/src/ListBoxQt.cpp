@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -41,8 +42,9 @@ void NotifyOwner(ListBox* control, Signal<> ListBox::*signal)
         impl->Notify([signal](ListBox& owner, ListBoxImpl&) { (owner.*signal).Emit(); });
 }
 
-// Events after which nothing of Qt's touches the table: the handlers that
-// waited for their end run at once.
+// Events after which nothing of Qt's touches the table, its header, a cell
+// editor or the delegate: the handlers that waited for their end run at
+// once.
 bool EndsWithTheTable(QEvent::Type type)
 {
     switch (type) {
@@ -53,6 +55,9 @@ bool EndsWithTheTable(QEvent::Type type)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
+    // A queued call (the commit an editor's Enter asks for): its slot
+    // returned, Qt only frees the call.
+    case QEvent::MetaCall:
         return true;
     default:
         return false;
@@ -60,6 +65,48 @@ bool EndsWithTheTable(QEvent::Type type)
 }
 
 } // namespace
+
+class ListBoxQt::ColumnHeader : public QHeaderView {
+public:
+    // As the table's own header is made.
+    explicit ColumnHeader(ListBoxQt* table) : QHeaderView(Qt::Horizontal, table), table_(table)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        return Scoped(event, [this, event] { return QHeaderView::event(event); });
+    }
+    // Clicks, double clicks and the sorts they make.
+    bool viewportEvent(QEvent* event) override
+    {
+        return Scoped(event, [this, event] { return QHeaderView::viewportEvent(event); });
+    }
+
+private:
+    template <typename Handle>
+    bool Scoped(QEvent* event, Handle handle)
+    {
+        // A table half destroyed (its children go last) reads as gone.
+        auto* table = dynamic_cast<ListBoxQt*>(table_.data());
+        if (!table)
+            return handle();
+        const QPointer<QHeaderView> alive(this);
+        bool handled = false;
+        {
+            const EventScope scope(*table, event);
+            handled = handle();
+        }
+        // Gone with its window: Qt is told the event was taken, so that it
+        // hands it to no other filter or parent.
+        return alive ? handled : true;
+    }
+
+    QPointer<QObject> table_;
+};
 
 ListBoxQt::EventScope::EventScope(ListBoxQt& table, QEvent* event)
     : queue_(table.handlers_), table_(&table), event_(event)
@@ -101,6 +148,7 @@ void ListBoxQt::RunHandlers(const std::shared_ptr<HandlerQueue>& queue)
 
 ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 {
+    setHorizontalHeader(new ColumnHeader(this));
     // Whatever changes a row's cells, or the rows, or which columns count,
     // makes the rows' heights be read again.
     const auto forget = [this] { plainRows_.ForgetRows(); };
@@ -419,6 +467,51 @@ void ListBoxQt::focusOutEvent(QFocusEvent* event)
     QTableWidget::focusOutEvent(event);
 }
 
+void ListBoxQt::ScrollToCell(const QTableWidgetItem* cell)
+{
+    SettleGeometry();
+    scrollToItem(cell, QAbstractItemView::EnsureVisible);
+    SyncRowOffset();
+}
+
+void ListBoxQt::SyncRowOffset()
+{
+    // A scroll by rows keeps the header's pixel offset of the row it
+    // scrolled to until the next scroll: rows that changed height above it
+    // (or a sort) leave the view shifted against the scroll bar. At the end
+    // of the range Qt puts the last row at the bottom of the row header's
+    // own viewport, whose size a hidden header keeps from when it was last
+    // laid out: the table's viewport is the one shown.
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    QHeaderView* rows = verticalHeader();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        rows->setOffset(std::max(0, rows->length() - viewport()->height()));
+    else
+        rows->setOffsetToSectionPosition(bar->value());
+}
+
+void ListBoxQt::SettleGeometry()
+{
+    executeDelayedItemsLayout();
+    // Twice: a scroll bar shown or hidden changes the viewport, and the
+    // stretched last column and so the other bar follow it.
+    for (int pass = 0; pass < 2; ++pass) {
+        // The rows' heights and the columns' widths (worked out when asked
+        // for), and the scroll ranges that follow them.
+        (void)verticalHeader()->length();
+        (void)horizontalHeader()->length();
+        updateGeometries();
+        // Qt shows or hides a scroll bar whose range changed from the event
+        // loop, and the viewport (the rows a page holds) follows it;
+        // setting a policy lays the bars and the viewport out at once.
+        setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+        updateGeometries();
+    }
+    SyncRowOffset();
+}
+
 int ListBoxQt::sizeHintForRow(int row) const
 {
     return plainRows_.Height(*this, row, state() == EditingState,
@@ -468,8 +561,12 @@ bool ListBoxQt::eventFilter(QObject* watched, QEvent* event)
     // The header would make the button column the sort column, and a sort
     // by it moves rows by cells that painting made. It is clicked all the
     // same.
-    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        // This filter runs before the header's own handling: the click's
+        // handlers run at the end of it all the same.
+        const EventScope scope(*this, event);
         emit header->sectionClicked(section);
+    }
     return true;
 }
 

@@ -20,7 +20,8 @@
 //
 // Beside the seeds, fixed sequences (ScriptedCases) are played the same
 // way, each with what some of its steps must say, and drawn sequences that
-// once ended the process, cut down (FoundSequences).
+// once ended the process or made the lists differ, cut down
+// (FoundSequences).
 //
 // These run under ctest. More seeds by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
@@ -507,12 +508,18 @@ struct Side {
                 out << "gone";
                 return out.str();
             }
+            // The row-button column's empty cells are made by painting (so
+            // that the button's clicks land on an item): the two windows
+            // share one event loop, and either list's events paint the
+            // other's window at a moment of its own sequence, so they are
+            // left out.
             out << table->rowCount() << " rows:";
             for (int row = 0; row < table->rowCount(); ++row) {
                 out << "\n  " << row << ":";
                 for (int column = 0; column < table->columnCount(); ++column) {
                     const QTableWidgetItem* cell = table->item(row, column);
-                    out << " " << (cell ? Quote(cell->text().toStdWString()) : "null");
+                    const bool painted = cell && cell->type() == QTableWidgetItem::Type && cell->text().isEmpty();
+                    out << " " << (painted ? "null" : cell ? Quote(cell->text().toStdWString()) : "null");
                 }
             }
             return out.str();
@@ -1931,9 +1938,9 @@ TEST(ListBoxDifferential, ScriptedCases)
     }
 }
 
-// Drawn sequences that once ended the process, cut down to the operations
-// that still did (the drawing of operations is part of them: a change of
-// the weights or handler mixes draws other ones).
+// Drawn sequences that once ended the process or made the two lists differ,
+// cut down to the operations that still did (the drawing of operations is
+// part of them: a change of the weights or handler mixes draws other ones).
 TEST(ListBoxDifferential, FoundSequences)
 {
     const struct {
@@ -1949,6 +1956,34 @@ TEST(ListBoxDifferential, FoundSequences)
          {0, 2, 7, 8, 12, 13, 16, 17}},
         {"the same after 26 operations of handlers that insert, delete, resort and pin", 7054,
          {9, 10, 11, 16, 18, 20, 22, 23, 28, 36, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54}},
+        // EnsureVisible scrolled by the scroll range Qt last worked out from
+        // the event loop: the batched list, whose rows went in at the read
+        // before the click, stopped at the old end, a handler's
+        // EnsureVisible at the press scrolled again and the release missed
+        // the pressed row (no OnItemClicked).
+        {"a click's handler scrolls to the clicked row after rows were added", 46,
+         {0, 8, 10, 12, 13, 15, 16, 19, 21, 23, 24, 28, 30, 31, 32, 33, 34}},
+        {"the same with a handler that deletes rows", 210,
+         {0, 1, 2, 5, 6, 7, 13, 14, 18, 20, 22, 37, 38, 39, 42, 43, 46, 47, 49, 50}},
+        {"the same on three columns with sort functions that read the list", 279,
+         {19, 20, 24, 26, 28, 29, 31, 33, 34, 36, 37, 38, 39, 41, 42, 44, 47}},
+        // The horizontal scroll bar Qt shows from the event loop made the
+        // page a row shorter only later in one list.
+        {"a double click after rows wide enough for a horizontal scroll bar", 2972,
+         {20, 22, 23, 26, 27, 28, 30, 31, 33, 34, 35, 36, 37}},
+        // At the end of the scroll range Qt put the last row at the bottom
+        // of the hidden row header's viewport, sized when a horizontal bar
+        // was shown in one list only: the offset, and the row under a
+        // click after a handler resorted, differed.
+        {"a handler resorts at a click on a list scrolled to its end", 4388,
+         {0, 1, 2, 3, 5, 6, 7, 8, 12, 13, 14, 17, 18, 19, 21, 22, 23, 24}},
+        {"a handler adds a row at a click on a list scrolled to its end", 8114,
+         {0, 1, 5, 6, 10, 11, 14, 16, 17, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 32}},
+        // The row-button cells painting makes differ with the moment each
+        // window was painted (the two share one event loop); they are no
+        // content of the list.
+        {"a handler drops the control of a list with a row-button column", 577,
+         {1, 2, 3, 7, 8, 10, 12, 14, 15, 16, 17, 18, 25, 30, 33, 34, 41, 42, 43}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.what);

@@ -30,6 +30,15 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // An editor's focus loss, Enter or Escape ends the edit from inside
+    // this filter, and the commit Enter queues arrives as an event of this
+    // delegate: the list box's handlers wait for the end of either, as they
+    // wait for the table's own events, since Qt goes on with the editor,
+    // this delegate and the table after the edit's signals (a handler may
+    // delete the window).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
     // Closes any open editor (the table then ends the edit) and forgets the
     // saved text.
     void CloseEditors();
@@ -45,6 +54,10 @@ public:
     bool showSelection = false;
 
 private:
+    // Runs handle inside the table's event scope (see ListBoxQt::EventScope);
+    // true, with the event taken, when receiver went meanwhile.
+    template <typename Handle>
+    bool HandleScoped(QObject* receiver, QEvent* event, Handle handle);
     void DeleteEditorControls();
     void CloseEditorWidgets();
     // Font, hidden highlight and the edited cell for a new editor widget.

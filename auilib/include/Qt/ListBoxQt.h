@@ -89,6 +89,17 @@ public:
     // table that gets the focus).
     bool DeferringHandlers() const { return handlers_->depth > 0; }
     void DeferHandler(std::function<void()> call) { handlers_->calls.push_back(std::move(call)); }
+    // Scrolls cell into view by the rows' heights, the scroll range and the
+    // scroll bars as they are now: Qt brings the range and the bars up to
+    // date from the event loop after rows come or change size, and a scroll
+    // before it would stop at the old end, so where a list scrolls would
+    // depend on when the event loop last ran.
+    void ScrollToCell(const QTableWidgetItem* cell);
+    // Brings the rows' heights, the scroll range, offset and bars up to
+    // date at once.
+    void SettleGeometry();
+    // The row header's pixel offset made to match the scroll bar again.
+    void SyncRowOffset();
     // Rows or cells changed without the model saying so.
     void ForgetRowHeights() { plainRows_.ForgetRows(); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
@@ -101,8 +112,12 @@ private:
         bool posted = false;
         std::deque<std::function<void()>> calls;
     };
-    // Counts an event of the table as handled from its start to its end
-    // and runs the handlers that waited for it then (see DeferringHandlers).
+
+public:
+    // Counts an event of the table, of its column header or of a cell
+    // editor as handled from its start to its end and runs the handlers
+    // that waited for it then (see DeferringHandlers). The event is
+    // accepted when the table went meanwhile: Qt passes it on to no parent.
     class EventScope {
     public:
         EventScope(ListBoxQt& table, QEvent* event);
@@ -115,6 +130,12 @@ private:
         QPointer<ListBoxQt> table_;
         QEvent* event_;
     };
+
+private:
+    // The column header: a click on it (and the sort it makes) reaches the
+    // handlers once Qt's header is done with the event, as the table's own
+    // events do.
+    class ColumnHeader;
     static void RunHandlers(const std::shared_ptr<HandlerQueue>& queue);
     void FlushOwnerRows();
 
