@@ -1,15 +1,19 @@
 #pragma once
 // Small helpers of the network tests. The loopback server runs on the test's
 // own thread, so every wait spins the event loop instead of blocking it.
+#include "HttpTestServer.h"
 #include "QHttpDownLoadS.h"
+#include "TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
+#include <QSslSocket>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace nettest {
 
@@ -102,6 +106,29 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_largest = 0;
+};
+
+// Test servers for both schemes: plain HTTP always, https only where TLS can
+// be had (the process trusts the certificate, see trustedTestCertificate()).
+struct BothSchemes
+{
+    HttpTestServer plain;
+    HttpTestServer tls;
+    bool haveTls = false;
+    BothSchemes()
+    {
+        const TestCertificate& certificate = trustedTestCertificate();
+        haveTls = QSslSocket::supportsSsl() && certificate.valid();
+        if (haveTls)
+            tls.useTls(certificate.certificatePem, certificate.keyPem);
+    }
+    std::vector<HttpTestServer*> each()
+    {
+        std::vector<HttpTestServer*> out{&plain};
+        if (haveTls)
+            out.push_back(&tls);
+        return out;
+    }
 };
 
 // Everything a downloader reports, in order: "network", "finish", "error".

@@ -7,14 +7,12 @@
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
 #include "QHttpDownLoadS.h"
-#include "TestCertificate.h"
 #include "TransferRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -79,13 +77,7 @@ TEST(RelayBodies, APackageAtItsBoundIsWholeHoweverFramed)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    HttpTestServer plain, tls;
-    std::vector<HttpTestServer*> servers{&plain};
-    const TestCertificate& certificate = trustedTestCertificate();
-    if (QSslSocket::supportsSsl() && certificate.valid()) {
-        tls.useTls(certificate.certificatePem, certificate.keyPem);
-        servers.push_back(&tls);
-    }
+    BothSchemes schemes;
     const qint64 bound = MiB;
     const QByteArray body = patternBody(int(bound));
     const QByteArray over = patternBody(int(bound + 1));
@@ -110,7 +102,7 @@ TEST(RelayBodies, APackageAtItsBoundIsWholeHoweverFramed)
         {"10-byte chunks a byte past the bound", chunked(over, 10), false},
         {"up to the end, a byte past the bound", untilClose(over), false},
     };
-    for (HttpTestServer* server : servers) {
+    for (HttpTestServer* server : schemes.each()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(server->baseUrl().toStdString() + ", " + c.name);
             server->setRoute("/pkg", c.reply);

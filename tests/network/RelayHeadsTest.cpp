@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,28 +29,6 @@ const qint64 kLargestGapMs = 3000;   // the sanitizer slows every step
 const qint64 kLargestGapMs = 1000;
 #endif
 
-// Servers for both schemes; the https one only where TLS can be had.
-struct Servers
-{
-    HttpTestServer plain;
-    HttpTestServer tls;
-    bool haveTls = false;
-    Servers()
-    {
-        const TestCertificate& certificate = trustedTestCertificate();
-        haveTls = QSslSocket::supportsSsl() && certificate.valid();
-        if (haveTls)
-            tls.useTls(certificate.certificatePem, certificate.keyPem);
-    }
-    std::vector<HttpTestServer*> each()
-    {
-        std::vector<HttpTestServer*> out{&plain};
-        if (haveTls)
-            out.push_back(&tls);
-        return out;
-    }
-};
-
 Reply withEndlessHead(Reply::EndlessHead kind)
 {
     Reply r = Reply::ok("never reached");
@@ -65,7 +42,7 @@ TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    Servers servers;
+    BothSchemes servers;
     Reply manyFields = Reply::ok("body");
     manyFields.fillerFields = 200000;
     struct Fault
@@ -138,7 +115,7 @@ TEST(RelayHeads, HeadsWithinTheBoundPass)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    Servers servers;
+    BothSchemes servers;
     const QByteArray body = patternBody(100000);
     Reply manyFields = Reply::ok(body);
     manyFields.fillerFields = 200;
@@ -169,7 +146,7 @@ TEST(RelayHeads, HttpsNamesTheHostAndRefusesAnUntrustedCertificate)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    Servers servers;
+    BothSchemes servers;
     if (!servers.haveTls)
         GTEST_SKIP() << "no TLS here";
     const QByteArray body = patternBody(300000);
