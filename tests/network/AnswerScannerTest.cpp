@@ -109,6 +109,10 @@ TEST(AnswerScanner, ForwardsLawfulAnswersAndCountsTheirBodies)
          kStatus + "Content-Length: 2\r\n\r\nok" + kStatus + "Content-Length: 1\r\n\r\n!", 3, 2},
         {"a head of the most bytes", headOfBytes(AnswerScanner::kHeadBytes), "", 0},
         {"a head of the most lines", headOfLines(AnswerScanner::kHeadLines), "", 0},
+        {"a size line of the most bytes",
+         kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine - 4, 'x')
+             + "\r\nhello\r\n0\r\n\r\n",
+         kStatus + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 5},
     };
     for (const Case& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -142,6 +146,9 @@ TEST(AnswerScanner, RefusesWhatTheHttpLayerWouldMisreadOrWaitOnForEver)
         {"a size line ended by LF alone", kStatus + "Transfer-Encoding: chunked\r\n\r\n5\nhello\r\n0\r\n\r\n"},
         {"a size that is no number", kStatus + "Transfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n"},
         {"a chunk without its CRLF", kStatus + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello!!0\r\n\r\n"},
+        {"a size line one byte too long",
+         kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine - 3, 'x')
+             + "\r\nhello\r\n0\r\n\r\n"},
         {"a size line without end",
          kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine, 'x')},
         {"trailers without end", kStatus + "Transfer-Encoding: chunked\r\n\r\n0\r\n" + fields(AnswerScanner::kHeadLines + 1)},
