@@ -150,6 +150,48 @@ TEST(RelayBodies, ASlowReaderIsNotCut)
     delete reply;
 }
 
+// The body of a 401 (which the network layer keeps to itself until it ends)
+// goes on whole at exactly the allowance, with a length and in chunks; one
+// byte more is cut at the allowance.
+TEST(RelayBodies, AHeldBackBodyAtTheAllowanceIsWholeAndOneByteMoreIsCut)
+{
+    IsolatedEnv env;
+    HttpTestServer server;
+    const qint64 allowance = TransferRelay::kHeldBodyAllowance;
+    struct Case
+    {
+        const char* name;
+        qint64 size;
+        qint64 chunkSize;   // 0: a length
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"a length at the allowance", allowance, 0, true},
+        {"chunks at the allowance", allowance, 1000, true},
+        {"a length a byte past it", allowance + 1, 0, false},
+        {"chunks a byte past it", allowance + 1, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply = Reply::error(401, patternBody(int(c.size)));
+        reply.chunkSize = c.chunkSize;
+        reply.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"updates\"")));
+        server.setRoute("/held", reply);
+        server.clearRequests();
+        TransferRelay relay;
+        QNetworkAccessManager manager;
+        relay.serve(manager);
+        relay.beginTransfer(0);
+        QNetworkReply* answer = manager.get(relay.requestFor(server.url("/held")));
+        ASSERT_TRUE(spinUntil([answer] { return answer->isFinished(); }));
+        EXPECT_EQ(relay.cut(), c.whole ? TransferRelay::Cut::None : TransferRelay::Cut::HeldBack);
+        EXPECT_EQ(relay.bodyLetIn(), c.whole ? c.size : allowance);
+        EXPECT_NE(answer->error(), QNetworkReply::NoError);
+        EXPECT_EQ(server.requestCount("/held"), 1);
+        delete answer;
+    }
+}
+
 // A pause in an answer with a length (which gives the transfer its total)
 // and a resume answered in 10-byte chunks: the resumed request asks for the
 // rest with a Range and the file ends whole.
