@@ -1,5 +1,7 @@
 #include "FormBudget.h"
 
+#include "FormStyleSheet.h"
+
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QXmlStreamReader>
@@ -31,39 +33,6 @@ long long WidgetWeight(const QString& className)
             return entry.weight;
     }
     return 1;
-}
-
-// The work of a sheet in the plain subset the table admits
-// (FormStyleSheet.h): each simple selector is matched against every widget
-// the sheet reaches (a selector is matched part by part, from the right,
-// each descendant part walking up the widget's parents), and each
-// declaration of a matching rule is applied. In that subset the parts of a
-// selector are parted by blanks, '>' and commas outside braces, and a
-// declaration holds the one colon inside them.
-long long SheetWork(const QString& sheet)
-{
-    if (sheet.trimmed().isEmpty())
-        return 0;
-    const bool rules = sheet.contains(QLatin1Char('{'));
-    long long work = rules ? 0 : 1;   // a widget's own sheet: one selector, itself
-    bool inBraces = !rules;
-    bool inPart = false;
-    for (const QChar c : sheet) {
-        if (c == QLatin1Char('{')) {
-            inBraces = true;
-            inPart = false;
-        } else if (c == QLatin1Char('}')) {
-            inBraces = false;
-        } else if (inBraces) {
-            work += c == QLatin1Char(':');
-        } else if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('>')) {
-            inPart = false;
-        } else if (!inPart) {
-            inPart = true;
-            ++work;
-        }
-    }
-    return work;
 }
 
 // The scale Qt gives a relative font size step (<font size>, headings,
@@ -183,7 +152,7 @@ FormCost CostOfForm(const QByteArray& built)
                     widget.columns = std::max(widget.columns, text.trimmed().toLongLong());
             } else if ((name == QLatin1String("string") || name == QLatin1String("cstring")) && !text.isEmpty()) {
                 if (property == QLatin1String("styleSheet"))
-                    widget.sheetWork += SheetWork(text);
+                    widget.sheetWork += StyleSheetWork(text);
                 else
                     widget.texts.push_back(MeasureText(text, &cost.breach, widget.plainEdit &&
                                                                               property == QLatin1String("plainText")));

@@ -65,6 +65,15 @@ public:
         return QString();
     }
 
+    // The simple selectors and the declarations read (FormStyleSheet.h);
+    // of a sheet outside the subset, those read up to where it leaves it.
+    long long Work()
+    {
+        Refused();
+        const bool rules = text_.contains(QLatin1Char('{'));
+        return (rules ? selectors_ : (declarations_ > 0 ? 1 : 0)) + declarations_;
+    }
+
 private:
     // What is refused wherever it stands, named for the log.
     bool Characters()
@@ -145,6 +154,7 @@ private:
 
     bool Simple()
     {
+        ++selectors_;
         bool any = false;
         if (Here() == QLatin1Char('*')) {
             ++at_;
@@ -309,6 +319,7 @@ private:
                 return Fail(QStringLiteral("a style sheet setting \"%1\"").arg(name));
             if (!Take(QLatin1Char(':')) || !Value())
                 return false;
+            ++declarations_;
             Blanks();
             if (Here() == QLatin1Char(';'))
                 ++at_;
@@ -320,6 +331,8 @@ private:
     const QString& text_;
     int at_ = 0;
     QString why_;
+    long long selectors_ = 0;
+    long long declarations_ = 0;
 };
 
 } // namespace
@@ -327,6 +340,11 @@ private:
 QString FormStyleSheetRefused(const QString& sheet)
 {
     return SheetReader(sheet).Refused();
+}
+
+long long StyleSheetWork(const QString& sheet)
+{
+    return SheetReader(sheet).Work();
 }
 
 } // namespace AUILib

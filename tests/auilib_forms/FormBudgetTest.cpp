@@ -174,6 +174,32 @@ TEST(FormBudget, HostileShapesAreRefusedOrShownWithinThePromise)
     }
 }
 
+// A rich text's own font is bounded on both sides: the largest font the
+// table admits, in points or in pixels, loads; a step over it is refused.
+TEST(FormBudget, RichTextFontsUpToTheLargestLoadAndOneOverIsRefused)
+{
+    GermanStrings strings(false);
+    const char* const kLargest = "rich text with a font over 72 points";
+    const struct {
+        const char* size;
+        const char* reason;   // null: it loads
+    } cases[] = {
+        {"72pt", nullptr},
+        {"72.5pt", kLargest},
+        {"96px", nullptr},   // 72 points
+        {"97px", kLargest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::printf("a rich text at %s:\n", c.size);
+        ExpectRefusedOrWithinPromise(
+            Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\"><property name=\"text\"><string>"
+                   "&lt;span style=\"font-size:" +
+                   QByteArray(c.size) + "\"&gt;Word&lt;/span&gt;</string></property></widget></item></layout>"),
+            c.reason);
+    }
+}
+
 // The enciphered hostile fixtures of the budget: refused at once, the
 // budget named.
 TEST(FormBudget, HostileFormFixturesAreRefusedNamingTheBudget)

@@ -36,4 +36,12 @@ constexpr int kMaxStyleSheetLength = 1024;
 // when it keeps to the plain subset.
 QString FormStyleSheetRefused(const QString& sheet);
 
+// The work of matching sheet, as read above, against one widget it reaches
+// (FormBudget.h): each simple selector is matched (a selector part by part
+// from the right, each descendant part walking up the widget's parents; a
+// widget's own sheet of declarations alone has one, the widget itself), and
+// each declaration of a matching rule is applied. For a sheet the subset
+// admits; of another, what is read up to where it leaves the subset.
+long long StyleSheetWork(const QString& sheet);
+
 } // namespace AUILib
