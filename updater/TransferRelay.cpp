@@ -319,8 +319,10 @@ private:
     // AnswerSink
     void forward(const char* data, qint64 size) override
     {
-        if (data == m_chunk.constData() && size == m_chunk.size()) {
-            // A read that is body alone goes on as it is, shared, not copied.
+        if (data == m_chunk.constData() && size == m_chunk.size() && size >= kRead / 8) {
+            // A large read that is body alone goes on as it is, shared, not
+            // copied. A small one is copied: the queue toward the manager
+            // would otherwise keep each read's whole allocation.
             flushOut();
             m_down->write(m_chunk);
         } else if (size >= kDirectWrite) {
