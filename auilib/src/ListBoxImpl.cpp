@@ -698,9 +698,11 @@ void ListBoxImpl::OnCloseEditor()
     if (!table || !delegate || table->itemDelegate() != delegate.data())
         return;
     const std::wstring before = delegate->textBeforeEdit;
-    Notify([row, column, before](ListBox& owner, ListBoxImpl& impl) {
+    // The edited cell, wherever rows a handler adds meanwhile move it.
+    const QPersistentModelIndex edited(table->model()->index(row, column));
+    Notify([row, column, before, edited](ListBox& owner, ListBoxImpl& impl) {
         ListBoxQt* now = impl.Table();
-        QTableWidgetItem* cell = now ? now->item(row, column) : nullptr;
+        QTableWidgetItem* cell = now && edited.isValid() ? now->item(edited.row(), edited.column()) : nullptr;
         owner.OnCellEdited.Emit(row, column, before, cell ? ToWide(cell->text()) : std::wstring());
     });
     if (!delegate || !table_.Get())

@@ -506,8 +506,12 @@ void ListBoxQt::SettleGeometry()
         // Qt shows or hides a scroll bar whose range changed from the event
         // loop, and the viewport (the rows a page holds) follows it;
         // setting a policy lays the bars and the viewport out at once.
+        const QSize viewportBefore = viewport()->size();
         setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
-        updateGeometries();
+        // A viewport of the same size leaves the geometry just worked out
+        // as it is (with many rows, checking the rows' heights costs).
+        if (viewport()->size() != viewportBefore)
+            updateGeometries();
     }
     SyncRowOffset();
 }

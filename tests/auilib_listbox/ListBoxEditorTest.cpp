@@ -150,6 +150,25 @@ TEST_F(ListBoxEditorTest, EditingReportsTheRowAndBothTextsOnClose)
     EXPECT_NE(table()->palette().color(QPalette::Highlight), table()->palette().color(QPalette::Base));
 }
 
+// The end of an edit reaches the handlers once Qt is done with the editor:
+// rows another handler adds before the report moves the edited cell, and
+// the report still gives that cell's new text.
+TEST_F(ListBoxEditorTest, TheCellEditReportsTheEditedCellsTextAfterAHandlerAddedRows)
+{
+    list->SetEditItems(ListBox::EditableBorder);
+    list->OnEditFinished.Connect([this](int) { list->InsertItem(0, L"inserted"); });
+    SignalRecorder<int, int, std::wstring, std::wstring> edited(list->OnCellEdited);
+    ASSERT_EQ(Open(0, 0), Made::Edit);
+    auto* line = qobject_cast<QLineEdit*>(list->GetImpl()->delegate->editEditor->GetBaseImpl()->GetWndPtr());
+    ASSERT_NE(line, nullptr);
+    line->setText("omega");
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(edited.Count(), 1u);
+    EXPECT_EQ(std::get<3>(edited.Last()), L"omega");
+    EXPECT_EQ(list->GetItem(1, 0), L"omega");
+}
+
 TEST_F(ListBoxEditorTest, AllColumnsModeReportsNoEditFinishedButTheCellEdit)
 {
     list->SetEditItems(ListBox::EditableAllColumns);
