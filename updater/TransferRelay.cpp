@@ -3,6 +3,9 @@
 #include "AnswerScanner.h"
 #include "CUP_Log.h"
 #include "OwnConnection.h"
+#include "ProxyAnswer.h"
+#include "ProxyAuth.h"
+#include "ProxyTunnel.h"
 #include "RelayCookieJar.h"
 #include "SaturatingSum.h"
 
@@ -20,6 +23,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QSet>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -60,6 +64,18 @@ struct Shared
     mutable QMutex mutex;
     QHash<quint16, Target> ports;    // the relay's ports and what they stand for
     QString failure;
+    QSet<QString> proxyRefusals;     // proxies (and users) that refused their credentials in this transfer
+
+    bool proxyRefused(const QString& key) const
+    {
+        QMutexLocker lock(&mutex);
+        return proxyRefusals.contains(key);
+    }
+    void rememberProxyRefusal(const QString& key)
+    {
+        QMutexLocker lock(&mutex);
+        proxyRefusals.insert(key);
+    }
 
     void fail(const QString& why)
     {
@@ -218,49 +234,46 @@ public:
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
+            m_proxyKey = proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port()) + QLatin1Char(' ')
+                       + proxy.user();
+            // Credentials the proxy refused in this transfer are not shown to
+            // it again (the network layer's second try on a fresh connection
+            // included): the answer is ours.
+            if (m_worker->shared().proxyRefused(m_proxyKey)) {
+                answerItself(407, false);
+                return;
+            }
+            if (target.https()) {
+                openTunnel(proxy);
+                return;
+            }
+            // Asked of the proxy as an ordinary proxied request: proxies often
+            // allow CONNECT only to 443.
+            m_viaProxy = true;
+            m_proxy = proxy;
+            m_auth.reset(new ProxyAuth(proxy.user(), proxy.password()));
+            m_up = new QTcpSocket(this);
+            connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
+            wireUp();
+            m_up->setProxy(QNetworkProxy::NoProxy);
+            m_up->connectToHost(proxy.hostName(), proxy.port());
+            return;
+        }
         if (target.https()) {
             QSslSocket* tls = new QSslSocket(this);
-            tls->setPeerVerifyName(target.host);
-            tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
-            connect(tls, &QSslSocket::encrypted, this, [this] { ready(); });
-            connect(tls, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
-                    [this](const QList<QSslError>& errors) {
-                        // Never ignored: the handshake fails on them.
-                        QStringList texts;
-                        for (const QSslError& e : errors)
-                            texts << e.errorString();
-                        m_tlsErrors = texts.join(QStringLiteral("; "));
-                    });
+            useTls(tls);
             m_up = tls;
         } else {
             m_up = new QTcpSocket(this);
             connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
         }
-        m_up->setReadBufferSize(kChunk);
-        connect(m_up, &QTcpSocket::readyRead, this, [this] { pumpDown(); });
-        connect(m_up, &QTcpSocket::bytesWritten, this, [this] { pumpUp(); });
-        connect(m_up, &QTcpSocket::disconnected, this, [this] { upClosed(); });
-        connect(m_up, &QTcpSocket::errorOccurred, this, [this] {
-            if (!m_ready)
-                unreached();
-            else if (m_up->state() != QAbstractSocket::ConnectedState)
-                upClosed();
-        });
-        if (target.https()) {
-            m_up->setProxy(proxy);   // an HTTP proxy through CONNECT
+        wireUp();
+        m_up->setProxy(proxy);
+        if (target.https())
             static_cast<QSslSocket*>(m_up)->connectToHostEncrypted(target.host, target.port);
-        } else if (proxy.type() == QNetworkProxy::HttpProxy) {
-            // Asked of the proxy as an ordinary proxied request: proxies often
-            // allow CONNECT only to 443.
-            m_viaProxy = true;
-            if (!proxy.user().isEmpty())
-                m_proxyAuthorization = "Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64();
-            m_up->setProxy(QNetworkProxy::NoProxy);
-            m_up->connectToHost(proxy.hostName(), proxy.port());
-        } else {
-            m_up->setProxy(proxy);
+        else
             m_up->connectToHost(target.host, target.port);
-        }
     }
 
     QTcpServer* port() const { return m_port; }
@@ -284,9 +297,146 @@ public:
     }
 
 private:
+    // The host's name is checked on the certificate; errors are never ignored.
+    void useTls(QSslSocket* tls)
+    {
+        tls->setPeerVerifyName(m_target.host);
+        tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        connect(tls, &QSslSocket::encrypted, this, [this] { ready(); });
+        connect(tls, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+                [this](const QList<QSslError>& errors) {
+                    // Never ignored: the handshake fails on them.
+                    QStringList texts;
+                    for (const QSslError& e : errors)
+                        texts << e.errorString();
+                    m_tlsErrors = texts.join(QStringLiteral("; "));
+                });
+    }
+
+    void wireUp()
+    {
+        m_up->setReadBufferSize(kChunk);
+        connect(m_up, &QTcpSocket::readyRead, this, [this] { pumpDown(); });
+        connect(m_up, &QTcpSocket::bytesWritten, this, [this] { pumpUp(); });
+        connect(m_up, &QTcpSocket::disconnected, this, [this] { upClosed(); });
+        connect(m_up, &QTcpSocket::errorOccurred, this, [this] {
+            if (!m_ready)
+                unreached();
+            else if (m_up->state() != QAbstractSocket::ConnectedState)
+                upClosed();
+        });
+    }
+
+    // https through an HTTP proxy: our own CONNECT, then TLS on that socket.
+    void openTunnel(const QNetworkProxy& proxy)
+    {
+        ProxyTunnel::Hooks hooks;
+        hooks.allowance = [this](int, qint64 size) { return proxyBodyAllowed(size); };
+        hooks.established = [this](QSslSocket* socket) {
+            socket->setParent(this);
+            m_up = socket;
+            useTls(socket);
+            wireUp();
+            socket->startClientEncryption();
+        };
+        hooks.failed = [this](ProxyTunnel::Failure failure, const QString& why) {
+            switch (failure) {
+            case ProxyTunnel::Failure::NotReached:
+                // As any host not reached.
+                m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
+                logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+                close();
+                break;
+            case ProxyTunnel::Failure::Unreadable:
+                proxyUnreadable(why);
+                break;
+            case ProxyTunnel::Failure::Refused:
+                proxyRefused(why, m_tunnel->credentialsRefused(), m_tunnel->status() == 407 ? 407 : 502, false);
+                break;
+            }
+        };
+        m_tunnel = new ProxyTunnel(proxy, m_target.host, m_target.port, kChunk, std::move(hooks), this);
+        m_tunnel->start();
+    }
+
+    // The proxy's own answers (not passed on) get the allowance of a held body.
+    qint64 proxyBodyAllowed(qint64 size)
+    {
+        const qint64 allowed = qBound<qint64>(0, TransferRelay::kHeldBodyAllowance - m_proxyBody, size);
+        m_proxyBody += allowed;
+        return allowed;
+    }
+
+    // A proxy's answer past a bound or unreadable: the transfer ends.
+    void proxyUnreadable(const QString& why)
+    {
+        const QString text = describe(m_target) + QStringLiteral(" through its proxy: ") + why;
+        m_worker->shared().setCut(TransferRelay::Cut::Refused);
+        m_worker->shared().fail(text);
+        logFromRelay(QStringLiteral("relay: ") + text);
+        m_worker->cutAll();
+    }
+
+    // The proxy refused: logged once, remembered for the transfer when the
+    // credentials were refused, and the manager is answered by us.
+    void proxyRefused(const QString& why, bool credentials, int status, bool requestTaken)
+    {
+        const QString text = describe(m_target) + QStringLiteral(" through its proxy: ") + why;
+        m_worker->shared().fail(text);
+        logFromRelay(QStringLiteral("relay: ") + text);
+        if (credentials)
+            m_worker->shared().rememberProxyRefusal(m_proxyKey);
+        answerItself(status, requestTaken);
+    }
+
+    // Answers the manager's request with `status` and an empty body, so that
+    // the network layer neither waits nor sends the request once more. When
+    // the request is not taken yet, the answer goes once its head is in.
+    void answerItself(int status, bool requestTaken)
+    {
+        m_ready = false;
+        if (m_up) {
+            disconnect(m_up, nullptr, this, nullptr);
+            m_up->abort();
+        }
+        m_ownAnswer = (status == 407 ? QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n")
+                                     : QByteArray("HTTP/1.1 502 Bad Gateway\r\n"))
+                    + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        if (requestTaken) {
+            m_requestIn.clear();
+            m_requestIn = "\r\n\r\n";   // stands for the head already taken
+        }
+        pumpUp();
+    }
+
+    void writeOwnAnswer()
+    {
+        if (m_ownAnswerSent) {
+            m_down->readAll();
+            return;
+        }
+        while (m_requestIn.indexOf("\r\n\r\n") < 0) {
+            if (m_requestIn.size() > kRequestHead) {
+                close();
+                return;
+            }
+            if (m_down->bytesAvailable() == 0)
+                return;
+            m_requestIn += m_down->read(kRead);
+        }
+        m_ownAnswerSent = true;
+        m_requestIn.clear();
+        m_down->write(m_ownAnswer);
+        m_down->disconnectFromHost();   // after the answer
+    }
+
     void ready()
     {
         m_ready = true;
+        if (m_resendPending) {
+            m_resendPending = false;
+            resend();
+        }
         pumpUp();
     }
 
@@ -311,6 +461,19 @@ private:
         if (!m_ready) {
             unreached();
             return;
+        }
+        if (m_viaProxy && m_gate != Gate::Off) {
+            if (m_gate == Gate::Swallow && m_gateAnswer.bodyUntilClose()) {
+                resendOnNewConnection();
+                return;
+            }
+            if (m_auth->answering()) {
+                // Unanswered with credentials: never left for a second try
+                // that would show the proxy the same credentials again.
+                proxyRefused(QStringLiteral("the proxy closed the connection before its answer ended"), false, 502,
+                             true);
+                return;
+            }
         }
         m_upClosed = true;
         pumpDown();
@@ -351,6 +514,13 @@ private:
             m_chunk = m_up->read(kRead);
             if (m_chunk.isEmpty())
                 break;
+            if (m_viaProxy && m_gate != Gate::Off) {
+                m_chunk = throughGate(m_chunk);
+                if (m_closed || !m_ready)
+                    return;
+                if (m_chunk.isEmpty())
+                    continue;
+            }
             const AnswerScanner::Result result = m_scanner.feed(m_chunk.constData(), m_chunk.size(), *this);
             m_chunk.clear();
             flushOut();
@@ -365,16 +535,99 @@ private:
         }
         if (m_upClosed && m_up->bytesAvailable() == 0)
             m_down->disconnectFromHost();   // after what is queued
+        else if (m_viaProxy && !m_requestIn.isEmpty() && m_gate == Gate::Off && m_scanner.idle())
+            pumpUp();   // a request that waited for the answer before it
+    }
+
+    // Plain HTTP through a proxy: each answer's head is read first, so that a
+    // 407 is answered here, as on the tunnel's road, and never reaches the
+    // manager. Returns what goes on to the answer reader.
+    QByteArray throughGate(const QByteArray& data)
+    {
+        qint64 used = 0;
+        if (m_gate == Gate::Head) {
+            const ProxyAnswer::Step step = m_gateAnswer.readHead(data.constData(), data.size(), &used);
+            m_gateHead.append(data.constData(), int(used));
+            if (step == ProxyAnswer::Step::Refused) {
+                m_worker->refuseAnswer(m_target, m_gateAnswer.fault());
+                return QByteArray();
+            }
+            if (step == ProxyAnswer::Step::More)
+                return QByteArray();
+            if (m_gateAnswer.status() != 407) {
+                // Read again, whole, by the answer reader.
+                m_gate = Gate::Off;
+                m_auth->accepted();
+                QByteArray out;
+                out.swap(m_gateHead);
+                return out + data.mid(int(used));
+            }
+            m_gateHead.clear();
+            QString why;
+            const ProxyAuth::Verdict verdict = m_auth->challenge(m_gateAnswer.values("proxy-authenticate"), &why);
+            const QString answered =
+                QStringLiteral("the proxy answered with \"%1\"").arg(QString::fromLatin1(m_gateAnswer.statusLine()));
+            if (verdict == ProxyAuth::Verdict::Answer && m_resendBodyLost)
+                why = QStringLiteral("the request's body is too large to send again");
+            if (verdict != ProxyAuth::Verdict::Answer || m_resendBodyLost || ++m_rounds >= 3) {
+                proxyRefused(answered + QStringLiteral(": ") + why, verdict == ProxyAuth::Verdict::Refused, 407, true);
+                return QByteArray();
+            }
+            m_gate = Gate::Swallow;
+        }
+        // The body of a 407, read to its end within the allowance.
+        const ProxyAnswer::Step step = m_gateAnswer.readBody(data.constData() + used, data.size() - used);
+        if (step == ProxyAnswer::Step::Refused)
+            proxyUnreadable(QStringLiteral("its 407: ") + m_gateAnswer.fault());
+        else if (step == ProxyAnswer::Step::Ended && (m_gateAnswer.closes() || m_up->bytesAvailable() > 0))
+            resendOnNewConnection();
+        else if (step == ProxyAnswer::Step::Ended)
+            resend();
+        return QByteArray();
+    }
+
+    // The request once more, with credentials.
+    void resend()
+    {
+        QByteArray head = m_resendHead;
+        head.insert(head.size() - 2, "Proxy-Authorization: " + m_auth->authorization(m_resendMethod, m_resendUri) + "\r\n");
+        m_gateAnswer.expect(m_resendMethod == "HEAD");
+        m_gate = Gate::Head;
+        m_up->write(head + m_resendBody);
+    }
+
+    void resendOnNewConnection()
+    {
+        disconnect(m_up, nullptr, this, nullptr);
+        m_up->abort();
+        m_up->deleteLater();
+        m_ready = false;
+        m_resendPending = true;
+        m_up = new QTcpSocket(this);
+        connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
+        wireUp();
+        m_up->setProxy(QNetworkProxy::NoProxy);
+        m_up->connectToHost(m_proxy.hostName(), m_proxy.port());
     }
 
     // Manager to host, one request head at a time (its body as it is).
     void pumpUp()
     {
-        if (m_closed || !m_ready)
+        if (m_closed)
+            return;
+        if (!m_ownAnswer.isEmpty()) {
+            writeOwnAnswer();
+            return;
+        }
+        if (!m_ready)
             return;
         while (m_up->bytesToWrite() < kHighWater) {
             if (m_requestBodyLeft > 0 && !m_requestIn.isEmpty()) {
                 const int n = int(qMin<qint64>(m_requestBodyLeft, m_requestIn.size()));
+                if (m_viaProxy && m_resendBody.size() + n <= kRequestHead)
+                    m_resendBody.append(m_requestIn.constData(), n);   // kept for a resend with credentials
+                else if (m_viaProxy)
+                    m_resendBodyLost = true;
                 m_up->write(m_requestIn.constData(), n);
                 m_requestIn.remove(0, n);
                 m_requestBodyLeft -= n;
@@ -382,6 +635,9 @@ private:
             }
             if (m_requestBodyLeft == 0 && !m_requestIn.isEmpty()) {
                 const int end = m_requestIn.indexOf("\r\n\r\n");
+                // Through a proxy, one request at a time: its answer may be a 407.
+                if (end >= 0 && m_viaProxy && (m_gate != Gate::Off || !m_scanner.idle()))
+                    break;
                 if (end >= 0) {
                     if (!sendRequestHead(m_requestIn.left(end + 4))) {
                         close();
@@ -419,10 +675,18 @@ private:
             absolute.setScheme(m_target.scheme);
             absolute.setHost(m_target.host);
             absolute.setPort(m_target.port == 80 ? -1 : int(m_target.port));
-            QByteArray line = method + ' ' + absolute.toEncoded() + requestLine.at(1) + ' ' + requestLine.at(2);
-            head.replace(0, lineEnd, line);
-            if (!m_proxyAuthorization.isEmpty())
-                head.insert(head.size() - 2, "Proxy-Authorization: " + m_proxyAuthorization + "\r\n");
+            const QByteArray uri = absolute.toEncoded() + requestLine.at(1);
+            head.replace(0, lineEnd, method + ' ' + uri + ' ' + requestLine.at(2));
+            m_resendHead = head;
+            m_resendMethod = method;
+            m_resendUri = uri;
+            m_resendBody.clear();
+            m_resendBodyLost = false;
+            m_rounds = 0;
+            if (m_auth->answering())
+                head.insert(head.size() - 2, "Proxy-Authorization: " + m_auth->authorization(method, uri) + "\r\n");
+            m_gateAnswer.expect(method == "HEAD");
+            m_gate = Gate::Head;
         }
         m_scanner.requestSent(method == "HEAD");
         m_up->write(head);
@@ -440,7 +704,24 @@ private:
     QByteArray m_requestIn;         // the manager's bytes not yet sent on
     qint64 m_requestBodyLeft = 0;
     bool m_viaProxy = false;        // plain HTTP through an HTTP proxy
-    QByteArray m_proxyAuthorization;
+    QNetworkProxy m_proxy;
+    QString m_proxyKey;             // the HTTP proxy and user, for refusals remembered
+    ProxyTunnel* m_tunnel = nullptr;
+    qint64 m_proxyBody = 0;         // body bytes of the proxy's own answers read here
+    QByteArray m_ownAnswer;         // our answer to the manager, when the proxy gave none to pass on
+    bool m_ownAnswerSent = false;
+    // The plain road's reading of the proxy's answers and its resend.
+    enum class Gate { Off, Head, Swallow } m_gate = Gate::Off;
+    std::unique_ptr<ProxyAuth> m_auth;
+    ProxyAnswer m_gateAnswer{[this](int, qint64 size) { return proxyBodyAllowed(size); }};
+    QByteArray m_gateHead;          // the raw head read so far
+    QByteArray m_resendHead;        // the request as sent, without credentials
+    QByteArray m_resendMethod;
+    QByteArray m_resendUri;
+    QByteArray m_resendBody;
+    bool m_resendBodyLost = false;
+    bool m_resendPending = false;
+    int m_rounds = 0;
     QString m_tlsErrors;
     bool m_ready = false;
     bool m_upClosed = false;
@@ -573,6 +854,7 @@ void TransferRelay::beginTransfer(qint64 bound)
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->failure.clear();
+        m_shared->proxyRefusals.clear();
     }
     m_shared->cut.store(int(Cut::None));
 }

@@ -1,16 +1,25 @@
-// Through an HTTP proxy that allows CONNECT to no port here (as proxies that
-// allow it only to 443): a plain-HTTP trust list is asked for as an ordinary
-// proxied request and arrives whole; an https address still goes through
-// CONNECT, which this proxy refuses. The names are not loopback names, since
-// Qt asks no proxy for those; the proxy sends every name to the test server.
+// Through an HTTP proxy. A plain-HTTP address is asked for as an ordinary
+// proxied request, an https address through CONNECT, which the relay sends
+// itself: the proxy's answer is read under the bounds of every answer, and
+// its challenges are answered alike on both roads. The names are not
+// loopback names, since Qt asks no proxy for those; the proxy sends every
+// name to its test server.
+#include "AnswerScanner.h"
+#include "CUP_Log.h"
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
 #include "QHttpDownLoadS.h"
+#include "TestCertificate.h"
 #include "TestHttpProxy.h"
+#include "TransferRelay.h"
+#include "UpdaterApp.h"
 
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,12 +27,86 @@ using namespace nettest;
 
 namespace {
 
+const QString kTlsName = QStringLiteral("tls.proxied.test");
+
 // The application's proxy for the life of the object.
 struct ApplicationProxy
 {
     explicit ApplicationProxy(const QNetworkProxy& proxy) { QNetworkProxy::setApplicationProxy(proxy); }
     ~ApplicationProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
 };
+
+QNetworkProxy httpProxy(quint16 port, const QString& user, const QString& password)
+{
+    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password);
+}
+
+// A certificate for the name the https rows ask the proxy for, trusted here.
+const TestCertificate& proxiedCertificate()
+{
+    static const TestCertificate certificate = [] {
+        TestCertificate made = makeTestCertificateFor(kTlsName);
+        if (made.valid())
+            trustForThisProcess(made);
+        return made;
+    }();
+    return certificate;
+}
+
+// A plain and an https origin behind one proxy.
+struct ProxiedOrigins
+{
+    HttpTestServer plain;
+    HttpTestServer tls;
+    TestHttpProxy proxy{plain.port()};
+    bool haveTls = false;
+    ProxiedOrigins()
+    {
+        haveTls = QSslSocket::supportsSsl() && proxiedCertificate().valid();
+        if (haveTls)
+            tls.useTls(proxiedCertificate().certificatePem, proxiedCertificate().keyPem);
+        proxy.tunnelTo(tls.port());
+    }
+    QUrl url(bool https, const QString& path) const
+    {
+        return https ? QUrl(QStringLiteral("https://%1:%2%3").arg(kTlsName).arg(tls.port()).arg(path))
+                     : QUrl(QStringLiteral("http://lists.proxied.test:%1%2").arg(plain.port()).arg(path));
+    }
+    std::vector<bool> roads() const { return haveTls ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
+};
+
+struct Fetched
+{
+    bool finished = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    TransferRelay::Cut cut = TransferRelay::Cut::None;
+    QString failure;
+};
+
+// One transfer through a relay of its own.
+Fetched fetch(const QUrl& url)
+{
+    TransferRelay relay;
+    QNetworkAccessManager manager;
+    relay.serve(manager);
+    relay.beginTransfer(64 * 1024 * 1024);
+    QNetworkReply* reply = manager.get(relay.requestFor(url));
+    Fetched out;
+    QByteArray body;
+    out.finished = spinUntil([&] {
+        body += reply->readAll();
+        return reply->isFinished();
+    }, 30000);
+    out.body = body + reply->readAll();
+    out.error = reply->error();
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.cut = relay.cut();
+    out.failure = relay.failure();
+    delete reply;
+    return out;
+}
 
 } // namespace
 
@@ -35,8 +118,7 @@ TEST(RelayProxy, PlainHttpGoesAsAProxiedRequestAndHttpsThroughConnect)
     const QByteArray list = patternBody(3 * 1024 * 1024);
     server.setRoute("/eutl.xml", list);
     TestHttpProxy proxy(server.port());
-    ApplicationProxy applied(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port(), "agent", "secret"));
+    ApplicationProxy applied(httpProxy(proxy.port(), "agent", "secret"));
     const QString authority = QStringLiteral("lists.proxied.test:%1").arg(server.port());
 
     QHttpDownLoadS dl;
@@ -49,14 +131,146 @@ TEST(RelayProxy, PlainHttpGoesAsAProxiedRequestAndHttpsThroughConnect)
     EXPECT_TRUE(readFile(dir.filePath("eutl")) == list);
     EXPECT_EQ(proxy.connectsRefused, 0);
     EXPECT_EQ(proxy.requestLines.value(0), "GET http://" + authority.toLatin1() + "/eutl.xml HTTP/1.1");
-    EXPECT_EQ(proxy.authorizations.value(0), "Basic " + QByteArray("agent:secret").toBase64());
+    // Credentials go only to a proxy that asks for them.
+    EXPECT_EQ(proxy.authorizations, QList<QByteArray>{QByteArray()});
     EXPECT_EQ(server.requests("/eutl.xml").value(0).header("Host"), authority.toLatin1());
 
+    // This proxy refuses CONNECT: once, answered to the network layer by the
+    // relay, so that it sends no second CONNECT.
     QHttpDownLoadS secure;
     Recorder refused(secure);
     ASSERT_TRUE(secure.setUrlAndFilePath(QUrl(QStringLiteral("https://") + authority + "/eutl.xml"), dir.filePath("tls")));
     ASSERT_TRUE(secure.startDownLoads(true));
     EXPECT_EQ(refused.events, (QStringList{"network", "error"}));
-    EXPECT_GE(proxy.connectsRefused, 1);
+    EXPECT_EQ(proxy.connectsRefused, 1);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// A proxy that answers CONNECT "200" and then a head without end: the
+// relay reads it under the head's bounds, ends the transfer with the reason
+// and closes the proxy's connection, having read little past the bound.
+TEST(RelayProxy, AnEndlessAnswerToConnectEndsTheTransferAtTheHeadBound)
+{
+    IsolatedEnv env;
+    struct Case
+    {
+        const char* name;
+        TestHttpProxy::EndlessHead head;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a header line without end", TestHttpProxy::EndlessHead::Line,
+         QStringLiteral("head longer than %1 bytes").arg(AnswerScanner::kHeadBytes)},
+        {"header fields without end", TestHttpProxy::EndlessHead::Fields,
+         QStringLiteral("head of more than %1 lines").arg(AnswerScanner::kHeadLines)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxiedOrigins origins;
+        origins.proxy.answerConnectEndlessly(c.head);
+        ApplicationProxy applied(httpProxy(origins.proxy.port(), "agent", "secret"));
+        const Fetched got = fetch(origins.url(true, "/file"));
+        ASSERT_TRUE(got.finished);
+        EXPECT_NE(got.error, QNetworkReply::NoError);
+        EXPECT_EQ(got.cut, TransferRelay::Cut::Refused);
+        EXPECT_TRUE(got.failure.contains(c.reason)) << got.failure.toStdString();
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("CONNECT"))) << got.failure.toStdString();
+        // The connection is closed, and no second CONNECT follows.
+        EXPECT_TRUE(spinUntil([&] { return origins.proxy.endlessOpen == 0; }, 10000));
+        EXPECT_EQ(origins.proxy.requestLines.size(), 1);
+        // What the proxy got out: the bound, what its queue and the socket
+        // buffers held, and one read of the relay's.
+        EXPECT_LT(origins.proxy.endlessBytes, socketBufferCeilings() + 2 * 1024 * 1024);
+        EXPECT_EQ(origins.tls.requestCount(), 0);
+    }
+}
+
+// Basic and Digest on both roads: the right credentials (also a password
+// that is not ASCII, sent as UTF-8) get the file, after a challenge, whether
+// the proxy keeps its connection after a 407 or closes it; wrong ones reach
+// the proxy once and end the transfer with one reason, as a 407 to the
+// network layer.
+TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
+{
+    IsolatedEnv env;
+    const QString nonAscii = QStringLiteral("p\u00e4ss w\u00f6rd \u2713");
+    struct Case
+    {
+        const char* name;
+        TestHttpProxy::Scheme scheme;
+        QString password;      // the agent's; the proxy's is the right one
+        bool closeAfterChallenge;
+        bool right;
+    };
+    const std::vector<Case> cases = {
+        {"Basic", TestHttpProxy::Scheme::Basic, "secret", false, true},
+        {"Basic, not ASCII", TestHttpProxy::Scheme::Basic, nonAscii, false, true},
+        {"Basic, wrong", TestHttpProxy::Scheme::Basic, "wrong", false, false},
+        {"Digest", TestHttpProxy::Scheme::Digest, "secret", false, true},
+        {"Digest, not ASCII", TestHttpProxy::Scheme::Digest, nonAscii, false, true},
+        {"Digest, closing after its 407", TestHttpProxy::Scheme::Digest, "secret", true, true},
+        {"Digest, wrong", TestHttpProxy::Scheme::Digest, "wrong", false, false},
+    };
+    const QByteArray file = patternBody(300 * 1024);
+    for (const Case& c : cases) {
+        ProxiedOrigins origins;
+        for (bool https : origins.roads()) {
+            SCOPED_TRACE(std::string(c.name) + (https ? ", https" : ", http"));
+            (https ? origins.tls : origins.plain).setRoute("/file", file);
+            TestHttpProxy& proxy = origins.proxy;
+            proxy.requireCredentials(c.scheme, QStringLiteral("agent \u00fcser"), c.right ? c.password : "secret");
+            proxy.closeAfterChallenge = c.closeAfterChallenge;
+            proxy.credentialsAccepted = proxy.credentialsRejected = proxy.challenges = 0;
+            ApplicationProxy applied(httpProxy(proxy.port(), QStringLiteral("agent \u00fcser"), c.password));
+
+            const Fetched got = fetch(origins.url(https, "/file"));
+            ASSERT_TRUE(got.finished);
+            if (c.right) {
+                EXPECT_EQ(got.error, QNetworkReply::NoError) << got.failure.toStdString();
+                EXPECT_TRUE(got.body == file);
+                EXPECT_EQ(proxy.challenges, 1);
+                EXPECT_EQ(proxy.credentialsAccepted, 1);
+                EXPECT_EQ(proxy.credentialsRejected, 0);
+                EXPECT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
+            } else {
+                EXPECT_EQ(got.error, QNetworkReply::ProxyAuthenticationRequiredError);
+                EXPECT_EQ(got.status, 407);
+                EXPECT_EQ(proxy.credentialsRejected, 1);
+                EXPECT_EQ(proxy.credentialsAccepted, 0);
+                EXPECT_TRUE(got.failure.contains(QStringLiteral("refused the credentials"))) << got.failure.toStdString();
+                EXPECT_TRUE(got.body.isEmpty());
+            }
+        }
+    }
+}
+
+// A proxy that asks only for NTLM or Negotiate: refused on both roads with
+// the schemes named in the agent's log, no credentials sent, and no second
+// try by the network layer.
+TEST(RelayProxy, ASchemeNotSpokenIsRefusedWithItsName)
+{
+    IsolatedEnv env;
+    QSettings(QStringLiteral("Velto Software"), QStringLiteral("Velto.PDF.Reader"))
+        .setValue(QStringLiteral("Preferences/General/bDebugMode"), 1);
+    CUP_Log::CreateLog();
+    ProxiedOrigins origins;
+    origins.proxy.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+    ApplicationProxy applied(httpProxy(origins.proxy.port(), "agent", "secret"));
+    for (bool https : origins.roads()) {
+        SCOPED_TRACE(https ? "https" : "http");
+        origins.proxy.requestLines.clear();
+        origins.proxy.authorizations.clear();
+        const Fetched got = fetch(origins.url(https, "/file"));
+        ASSERT_TRUE(got.finished);
+        EXPECT_EQ(got.error, QNetworkReply::ProxyAuthenticationRequiredError);
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("Negotiate, NTLM"))) << got.failure.toStdString();
+        EXPECT_EQ(origins.proxy.requestLines.size(), 1);
+        EXPECT_EQ(origins.proxy.authorizations, QList<QByteArray>{QByteArray()});
+    }
+    spinFor(200);   // the relay's log lines are written on this thread
+    const QString log = QString::fromUtf8(
+        readFile(UpdaterApp::GetAppDatePath() + QStringLiteral("Log/UpdaterApp/Update.log")));
+    EXPECT_EQ(log.count(QStringLiteral("the proxy asks for Negotiate, NTLM, which the agent does not speak")),
+              int(origins.roads().size()))
+        << log.toStdString();
 }

@@ -8,6 +8,12 @@
 
 TestCertificate makeTestCertificate()
 {
+    return makeTestCertificateFor(QStringLiteral("localhost"),
+                                  QStringLiteral("DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1"));
+}
+
+TestCertificate makeTestCertificateFor(const QString& name, const QString& alternativeNames)
+{
     TestCertificate made;
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -19,9 +25,10 @@ TestCertificate makeTestCertificate()
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
                    QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1")});
+                   QStringLiteral("subjectAltName=") + (alternativeNames.isEmpty() ? QStringLiteral("DNS:") + name
+                                                                                   : alternativeNames)});
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
         return made;
     QFile c(cert), k(key);

@@ -4,6 +4,7 @@
 // key. The relay checks hosts against the default SSL configuration, so a
 // test trusts one by adding it there.
 #include <QByteArray>
+#include <QString>
 
 struct TestCertificate
 {
@@ -14,6 +15,8 @@ struct TestCertificate
 
 // A new certificate (invalid when the openssl command is missing or fails).
 TestCertificate makeTestCertificate();
+// The same for another name (and, when given, these subjectAltName entries).
+TestCertificate makeTestCertificateFor(const QString& name, const QString& alternativeNames = QString());
 // Adds `certificate` to the authorities of the default SSL configuration.
 void trustForThisProcess(const TestCertificate& certificate);
 // One certificate made for the whole process and trusted in it.

@@ -1,33 +1,77 @@
 #include "TestHttpProxy.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
+
+const qint64 kEndlessQueue = 256 * 1024;   // kept queued toward a client of an endless head
+
+// "name=value" and name="value" pairs of an authorization, unquoted.
+QHash<QByteArray, QByteArray> digestFields(const QByteArray& text)
+{
+    QHash<QByteArray, QByteArray> fields;
+    static const QRegularExpression pair(QStringLiteral("([A-Za-z0-9_-]+)\\s*=\\s*(\"((?:[^\"\\\\]|\\\\.)*)\"|[^,\\s]*)"));
+    auto it = pair.globalMatch(QString::fromUtf8(text));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString value = m.captured(2).startsWith(QLatin1Char('"')) ? m.captured(3) : m.captured(2);
+        value.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
+        fields.insert(m.captured(1).toLower().toUtf8(), value.toUtf8());
+    }
+    return fields;
+}
+
+QByteArray md5Hex(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
 
 // One client connection and its connection to the origin.
 class ProxyLink : public QObject
 {
 public:
     ProxyLink(TestHttpProxy* proxy, QTcpSocket* client, quint16 originPort)
-        : QObject(proxy), m_proxy(proxy), m_client(client), m_origin(new QTcpSocket(this))
+        : QObject(proxy), m_proxy(proxy), m_client(client)
     {
         client->setParent(this);
         connect(client, &QTcpSocket::readyRead, this, [this] { fromClient(); });
         connect(client, &QTcpSocket::disconnected, this, [this] { end(); });
-        connect(m_origin, &QTcpSocket::readyRead, this, [this] { m_client->write(m_origin->readAll()); });
-        connect(m_origin, &QTcpSocket::disconnected, this, [this] { m_client->disconnectFromHost(); });
-        m_origin->setProxy(QNetworkProxy::NoProxy);
-        m_origin->connectToHost(QHostAddress::LocalHost, originPort);
+        connect(client, &QTcpSocket::bytesWritten, this, [this] { feedEndless(); });
+        openOrigin(originPort);
     }
 
 private:
+    void openOrigin(quint16 port)
+    {
+        if (m_origin) {
+            disconnect(m_origin, nullptr, this, nullptr);
+            m_origin->abort();
+            m_origin->deleteLater();
+        }
+        m_origin = new QTcpSocket(this);
+        connect(m_origin, &QTcpSocket::readyRead, this, [this] { m_client->write(m_origin->readAll()); });
+        connect(m_origin, &QTcpSocket::disconnected, this, [this] { m_client->disconnectFromHost(); });
+        m_origin->setProxy(QNetworkProxy::NoProxy);
+        m_origin->connectToHost(QHostAddress::LocalHost, port);
+    }
+
     void fromClient()
     {
         m_in += m_client->readAll();
+        if (m_tunnelling || m_endless) {
+            if (m_tunnelling)
+                m_origin->write(m_in);
+            m_in.clear();
+            return;
+        }
         for (;;) {
             const int end = m_in.indexOf("\r\n\r\n");
             if (end < 0)
@@ -38,19 +82,8 @@ private:
             const QByteArray line = head.left(lineEnd);
             m_proxy->requestLines << line;
             const QList<QByteArray> parts = line.split(' ');
-            if (parts.value(0) == "CONNECT") {
-                ++m_proxy->connectsRefused;
-                m_client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                m_client->disconnectFromHost();
-                return;
-            }
-            // "http://name:port/path" to "/path".
-            QByteArray target = parts.value(1);
-            const int scheme = target.indexOf("://");
-            const int slash = scheme < 0 ? -1 : target.indexOf('/', scheme + 3);
-            target = scheme < 0 ? target : slash < 0 ? QByteArray("/") : target.mid(slash);
-            QByteArray out = parts.value(0) + ' ' + target + ' ' + parts.value(2) + "\r\n";
             QByteArray authorization;
+            QByteArray fields;
             for (const QByteArray& field : head.mid(lineEnd + 2).split('\n')) {
                 const QByteArray trimmed = field.trimmed();
                 if (trimmed.isEmpty())
@@ -59,23 +92,108 @@ private:
                     authorization = trimmed.mid(20).trimmed();
                     continue;
                 }
-                out += trimmed + "\r\n";
+                fields += trimmed + "\r\n";
             }
             m_proxy->authorizations << authorization;
-            m_origin->write(out + "\r\n");
+            if (m_proxy->scheme() != TestHttpProxy::Scheme::None) {
+                if (!authorization.isEmpty()) {
+                    if (m_proxy->authorized(parts.value(0), parts.value(1), authorization)) {
+                        ++m_proxy->credentialsAccepted;
+                    } else {
+                        ++m_proxy->credentialsRejected;
+                        authorization.clear();
+                    }
+                }
+                if (authorization.isEmpty()) {
+                    challenge();
+                    if (m_proxy->closeAfterChallenge)
+                        return;
+                    continue;
+                }
+            }
+            if (parts.value(0) == "CONNECT") {
+                connectAnswer();
+                return;
+            }
+            // "http://name:port/path" to "/path".
+            QByteArray target = parts.value(1);
+            const int scheme = target.indexOf("://");
+            const int slash = scheme < 0 ? -1 : target.indexOf('/', scheme + 3);
+            target = scheme < 0 ? target : slash < 0 ? QByteArray("/") : target.mid(slash);
+            m_origin->write(parts.value(0) + ' ' + target + ' ' + parts.value(2) + "\r\n" + fields + "\r\n");
+        }
+    }
+
+    void challenge()
+    {
+        ++m_proxy->challenges;
+        const QByteArray body = "proxy credentials needed\n";
+        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge()
+                        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                        + (m_proxy->closeAfterChallenge ? "Connection: close\r\n" : "") + "\r\n" + body);
+        if (m_proxy->closeAfterChallenge) {
+            m_in.clear();
+            m_client->disconnectFromHost();
+        }
+    }
+
+    void connectAnswer()
+    {
+        if (m_proxy->endless() != TestHttpProxy::EndlessHead::None) {
+            m_endless = true;
+            ++m_proxy->endlessOpen;
+            m_client->write(m_proxy->endless() == TestHttpProxy::EndlessHead::Line
+                                ? QByteArray("HTTP/1.1 200 Connection established\r\nX-Long: ")
+                                : QByteArray("HTTP/1.1 200 Connection established\r\n"));
+            feedEndless();
+            return;
+        }
+        if (m_proxy->tunnelPort() == 0) {
+            ++m_proxy->connectsRefused;
+            m_client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_client->disconnectFromHost();
+            return;
+        }
+        openOrigin(m_proxy->tunnelPort());
+        m_tunnelling = true;
+        m_client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        if (!m_in.isEmpty()) {
+            m_origin->write(m_in);
+            m_in.clear();
+        }
+    }
+
+    void feedEndless()
+    {
+        if (!m_endless || m_ended)
+            return;
+        static const QByteArray line(64 * 1024, 'a');
+        static const QByteArray fields = QByteArray("X-Field: value\r\n").repeated(4096);
+        const QByteArray& piece = m_proxy->endless() == TestHttpProxy::EndlessHead::Line ? line : fields;
+        while (m_client->state() == QAbstractSocket::ConnectedState && m_client->bytesToWrite() < kEndlessQueue) {
+            m_client->write(piece);
+            m_proxy->endlessBytes += piece.size();
         }
     }
 
     void end()
     {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (m_endless)
+            --m_proxy->endlessOpen;
         m_origin->abort();
         deleteLater();
     }
 
     TestHttpProxy* m_proxy;
     QTcpSocket* m_client;
-    QTcpSocket* m_origin;
+    QTcpSocket* m_origin = nullptr;
     QByteArray m_in;
+    bool m_tunnelling = false;
+    bool m_endless = false;
+    bool m_ended = false;
 };
 
 } // namespace
@@ -90,6 +208,47 @@ TestHttpProxy::TestHttpProxy(quint16 originPort, QObject* parent)
 quint16 TestHttpProxy::port() const
 {
     return m_server->serverPort();
+}
+
+void TestHttpProxy::requireCredentials(Scheme scheme, const QString& user, const QString& password)
+{
+    m_scheme = scheme;
+    m_user = user.toUtf8();
+    m_password = password.toUtf8();
+    m_nonce = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+QByteArray TestHttpProxy::challenge() const
+{
+    switch (m_scheme) {
+    case Scheme::Basic:
+        return "Proxy-Authenticate: Basic realm=\"proxy.test\"\r\n";
+    case Scheme::Digest:
+        return "Proxy-Authenticate: Digest realm=\"proxy.test\", nonce=\"" + m_nonce
+             + "\", qop=\"auth\", algorithm=MD5\r\n";
+    case Scheme::NtlmAndNegotiate:
+        return "Proxy-Authenticate: Negotiate\r\nProxy-Authenticate: NTLM\r\n";
+    case Scheme::None:
+        break;
+    }
+    return QByteArray();
+}
+
+bool TestHttpProxy::authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization) const
+{
+    if (m_scheme == Scheme::Basic)
+        return authorization == "Basic " + (m_user + ':' + m_password).toBase64();
+    if (m_scheme != Scheme::Digest || !authorization.startsWith("Digest "))
+        return false;
+    const QHash<QByteArray, QByteArray> f = digestFields(authorization.mid(7));
+    if (f.value("username") != m_user || f.value("nonce") != m_nonce || f.value("uri") != target
+        || f.value("realm") != "proxy.test" || f.value("qop") != "auth")
+        return false;
+    const QByteArray ha1 = md5Hex(m_user + ':' + f.value("realm") + ':' + m_password);
+    const QByteArray ha2 = md5Hex(method + ':' + target);
+    const QByteArray expected =
+        md5Hex(ha1 + ':' + m_nonce + ':' + f.value("nc") + ':' + f.value("cnonce") + ":auth:" + ha2);
+    return f.value("response") == expected;
 }
 
 void TestHttpProxy::accept()

@@ -4,26 +4,60 @@
 // at construction, whatever name it carries, with its request line in origin
 // form and without Proxy-Authorization; the answers come back as they are.
 // CONNECT is refused with 403 (as proxies that allow it only to port 443
-// refuse it elsewhere). Every request line and every Proxy-Authorization
-// value is recorded.
+// refuse it elsewhere), unless tunnelTo() names a port: then it is answered
+// 200 and the connection is carried to that port, whatever name it asked for.
+// Every request line and every Proxy-Authorization value is recorded.
+//
+// With requireCredentials(), every request and CONNECT without the right
+// Proxy-Authorization gets a 407 with the scheme's challenge (Digest: MD5,
+// qop "auth", the user name and password compared as UTF-8). NTLM and
+// Negotiate are only offered: nothing answers them.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class QTcpServer;
 
 class TestHttpProxy : public QObject
 {
 public:
+    enum class Scheme { None, Basic, Digest, NtlmAndNegotiate };
+    // How CONNECT is answered: "200" and then a head that never ends.
+    enum class EndlessHead { None, Line, Fields };
+
     explicit TestHttpProxy(quint16 originPort, QObject* parent = nullptr);
     quint16 port() const;
+
+    void tunnelTo(quint16 port) { m_tunnelPort = port; }
+    void requireCredentials(Scheme scheme, const QString& user, const QString& password);
+    void answerConnectEndlessly(EndlessHead kind) { m_endless = kind; }
 
     QList<QByteArray> requestLines;
     QList<QByteArray> authorizations;   // one per request, empty when none came
     int connectsRefused = 0;
+    bool closeAfterChallenge = false;   // a 407 ends its connection
+    int challenges = 0;                 // 407s sent
+    int credentialsAccepted = 0;
+    int credentialsRejected = 0;        // requests that came with wrong credentials
+    qint64 endlessBytes = 0;            // sent of endless heads
+    int endlessOpen = 0;                // connections an endless head still goes to
+
+    // Internal to the proxy's connections.
+    QByteArray challenge() const;
+    bool authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization) const;
+    quint16 tunnelPort() const { return m_tunnelPort; }
+    EndlessHead endless() const { return m_endless; }
+    Scheme scheme() const { return m_scheme; }
 
 private:
     void accept();
     QTcpServer* m_server;
     quint16 m_originPort;
+    quint16 m_tunnelPort = 0;
+    Scheme m_scheme = Scheme::None;
+    QByteArray m_user;       // UTF-8
+    QByteArray m_password;   // UTF-8
+    QByteArray m_nonce;
+    EndlessHead m_endless = EndlessHead::None;
 };
