@@ -44,10 +44,14 @@ QByteArray readValue(const QByteArray& text, int& pos)
     return text.mid(start, pos - start);
 }
 
+// A quoted string. Control bytes (a line end in a proxy's nonce, say) are
+// dropped: nothing here may end the field or the head.
 QByteArray quoted(const QByteArray& value)
 {
     QByteArray out = "\"";
     for (const char c : value) {
+        if ((c >= 0 && c < 0x20) || c == 0x7f)
+            continue;
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;

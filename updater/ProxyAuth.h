@@ -35,7 +35,13 @@ public:
     // request target `uri` as it goes on the request line.
     QByteArray authorization(const QByteArray& method, const QByteArray& uri);
     // The proxy took the last answer: a later stale nonce is answered again.
-    void accepted() { m_staleAnswered = false; }
+    void accepted()
+    {
+        m_staleAnswered = false;
+        m_proven = m_proven || m_sent;
+    }
+    // Credentials went out that the proxy has not taken yet.
+    bool unproven() const { return m_sent && !m_proven; }
     // The scheme being answered ("Basic", "Digest"), empty before a challenge.
     QByteArray scheme() const { return m_scheme; }
 
@@ -57,4 +63,5 @@ private:
     quint32 m_nonceCount = 0;
     bool m_sent = false;         // credentials went out since the last challenge
     bool m_staleAnswered = false;
+    bool m_proven = false;       // the proxy took these credentials on this connection
 };

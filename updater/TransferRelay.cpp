@@ -3,8 +3,7 @@
 #include "AnswerScanner.h"
 #include "CUP_Log.h"
 #include "OwnConnection.h"
-#include "ProxyAnswer.h"
-#include "ProxyAuth.h"
+#include "ProxyGate.h"
 #include "ProxyTunnel.h"
 #include "RelayCookieJar.h"
 #include "SaturatingSum.h"
@@ -252,7 +251,8 @@ public:
             // allow CONNECT only to 443.
             m_viaProxy = true;
             m_proxy = proxy;
-            m_auth.reset(new ProxyAuth(proxy.user(), proxy.password()));
+            m_gate.reset(new ProxyGate(proxy.user(), proxy.password(),
+                                       [this](int, qint64 size) { return proxyBodyAllowed(size); }));
             m_up = new QTcpSocket(this);
             connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
             wireUp();
@@ -435,7 +435,7 @@ private:
         m_ready = true;
         if (m_resendPending) {
             m_resendPending = false;
-            resend();
+            m_up->write(m_gate->resend());
         }
         pumpUp();
     }
@@ -462,16 +462,17 @@ private:
             unreached();
             return;
         }
-        if (m_viaProxy && m_gate != Gate::Off) {
-            if (m_gate == Gate::Swallow && m_gateAnswer.bodyUntilClose()) {
+        if (m_gate && m_gate->reading()) {
+            QString why;
+            const ProxyGate::Step step = m_gate->closed(&why);
+            if (step == ProxyGate::Step::Reconnect) {
                 resendOnNewConnection();
                 return;
             }
-            if (m_auth->answering()) {
-                // Unanswered with credentials: never left for a second try
-                // that would show the proxy the same credentials again.
-                proxyRefused(QStringLiteral("the proxy closed the connection before its answer ended"), false, 502,
-                             true);
+            if (step == ProxyGate::Step::Unanswered) {
+                // Credentials not taken yet are never left for a second try
+                // that would show them to the proxy again.
+                proxyRefused(why, false, 502, true);
                 return;
             }
         }
@@ -514,7 +515,7 @@ private:
             m_chunk = m_up->read(kRead);
             if (m_chunk.isEmpty())
                 break;
-            if (m_viaProxy && m_gate != Gate::Off) {
+            if (m_gate && m_gate->reading()) {
                 m_chunk = throughGate(m_chunk);
                 if (m_closed || !m_ready)
                     return;
@@ -535,65 +536,44 @@ private:
         }
         if (m_upClosed && m_up->bytesAvailable() == 0)
             m_down->disconnectFromHost();   // after what is queued
-        else if (m_viaProxy && !m_requestIn.isEmpty() && m_gate == Gate::Off && m_scanner.idle())
+        else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
             pumpUp();   // a request that waited for the answer before it
     }
 
-    // Plain HTTP through a proxy: each answer's head is read first, so that a
-    // 407 is answered here, as on the tunnel's road, and never reaches the
-    // manager. Returns what goes on to the answer reader.
+    // Plain HTTP through a proxy: the gate reads each answer's head first.
+    // Returns what goes on to the answer reader.
     QByteArray throughGate(const QByteArray& data)
     {
-        qint64 used = 0;
-        if (m_gate == Gate::Head) {
-            const ProxyAnswer::Step step = m_gateAnswer.readHead(data.constData(), data.size(), &used);
-            m_gateHead.append(data.constData(), int(used));
-            if (step == ProxyAnswer::Step::Refused) {
-                m_worker->refuseAnswer(m_target, m_gateAnswer.fault());
-                return QByteArray();
+        QByteArray pass;
+        QString why;
+        switch (m_gate->read(data, &pass, &why)) {
+        case ProxyGate::Step::Pass:
+            return pass;
+        case ProxyGate::Step::Resend:
+            if (m_up->bytesAvailable() == 0) {
+                m_up->write(m_gate->resend());
+                break;
             }
-            if (step == ProxyAnswer::Step::More)
-                return QByteArray();
-            if (m_gateAnswer.status() != 407) {
-                // Read again, whole, by the answer reader.
-                m_gate = Gate::Off;
-                m_auth->accepted();
-                QByteArray out;
-                out.swap(m_gateHead);
-                return out + data.mid(int(used));
-            }
-            m_gateHead.clear();
-            QString why;
-            const ProxyAuth::Verdict verdict = m_auth->challenge(m_gateAnswer.values("proxy-authenticate"), &why);
-            const QString answered =
-                QStringLiteral("the proxy answered with \"%1\"").arg(QString::fromLatin1(m_gateAnswer.statusLine()));
-            if (verdict == ProxyAuth::Verdict::Answer && m_resendBodyLost)
-                why = QStringLiteral("the request's body is too large to send again");
-            if (verdict != ProxyAuth::Verdict::Answer || m_resendBodyLost || ++m_rounds >= 3) {
-                proxyRefused(answered + QStringLiteral(": ") + why, verdict == ProxyAuth::Verdict::Refused, 407, true);
-                return QByteArray();
-            }
-            m_gate = Gate::Swallow;
-        }
-        // The body of a 407, read to its end within the allowance.
-        const ProxyAnswer::Step step = m_gateAnswer.readBody(data.constData() + used, data.size() - used);
-        if (step == ProxyAnswer::Step::Refused)
-            proxyUnreadable(QStringLiteral("its 407: ") + m_gateAnswer.fault());
-        else if (step == ProxyAnswer::Step::Ended && (m_gateAnswer.closes() || m_up->bytesAvailable() > 0))
+            Q_FALLTHROUGH();   // more than the answer came: not a connection to go on with
+        case ProxyGate::Step::Reconnect:
             resendOnNewConnection();
-        else if (step == ProxyAnswer::Step::Ended)
-            resend();
+            break;
+        case ProxyGate::Step::Refused:
+            proxyRefused(why, m_gate->credentialsRefused(), 407, true);
+            break;
+        case ProxyGate::Step::Unanswered:
+            proxyRefused(why, false, 502, true);
+            break;
+        case ProxyGate::Step::HeadRefused:
+            m_worker->refuseAnswer(m_target, why);
+            break;
+        case ProxyGate::Step::Unreadable:
+            proxyUnreadable(why);
+            break;
+        case ProxyGate::Step::More:
+            break;
+        }
         return QByteArray();
-    }
-
-    // The request once more, with credentials.
-    void resend()
-    {
-        QByteArray head = m_resendHead;
-        head.insert(head.size() - 2, "Proxy-Authorization: " + m_auth->authorization(m_resendMethod, m_resendUri) + "\r\n");
-        m_gateAnswer.expect(m_resendMethod == "HEAD");
-        m_gate = Gate::Head;
-        m_up->write(head + m_resendBody);
     }
 
     void resendOnNewConnection()
@@ -624,10 +604,8 @@ private:
         while (m_up->bytesToWrite() < kHighWater) {
             if (m_requestBodyLeft > 0 && !m_requestIn.isEmpty()) {
                 const int n = int(qMin<qint64>(m_requestBodyLeft, m_requestIn.size()));
-                if (m_viaProxy && m_resendBody.size() + n <= kRequestHead)
-                    m_resendBody.append(m_requestIn.constData(), n);   // kept for a resend with credentials
-                else if (m_viaProxy)
-                    m_resendBodyLost = true;
+                if (m_gate)
+                    m_gate->requestBody(m_requestIn.constData(), n);   // kept for a resend with credentials
                 m_up->write(m_requestIn.constData(), n);
                 m_requestIn.remove(0, n);
                 m_requestBodyLeft -= n;
@@ -636,7 +614,7 @@ private:
             if (m_requestBodyLeft == 0 && !m_requestIn.isEmpty()) {
                 const int end = m_requestIn.indexOf("\r\n\r\n");
                 // Through a proxy, one request at a time: its answer may be a 407.
-                if (end >= 0 && m_viaProxy && (m_gate != Gate::Off || !m_scanner.idle()))
+                if (end >= 0 && m_gate && (m_gate->reading() || !m_scanner.idle()))
                     break;
                 if (end >= 0) {
                     if (!sendRequestHead(m_requestIn.left(end + 4))) {
@@ -677,16 +655,7 @@ private:
             absolute.setPort(m_target.port == 80 ? -1 : int(m_target.port));
             const QByteArray uri = absolute.toEncoded() + requestLine.at(1);
             head.replace(0, lineEnd, method + ' ' + uri + ' ' + requestLine.at(2));
-            m_resendHead = head;
-            m_resendMethod = method;
-            m_resendUri = uri;
-            m_resendBody.clear();
-            m_resendBodyLost = false;
-            m_rounds = 0;
-            if (m_auth->answering())
-                head.insert(head.size() - 2, "Proxy-Authorization: " + m_auth->authorization(method, uri) + "\r\n");
-            m_gateAnswer.expect(method == "HEAD");
-            m_gate = Gate::Head;
+            head = m_gate->request(head, method, uri);
         }
         m_scanner.requestSent(method == "HEAD");
         m_up->write(head);
@@ -710,18 +679,8 @@ private:
     qint64 m_proxyBody = 0;         // body bytes of the proxy's own answers read here
     QByteArray m_ownAnswer;         // our answer to the manager, when the proxy gave none to pass on
     bool m_ownAnswerSent = false;
-    // The plain road's reading of the proxy's answers and its resend.
-    enum class Gate { Off, Head, Swallow } m_gate = Gate::Off;
-    std::unique_ptr<ProxyAuth> m_auth;
-    ProxyAnswer m_gateAnswer{[this](int, qint64 size) { return proxyBodyAllowed(size); }};
-    QByteArray m_gateHead;          // the raw head read so far
-    QByteArray m_resendHead;        // the request as sent, without credentials
-    QByteArray m_resendMethod;
-    QByteArray m_resendUri;
-    QByteArray m_resendBody;
-    bool m_resendBodyLost = false;
-    bool m_resendPending = false;
-    int m_rounds = 0;
+    std::unique_ptr<ProxyGate> m_gate;   // the plain road's reading of the proxy's answers
+    bool m_resendPending = false;        // the request goes again once connected
     QString m_tlsErrors;
     bool m_ready = false;
     bool m_upClosed = false;

@@ -185,6 +185,33 @@ TEST(RelayProxy, AnEndlessAnswerToConnectEndsTheTransferAtTheHeadBound)
     }
 }
 
+// A 407 whose body never ends is read on both roads only up to the allowance
+// of a held body: the transfer ends with the reason, no credentials go out.
+TEST(RelayProxy, AnEndlessChallengeBodyEndsTheTransferAtTheAllowance)
+{
+    IsolatedEnv env;
+    ProxiedOrigins origins;
+    TestHttpProxy& proxy = origins.proxy;
+    proxy.requireCredentials(TestHttpProxy::Scheme::Digest, "agent", "secret");
+    proxy.endlessChallengeBody = true;
+    ApplicationProxy applied(httpProxy(proxy.port(), "agent", "secret"));
+    for (bool https : origins.roads()) {
+        SCOPED_TRACE(https ? "https" : "http");
+        proxy.endlessBytes = 0;
+        proxy.authorizations.clear();
+        const Fetched got = fetch(origins.url(https, "/file"));
+        ASSERT_TRUE(got.finished);
+        EXPECT_NE(got.error, QNetworkReply::NoError);
+        EXPECT_EQ(got.cut, TransferRelay::Cut::Refused);
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("407"))) << got.failure.toStdString();
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("past its allowance"))) << got.failure.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return proxy.endlessOpen == 0; }, 10000));
+        EXPECT_EQ(proxy.authorizations, QList<QByteArray>{QByteArray()});
+        EXPECT_LT(proxy.endlessBytes, TransferRelay::kHeldBodyAllowance + socketBufferCeilings() + 2 * 1024 * 1024);
+    }
+    EXPECT_EQ(origins.plain.requestCount() + origins.tls.requestCount(), 0);
+}
+
 // Basic and Digest on both roads: the right credentials (also a password
 // that is not ASCII, sent as UTF-8) get the file, after a challenge, whether
 // the proxy keeps its connection after a 407 or closes it; wrong ones reach

@@ -127,6 +127,12 @@ private:
     void challenge()
     {
         ++m_proxy->challenges;
+        if (m_proxy->endlessChallengeBody) {
+            m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge()
+                            + "Content-Length: 1000000000000\r\n\r\n");
+            startEndless(false);
+            return;
+        }
         const QByteArray body = "proxy credentials needed\n";
         m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge()
                         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
@@ -140,12 +146,10 @@ private:
     void connectAnswer()
     {
         if (m_proxy->endless() != TestHttpProxy::EndlessHead::None) {
-            m_endless = true;
-            ++m_proxy->endlessOpen;
-            m_client->write(m_proxy->endless() == TestHttpProxy::EndlessHead::Line
-                                ? QByteArray("HTTP/1.1 200 Connection established\r\nX-Long: ")
-                                : QByteArray("HTTP/1.1 200 Connection established\r\n"));
-            feedEndless();
+            const bool line = m_proxy->endless() == TestHttpProxy::EndlessHead::Line;
+            m_client->write(line ? QByteArray("HTTP/1.1 200 Connection established\r\nX-Long: ")
+                                 : QByteArray("HTTP/1.1 200 Connection established\r\n"));
+            startEndless(!line);
             return;
         }
         if (m_proxy->tunnelPort() == 0) {
@@ -163,13 +167,22 @@ private:
         }
     }
 
+    // Bytes without end: fields, or else one run of letters (a line or a body).
+    void startEndless(bool fields)
+    {
+        m_endless = true;
+        m_endlessFields = fields;
+        ++m_proxy->endlessOpen;
+        feedEndless();
+    }
+
     void feedEndless()
     {
         if (!m_endless || m_ended)
             return;
-        static const QByteArray line(64 * 1024, 'a');
+        static const QByteArray letters(64 * 1024, 'a');
         static const QByteArray fields = QByteArray("X-Field: value\r\n").repeated(4096);
-        const QByteArray& piece = m_proxy->endless() == TestHttpProxy::EndlessHead::Line ? line : fields;
+        const QByteArray& piece = m_endlessFields ? fields : letters;
         while (m_client->state() == QAbstractSocket::ConnectedState && m_client->bytesToWrite() < kEndlessQueue) {
             m_client->write(piece);
             m_proxy->endlessBytes += piece.size();
@@ -193,6 +206,7 @@ private:
     QByteArray m_in;
     bool m_tunnelling = false;
     bool m_endless = false;
+    bool m_endlessFields = false;
     bool m_ended = false;
 };
 

@@ -37,11 +37,12 @@ public:
     QList<QByteArray> authorizations;   // one per request, empty when none came
     int connectsRefused = 0;
     bool closeAfterChallenge = false;   // a 407 ends its connection
+    bool endlessChallengeBody = false;  // a 407's body never ends
     int challenges = 0;                 // 407s sent
     int credentialsAccepted = 0;
     int credentialsRejected = 0;        // requests that came with wrong credentials
-    qint64 endlessBytes = 0;            // sent of endless heads
-    int endlessOpen = 0;                // connections an endless head still goes to
+    qint64 endlessBytes = 0;            // sent of endless heads and bodies
+    int endlessOpen = 0;                // connections they still go to
 
     // Internal to the proxy's connections.
     QByteArray challenge() const;
