@@ -185,6 +185,68 @@ TEST(RelayProxy, AnEndlessAnswerToConnectEndsTheTransferAtTheHeadBound)
     }
 }
 
+// An answer to CONNECT at the head's bounds opens the tunnel; a byte or a
+// line past them ends the transfer. Without a challenge no credentials go
+// out, and the tunnel's TLS is checked against the real name, not the
+// proxy's.
+TEST(RelayProxy, TheTunnelOpensWithinTheHeadBoundsAndChecksTheRealName)
+{
+    IsolatedEnv env;
+    ProxiedOrigins origins;
+    if (!origins.haveTls)
+        GTEST_SKIP() << "no TLS here";
+    const QByteArray file = patternBody(200 * 1024);
+    origins.tls.setRoute("/file", file);
+    TestHttpProxy& proxy = origins.proxy;
+    ApplicationProxy applied(httpProxy(proxy.port(), "agent", "secret"));
+
+    const QByteArray statusLine = "HTTP/1.1 200 Connection established\r\n";
+    const int bytes = AnswerScanner::kHeadBytes;
+    const int lines = AnswerScanner::kHeadLines;
+    // A field that makes the head `size` bytes long, its blank line included.
+    auto fieldFor = [&](int size) {
+        const QByteArray name = "X-Big: ";
+        return name + QByteArray(size - statusLine.size() - name.size() - 4, 'a') + "\r\n";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray fields;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"a head of the most bytes", fieldFor(bytes), true},
+        {"a byte more", fieldFor(bytes + 1), false},
+        {"a head of the most lines", QByteArray("X-F: v\r\n").repeated(lines - 2), true},
+        {"a line more", QByteArray("X-F: v\r\n").repeated(lines - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy.connectFields = c.fields;
+        const Fetched got = fetch(origins.url(true, "/file"));
+        ASSERT_TRUE(got.finished);
+        if (c.opens) {
+            EXPECT_EQ(got.error, QNetworkReply::NoError) << got.failure.toStdString();
+            EXPECT_TRUE(got.body == file);
+        } else {
+            EXPECT_EQ(got.cut, TransferRelay::Cut::Refused);
+            EXPECT_TRUE(got.failure.contains(QStringLiteral("CONNECT"))) << got.failure.toStdString();
+        }
+    }
+    EXPECT_EQ(origins.tls.requestCount("/file"), 2);
+    EXPECT_EQ(proxy.authorizations.size(), 4);
+    EXPECT_EQ(proxy.authorizations.count(QByteArray()), 4);
+
+    proxy.connectFields.clear();
+    QUrl other = origins.url(true, "/file");
+    other.setHost(QStringLiteral("other.proxied.test"));
+    const Fetched wrongName = fetch(other);
+    ASSERT_TRUE(wrongName.finished);
+    EXPECT_NE(wrongName.error, QNetworkReply::NoError);
+    EXPECT_TRUE(wrongName.failure.contains(QStringLiteral("TLS handshake failed"))) << wrongName.failure.toStdString();
+    EXPECT_EQ(origins.tls.requestCount("/file"), 2);
+}
+
 // A 407 whose body never ends is read on both roads only up to the allowance
 // of a held body: the transfer ends with the reason, no credentials go out.
 TEST(RelayProxy, AnEndlessChallengeBodyEndsTheTransferAtTheAllowance)

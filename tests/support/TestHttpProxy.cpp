@@ -160,7 +160,7 @@ private:
         }
         openOrigin(m_proxy->tunnelPort());
         m_tunnelling = true;
-        m_client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        m_client->write("HTTP/1.1 200 Connection established\r\n" + m_proxy->connectFields + "\r\n");
         if (!m_in.isEmpty()) {
             m_origin->write(m_in);
             m_in.clear();
