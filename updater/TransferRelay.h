@@ -28,9 +28,15 @@
 //
 // The relay's connection to a host goes through the proxy that the
 // application's settings choose for that address: none, a SOCKS5 proxy, or
-// an HTTP proxy (CONNECT for https; a plain-HTTP address is asked for as an
-// ordinary proxied request). The manager itself must use no proxy (serve()
-// sees to that). Redirects are the consumer's to follow (redirectFrom()), so
+// an HTTP proxy. Through an HTTP proxy, https goes through a CONNECT the
+// relay sends itself (ProxyTunnel) and a plain-HTTP address is asked for as
+// an ordinary proxied request (ProxyGate); on both roads the proxy's own
+// answers are read under the bounds of every answer, its challenges are
+// answered alike (ProxyAuth: Basic and Digest, credentials as UTF-8, never
+// before a challenge), and a refusal is answered to the manager by the relay
+// (a 407, or a 502 for any other), so that the network layer does not try
+// again; credentials the proxy refused are not sent again in the transfer.
+// The manager itself must use no proxy (serve() sees to that). Redirects are the consumer's to follow (redirectFrom()), so
 // that each hop goes through the relay too.
 #include <QString>
 #include <QtGlobal>
