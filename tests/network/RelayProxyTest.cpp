@@ -148,20 +148,22 @@ TEST(RelayProxy, PlainHttpGoesAsAProxiedRequestAndHttpsThroughConnect)
 
 // A proxy that answers CONNECT "200" and then a head without end: the
 // relay reads it under the head's bounds, ends the transfer with the reason
-// and closes the proxy's connection, having read little past the bound.
-TEST(RelayProxy, AnEndlessAnswerToConnectEndsTheTransferAtTheHeadBound)
+// and closes the proxy's connection, having read little past the bound. The
+// same head through the plain road, where the relay reads each head first.
+TEST(RelayProxy, AnEndlessHeadFromTheProxyEndsTheTransferAtTheHeadBound)
 {
     IsolatedEnv env;
     struct Case
     {
         const char* name;
         TestHttpProxy::EndlessHead head;
+        HttpTestServer::Reply::EndlessHead plainHead;
         QString reason;
     };
     const std::vector<Case> cases = {
-        {"a header line without end", TestHttpProxy::EndlessHead::Line,
+        {"a header line without end", TestHttpProxy::EndlessHead::Line, HttpTestServer::Reply::EndlessHead::Line,
          QStringLiteral("head longer than %1 bytes").arg(AnswerScanner::kHeadBytes)},
-        {"header fields without end", TestHttpProxy::EndlessHead::Fields,
+        {"header fields without end", TestHttpProxy::EndlessHead::Fields, HttpTestServer::Reply::EndlessHead::Fields,
          QStringLiteral("head of more than %1 lines").arg(AnswerScanner::kHeadLines)},
     };
     for (const Case& c : cases) {
@@ -182,6 +184,16 @@ TEST(RelayProxy, AnEndlessAnswerToConnectEndsTheTransferAtTheHeadBound)
         // buffers held, and one read of the relay's.
         EXPECT_LT(origins.proxy.endlessBytes, socketBufferCeilings() + 2 * 1024 * 1024);
         EXPECT_EQ(origins.tls.requestCount(), 0);
+
+        HttpTestServer::Reply endless = HttpTestServer::Reply::ok("never");
+        endless.endlessHead = c.plainHead;
+        origins.plain.setRoute("/file", endless);
+        const Fetched plain = fetch(origins.url(false, "/file"));
+        ASSERT_TRUE(plain.finished);
+        EXPECT_NE(plain.error, QNetworkReply::NoError);
+        EXPECT_EQ(plain.cut, TransferRelay::Cut::Refused);
+        EXPECT_TRUE(plain.failure.contains(c.reason)) << plain.failure.toStdString();
+        EXPECT_EQ(origins.plain.requestCount("/file"), 1);
     }
 }
 
