@@ -345,6 +345,28 @@ TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
     }
 }
 
+// A proxy that closes the connection on wrong credentials instead of
+// answering: the relay answers the network layer itself, so that its second
+// try on a fresh connection never shows the proxy the credentials again.
+TEST(RelayProxy, CredentialsLeftUnansweredAreNotSentAgain)
+{
+    IsolatedEnv env;
+    ProxiedOrigins origins;
+    TestHttpProxy& proxy = origins.proxy;
+    proxy.requireCredentials(TestHttpProxy::Scheme::Digest, "agent", "secret");
+    proxy.closeOnRejected = true;
+    ApplicationProxy applied(httpProxy(proxy.port(), "agent", "wrong"));
+    for (bool https : origins.roads()) {
+        SCOPED_TRACE(https ? "https" : "http");
+        proxy.credentialsRejected = 0;
+        const Fetched got = fetch(origins.url(https, "/file"));
+        ASSERT_TRUE(got.finished);
+        EXPECT_NE(got.error, QNetworkReply::NoError);
+        EXPECT_EQ(proxy.credentialsRejected, 1);
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("closed the connection"))) << got.failure.toStdString();
+    }
+}
+
 // A proxy that asks only for NTLM or Negotiate: refused on both roads with
 // the schemes named in the agent's log, no credentials sent, and no second
 // try by the network layer.

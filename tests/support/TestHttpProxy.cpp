@@ -102,6 +102,11 @@ private:
                     } else {
                         ++m_proxy->credentialsRejected;
                         authorization.clear();
+                        if (m_proxy->closeOnRejected) {
+                            m_in.clear();
+                            m_client->disconnectFromHost();
+                            return;
+                        }
                     }
                 }
                 if (authorization.isEmpty()) {

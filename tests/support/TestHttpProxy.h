@@ -38,6 +38,7 @@ public:
     int connectsRefused = 0;
     bool closeAfterChallenge = false;   // a 407 ends its connection
     bool endlessChallengeBody = false;  // a 407's body never ends
+    bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
     QByteArray connectFields;           // header lines of the 200 to CONNECT
     int challenges = 0;                 // 407s sent
     int credentialsAccepted = 0;
