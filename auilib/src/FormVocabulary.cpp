@@ -1,5 +1,6 @@
 #include "FormVocabulary.h"
 
+#include "FormBudget.h"
 #include "FormLimits.h"
 #include "FormStyleSheet.h"
 
@@ -449,6 +450,8 @@ struct Frame {
     bool valued = false;          // a property's value element was read
     QString customClass;          // of a customwidget: its class and what it extends
     QString customExtends;
+    long long rows = 0;           // of a table: its rows and columns given as items
+    long long columns = 0;
 };
 
 const Property kNoProperty = {"", "", Kind::Text, 0, 0, nullptr};
@@ -769,8 +772,11 @@ private:
                 return StartLayout();
             if (is("zorder"))
                 return AttributesAmong({}) ? Push(Frame::Leaf) : void();
-            if (is("item") || is("row") || is("column"))
+            if (is("item") || is("row") || is("column")) {
+                frames_.back().rows += is("row");
+                frames_.back().columns += is("column");
                 return StartWidgetItem(parent);
+            }
             if (is("action") || is("addaction") || is("actiongroup"))
                 return Refuse(QStringLiteral("an action in %1: the library builds no actions").arg(Where()));
             break;
@@ -944,6 +950,15 @@ private:
             break;
         case Frame::Note:
             return;
+        case Frame::Widget:
+            // The builder makes a cell for each row and column given, as for
+            // a table's row and column counts.
+            if (frame.rows * frame.columns > kBudgetTableCells)
+                return Refuse(QStringLiteral("a table of %1 rows and %2 columns, over %3 cells")
+                                  .arg(frame.rows)
+                                  .arg(frame.columns)
+                                  .arg(kBudgetTableCells));
+            break;
         case Frame::Leaf:
             if (frame.name == QLatin1String("include") && !frame.text.isEmpty())
                 return Refuse(QStringLiteral("an <include> with text"));

@@ -239,6 +239,16 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
                                             "      <string>color: \"red\";</string>\n     </property>\n"
                                             "    </widget>\n"),
          "a style sheet with a quoted string"},
+        {"a table of items at the budget's cells",
+         form("QDialog", "    <widget class=\"QTableWidget\" name=\"t\">\n" +
+                             QByteArray("     <row/>\n").repeated(100) + QByteArray("     <column/>\n").repeated(500) +
+                             "    </widget>\n"),
+         nullptr},
+        {"a table of items past the budget's cells",
+         form("QDialog", "    <widget class=\"QTableWidget\" name=\"t\">\n" +
+                             QByteArray("     <row/>\n").repeated(101) + QByteArray("     <column/>\n").repeated(500) +
+                             "    </widget>\n"),
+         "not in the forms' table: a table of 101 rows and 500 columns, over 50000 cells"},
         {"a picture up out of the resources",
          form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n     <property name=\"pixmap\">\n"
                          "      <pixmap>:/../etc/passwd</pixmap>\n     </property>\n    </widget>\n"),
