@@ -233,6 +233,7 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
     QXmlStreamReader reader(form);
     QXmlStreamWriter writer(&written);
     QString text;   // of the innermost open element, written at its end
+    bool dropping = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
@@ -254,6 +255,7 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
         case QXmlStreamReader::EndElement:
             if (PictureElement(reader.name()) && !text.isEmpty() && !ProgramResource(text) &&
                 WithinResources(text)) {
+                dropping = true;
                 if (dropped)
                     *dropped << text;
                 text.clear();
@@ -277,7 +279,8 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
             break;
         }
     }
-    return reader.hasError() ? form : written;
+    // A form that names no missing picture goes on exactly as it was checked.
+    return reader.hasError() || !dropping ? form : written;
 }
 
 QString FormResourceRefused(const QByteArray& form)

@@ -6,12 +6,16 @@
 #include "AgnosticUIException.h"
 #include "Button.h"
 #include "ButtonBoxImplQt.h"
+#include "FormLimits.h"
+#include "FormResources.h"
 #include "FormTestSupport.h"
 #include "LanguageFileDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -176,6 +180,41 @@ TEST(OrdinaryForms, PicturesNamingNoResourceAreDroppedAndTheFormLoads)
               1)
         << log.Text();
     EXPECT_EQ(log.Count("AUILib: form picture dropped: \":/images/logo.png\""), 1) << log.Text();
+}
+
+// Dropping takes the missing pictures' names and nothing else: a form that
+// names none goes on byte for byte as checked, and one that does keeps every
+// widget, layout and text.
+TEST(OrdinaryForms, DroppingPicturesChangesNothingElse)
+{
+    int unchanged = 0;
+    for (const QFileInfo& info : QDir(QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")).entryInfoList({"*.ui"})) {
+        SCOPED_TRACE(info.fileName().toStdString());
+        QFile file(info.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray checked = AUILib::CheckedForm(file.readAll(), nullptr);
+        if (checked.isEmpty())
+            continue;
+        QStringList dropped;
+        const QByteArray built = AUILib::DropMissingPictures(checked, &dropped);
+        if (info.fileName() != QLatin1String("ordinary_missing_icon.ui")) {
+            EXPECT_TRUE(dropped.isEmpty());
+            EXPECT_EQ(built, checked);
+            ++unchanged;
+            continue;
+        }
+        EXPECT_EQ(dropped, QStringList({":/images/about.png", ":/images/about.png", ":/images/logo.png"}));
+        EXPECT_FALSE(built.contains(":/images/"));
+        const AUILib::FormCensus before = AUILib::CountForm(checked);
+        const AUILib::FormCensus after = AUILib::CountForm(built);
+        EXPECT_EQ(after.widgets, before.widgets);
+        EXPECT_EQ(after.layouts, before.layouts);
+        QStringList kept = before.texts;
+        for (const QString& name : dropped)
+            kept.removeOne(name);
+        EXPECT_EQ(after.texts, kept);
+    }
+    EXPECT_GT(unchanged, 20);
 }
 
 // What the library cannot build is refused, each with its reason logged:
