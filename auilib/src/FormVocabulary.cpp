@@ -637,6 +637,8 @@ private:
         static const char* const kElements[] = {"string", "string",   "bool",   "number", "double",   "enum",
                                                 "set",    "rect",     "size",   "sizepolicy", "font", "iconset",
                                                 "pixmap", "date",     "time",   "datetime", "locale", "cursorshape"};
+        static_assert(sizeof kElements / sizeof *kElements == static_cast<int>(Kind::Cursor) + 1,
+                      "a value element for every kind");
         const char* expected = kElements[static_cast<int>(property.kind)];
         const bool text = property.kind == Kind::Text || property.kind == Kind::StyleSheet;
         // Qt gives a property the same text from a string and a cstring, a
@@ -821,11 +823,10 @@ private:
                            ? Push(Frame::Leaf)
                            : void();
             // Where the editor drew a connection, and what a custom widget
-            // holds for the editor.
+            // holds for the editor. (A page-adding method is not among them:
+            // the builder would call it by name on the widget.)
             if ((parent.name == QLatin1String("connection") && is("hints")) ||
-                (parent.name == QLatin1String("customwidget") &&
-                 (is("container") || is("sizehint") || is("slots") || is("addpagemethod") ||
-                  is("propertyspecifications"))))
+                (parent.name == QLatin1String("customwidget") && (is("container") || is("sizehint") || is("slots"))))
                 return Push(Frame::Note);
             // A button group: the builder makes one, exclusive or not, for the
             // buttons that name it.

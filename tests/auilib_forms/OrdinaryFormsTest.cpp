@@ -251,6 +251,12 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
               " <customwidgets>\n  <customwidget>\n   <class>HyperLinkElement</class>\n   <extends>QLabel</extends>\n"
               "   <header location=\"global\">HyperLinkElement.h</header>\n  </customwidget>\n </customwidgets>\n"),
          nullptr},
+        {"a page-adding method the builder would call",
+         form("QDialog", "    <widget class=\"DrawElement\" name=\"draw\"/>\n",
+              " <customwidgets>\n  <customwidget>\n   <class>DrawElement</class>\n   <extends>QWidget</extends>\n"
+              "   <container>1</container>\n   <addpagemethod>deleteLater</addpagemethod>\n  </customwidget>\n"
+              " </customwidgets>\n"),
+         "not in the forms' table: <addpagemethod> in <customwidget>"},
         {"an action", form("QDialog", "    <widget class=\"QPushButton\" name=\"b\">\n     <addaction name=\"a\"/>\n"
                                       "    </widget>\n"),
          "not in the forms' table: an action in <widget class=\"QPushButton\">: the library builds no actions"},
