@@ -352,12 +352,18 @@ bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QS
     }
 }
 
-// Properties reflection finds that a form may not set: a text edit's whole
-// document as markup or Markdown. The library's forms give a text edit its
-// text as plain text; its markup is the one text a hostile form fills with
-// nested tables that the rich-text limits would be the last to see.
+// Properties reflection finds that a form may not set:
+//   - a text edit's whole document as markup or Markdown: the library's
+//     forms give a text edit plain text, and its markup is the one text a
+//     hostile form fills with nested tables;
+//   - a window's file path: the window system looks the file up to show
+//     it beside the title;
+//   - an object's name, which the form gives each widget as an attribute
+//     and which the library finds its controls by.
 bool Withheld(const QMetaObject* meta, const QString& name)
 {
+    if (name == QLatin1String("windowFilePath") || name == QLatin1String("objectName"))
+        return true;
     return OfClass(meta, "QTextEdit") && (name == QLatin1String("html") || name == QLatin1String("markdown"));
 }
 

@@ -264,6 +264,16 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
                                                          "     <property name=\"visible\">\n      <bool>false</bool>\n"
                                                          "     </property>\n    </widget>\n"),
          "not in the forms' table: a property \"visible\" of <widget class=\"QLabel\">"},
+        {"a window's file path", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
+                                                 "     <property name=\"windowFilePath\">\n"
+                                                 "      <string>/etc/passwd</string>\n     </property>\n"
+                                                 "    </widget>\n"),
+         "not in the forms' table: a property \"windowFilePath\" of <widget class=\"QLabel\">"},
+        {"another name for a widget", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
+                                                      "     <property name=\"objectName\">\n"
+                                                      "      <string>Form</string>\n     </property>\n"
+                                                      "    </widget>\n"),
+         "not in the forms' table: a property \"objectName\" of <widget class=\"QLabel\">"},
         {"a palette", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                       "     <property name=\"palette\">\n      <palette/>\n     </property>\n"
                                       "    </widget>\n"),
