@@ -93,6 +93,11 @@ const Property kProperties[] = {
     {"QWidget", "maximumSize", Kind::Size, 0, kNoMaximum, nullptr},
     {"QWidget", "font", Kind::Font, 0, 0, nullptr},
     {"QWidget", "styleSheet", Kind::StyleSheet, 0, 0, nullptr},
+    // An object's name, as older editors wrote it beside the name given as
+    // an attribute: the library finds its controls by that name, so only
+    // the same name is admitted (NameKept).
+    {"QWidget", "objectName", Kind::Text, 0, 0, nullptr},
+    {"QLayout", "objectName", Kind::Text, 0, 0, nullptr},
     {"QFrame", "lineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
     {"QFrame", "midLineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
     // Every layout: the margins and spacing Designer writes for it.
@@ -358,11 +363,9 @@ bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QS
 //     hostile form fills with nested tables;
 //   - a window's file path: the window system looks the file up to show
 //     it beside the title;
-//   - an object's name, which the form gives each widget as an attribute
-//     and which the library finds its controls by.
 bool Withheld(const QMetaObject* meta, const QString& name)
 {
-    if (name == QLatin1String("windowFilePath") || name == QLatin1String("objectName"))
+    if (name == QLatin1String("windowFilePath"))
         return true;
     return OfClass(meta, "QTextEdit") && (name == QLatin1String("html") || name == QLatin1String("markdown"));
 }
@@ -456,6 +459,7 @@ struct Frame {
     bool valued = false;          // a property's value element was read
     QString customClass;          // of a customwidget: its class and what it extends
     QString customExtends;
+    QString objectName;           // of a widget, layout or spacer: its name attribute
     long long rows = 0;           // of a table: its rows and columns given as items
     long long columns = 0;
 };
@@ -522,6 +526,15 @@ private:
     void Push(Frame::Role role, const QString& owner = QString(), const Property& property = kNoProperty)
     {
         frames_.emplace_back(role, xml_.name().toString(), owner, property);
+        if (role == Frame::Widget || role == Frame::Layout || role == Frame::Spacer)
+            frames_.back().objectName = Attribute("name");
+    }
+
+    // Whether an object's name given as a property is the name its element
+    // gives: frames_ holds the property and, below it, its owner.
+    bool NameKept(const QString& name) const
+    {
+        return frames_.size() >= 2 && frames_[frames_.size() - 2].objectName == name;
     }
 
     void StartWidget()
@@ -935,9 +948,14 @@ private:
                 Refuse(QStringLiteral("%1 with text of its own").arg(what));
             break;
         case Kind::Text:
+            // A spacer is no object the library finds: its name is free.
+            if (qstrcmp(property.name, "objectName") == 0 && qstrcmp(property.owner, "spacer") != 0 &&
+                !NameKept(text))
+                Refuse(QStringLiteral("%1 of \"%2\", not the name it is given").arg(what, text));
+            break;   // read as rich text: FormLimits.h
         case Kind::IconSet:
         case Kind::Pixmap:
-            break;   // read as rich text and for resources: FormLimits.h, FormResources.h
+            break;   // read for resources: FormResources.h
         }
     }
 

@@ -269,11 +269,15 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
                                                  "      <string>/etc/passwd</string>\n     </property>\n"
                                                  "    </widget>\n"),
          "not in the forms' table: a property \"windowFilePath\" of <widget class=\"QLabel\">"},
+        {"a widget's name again, as older editors wrote it",
+         form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n     <property name=\"objectName\">\n"
+                         "      <string>leaf</string>\n     </property>\n    </widget>\n"),
+         nullptr},
         {"another name for a widget", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                                       "     <property name=\"objectName\">\n"
                                                       "      <string>Form</string>\n     </property>\n"
                                                       "    </widget>\n"),
-         "not in the forms' table: a property \"objectName\" of <widget class=\"QLabel\">"},
+         "not in the forms' table: a property \"objectName\" of QLabel of \"Form\", not the name it is given"},
         {"a palette", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                       "     <property name=\"palette\">\n      <palette/>\n     </property>\n"
                                       "    </widget>\n"),
