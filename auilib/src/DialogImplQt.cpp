@@ -9,6 +9,7 @@
 #include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
+#include "FormResources.h"
 #include "KwQUiLoader.h"
 #include "WideQt.h"
 
@@ -175,12 +176,17 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     // From here on only the form as Qt's form reader takes it is read, by
     // the rules and the builder alike.
     QString breach;
-    const QByteArray form = CheckedForm(ToQString(text).toUtf8(), &breach);
-    if (form.isEmpty()) {
+    const QByteArray checked = CheckedForm(ToQString(text).toUtf8(), &breach);
+    if (checked.isEmpty()) {
         qWarning("AUILib: form refused: %s", qPrintable(breach));
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }
+    QStringList dropped;
+    const QByteArray form = DropMissingPictures(checked, &dropped);
+    dropped.removeDuplicates();
+    for (const QString& picture : dropped)
+        qWarning("AUILib: form picture dropped: \"%s\" names none of the program's resources", qPrintable(picture));
     QBuffer buffer;
     buffer.setData(form);
     buffer.open(QIODevice::ReadOnly);
@@ -194,6 +200,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         qWarning("AUILib: form connection refused: %s", qPrintable(refused));
     window_ = qobject_cast<QDialog*>(root);
     if (!window_) {
+        qWarning("AUILib: form refused: %s", root ? "its root widget is not a dialog" : "Qt's form builder built nothing");
         // A root that is not the dialog belongs to no one: it goes here.
         delete root;
         return false;

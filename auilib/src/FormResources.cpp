@@ -8,6 +8,7 @@
 #include <QTextFormat>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <iterator>
@@ -221,6 +222,67 @@ bool ProgramResource(const QString& name)
     return cleaned.startsWith(QLatin1String(":/")) && QFileInfo(cleaned).isFile();
 }
 
+bool WithinResources(const QString& name)
+{
+    return name.startsWith(QLatin1Char(':')) && QDir::cleanPath(name).startsWith(QLatin1String(":/"));
+}
+
+QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
+{
+    QByteArray written;
+    QXmlStreamReader reader(form);
+    QXmlStreamWriter writer(&written);
+    QString text;   // of the innermost open element, written at its end
+    bool dropping = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument();
+            break;
+        case QXmlStreamReader::EndDocument:
+            writer.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement:
+            if (!text.isEmpty())
+                writer.writeCharacters(text);
+            text.clear();
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            break;
+        case QXmlStreamReader::Characters:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (PictureElement(reader.name()) && !text.isEmpty() && !ProgramResource(text) &&
+                WithinResources(text)) {
+                dropping = true;
+                if (dropped)
+                    *dropped << text;
+                text.clear();
+            }
+            // A carriage return reaches the text only as a reference, as
+            // the form was written back (FormReading.h).
+            for (int from = 0; from < text.size();) {
+                int at = text.indexOf(QLatin1Char('\r'), from);
+                if (at < 0)
+                    at = text.size();
+                if (at > from)
+                    writer.writeCharacters(text.mid(from, at - from));
+                if (at < text.size())
+                    writer.writeEntityReference(QStringLiteral("#13"));
+                from = at + 1;
+            }
+            text.clear();
+            writer.writeEndElement();
+            break;
+        default:
+            break;
+        }
+    }
+    // A form that names no missing picture goes on exactly as it was checked.
+    return reader.hasError() || !dropping ? form : written;
+}
+
 QString FormResourceRefused(const QByteArray& form)
 {
     const std::vector<bool> markdownWidgets = MarkdownWidgets(form);
@@ -273,7 +335,9 @@ QString FormResourceRefused(const QByteArray& form)
         }
         if (text.isEmpty())
             continue;
-        if (PictureElement(name) && !ProgramResource(text))
+        // A picture within the resources that names none is dropped before
+        // the builder sees it (DropMissingPictures).
+        if (PictureElement(name) && !ProgramResource(text) && !WithinResources(text))
             return QStringLiteral("a picture \"%1\", not one of the program's resources").arg(text);
         // A url value is loaded where it is a browser's source.
         if (name == QLatin1String("string") && !open.empty() && open.back().name == QLatin1String("url") &&

@@ -11,6 +11,7 @@ namespace {
 // inch, an em at the line height of the largest font a form may give.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 constexpr double kPixelsPerEm = 128;
+constexpr double kMaxSheetFontPoints = 12;
 
 // The properties the library's own sheets and forms set.
 bool KnownProperty(const QString& name)
@@ -20,6 +21,9 @@ bool KnownProperty(const QString& name)
         "border-color", "border-radius",    "outline",      "text-align",         "font-weight",
         "min-width",    "min-height",       "margin",       "margin-top",         "selection-color",
         "selection-background-color",       "height",
+        // A colour by its shorthand, and a font by its parts: Qt sizes a
+        // sheet's font in points or pixels only.
+        "background",   "font",             "font-size",    "font-family",        "font-style",
     };
     for (const char* known : kProperties) {
         if (name == QLatin1String(known))
@@ -88,8 +92,6 @@ private:
             {"/*", "a style sheet with a comment"},
             {"<!--", "a style sheet with \"<!--\""},
             {"-->", "a style sheet with \"-->\""},
-            {"\"", "a style sheet with a quoted string"},
-            {"'", "a style sheet with a quoted string"},
             {"\\", "a style sheet with a backslash"},
         };
         for (const auto& refused : kRefused) {
@@ -228,9 +230,20 @@ private:
         return Bounded(text_.mid(from, unitFrom - from).toDouble(), text_.mid(unitFrom, at_ - unitFrom));
     }
 
-    // A number within the sheet lengths' bound in its unit, in pixels.
+    // A number within the sheet lengths' bound in its unit, in pixels. A
+    // font is sized by a sheet at most as large as the default size the
+    // form's budget counts every text at (FormBudget.h).
     bool Bounded(double number, const QString& unit)
     {
+        if (FontDeclaration()) {
+            const bool points = unit.compare(QLatin1String("pt"), Qt::CaseInsensitive) == 0;
+            const bool pixels = unit.compare(QLatin1String("px"), Qt::CaseInsensitive) == 0;
+            if ((points && std::fabs(number) > kMaxSheetFontPoints) ||
+                (pixels && std::fabs(number) > kMaxSheetFontPoints * kPixelsPerPoint))
+                return Fail(QStringLiteral("a style sheet font of %1%2, over %3 points")
+                                .arg(QString::number(number), unit)
+                                .arg(kMaxSheetFontPoints));
+        }
         static const struct {
             const char* unit;
             double pixels;
@@ -247,9 +260,36 @@ private:
         return Fail(QStringLiteral("a style sheet length in \"%1\"").arg(unit));
     }
 
+    bool FontDeclaration() const
+    {
+        return declaration_ == QLatin1String("font") || declaration_ == QLatin1String("font-size");
+    }
+
+    // A font family's name in quotes, as a font's declarations give it:
+    // letters, digits, blanks, hyphens and underscores.
+    bool Quoted()
+    {
+        const QChar quote = Here();
+        if (declaration_ != QLatin1String("font") && declaration_ != QLatin1String("font-family"))
+            return Fail(QStringLiteral("a style sheet with a quoted string"));
+        ++at_;
+        while (!AtEnd() && Here() != quote) {
+            const QChar c = Here();
+            if (!Letter(c) && !Digit(c) && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+                return Fail(QStringLiteral("a style sheet with a quoted string"));
+            ++at_;
+        }
+        if (AtEnd())
+            return Unexpected();
+        ++at_;
+        return true;
+    }
+
     bool Term()
     {
         const QChar c = Here();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return Quoted();
         if (c == QLatin1Char('#')) {
             ++at_;
             const int from = at_;
@@ -317,6 +357,7 @@ private:
                 return Unexpected();
             if (!KnownProperty(name))
                 return Fail(QStringLiteral("a style sheet setting \"%1\"").arg(name));
+            declaration_ = name;
             if (!Take(QLatin1Char(':')) || !Value())
                 return false;
             ++declarations_;
@@ -329,6 +370,7 @@ private:
     }
 
     const QString& text_;
+    QString declaration_;   // the property of the declaration being read
     int at_ = 0;
     QString why_;
     long long selectors_ = 0;

@@ -1,24 +1,66 @@
 #include "FormVocabulary.h"
 
+#include "FormBudget.h"
 #include "FormLimits.h"
 #include "FormStyleSheet.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <climits>
 #include <vector>
 
 namespace AUILib {
 
 namespace {
 
-enum class Kind { Text, StyleSheet, Bool, Number, Double, Enum, Set, Rect, Size, SizePolicy, Font, IconSet, Pixmap };
+enum class Kind {
+    Text, StyleSheet, Bool, Number, Double, Enum, Set, Rect, Size, SizePolicy, Font, IconSet, Pixmap,
+    Date, Time, DateTime, Locale, Cursor
+};
 
 // "Qt has no maximum": what Designer writes for a maximum size.
 constexpr double kNoMaximum = 16777215;
-constexpr double kMaxNumber = 1000000;
 constexpr double kSliderReach = 5000;
 constexpr double kSliderStep = 10000;
+// A layout's stretches and least sizes, one a row or column: the builder
+// sets those of the rows and columns the layout has, and no more.
+constexpr int kMaxLayoutStretches = kMaxFormGridLines;
+// A combo box is as wide as this many characters of its font.
+constexpr double kMaxContentsLength = 1000;
 
 const char* const kOrientations = "Qt::Horizontal|Qt::Vertical";
 const char* const kAlignments = "Qt::AlignLeft|Qt::AlignRight|Qt::AlignHCenter|Qt::AlignJustify|Qt::AlignTop|"
@@ -27,7 +69,7 @@ const char* const kPolicies = "QSizePolicy::Fixed|QSizePolicy::Minimum|QSizePoli
                               "QSizePolicy::Expanding|QSizePolicy::MinimumExpanding|QSizePolicy::Ignored";
 
 struct Property {
-    const char* owner;   // a class; "QWidget" for every widget, "QLayout" for every layout, "spacer"
+    const char* owner;   // a class; "QWidget" for every widget, "QLayout" for every layout, "spacer", "item"
     const char* name;
     Kind kind;
     double low;
@@ -36,106 +78,157 @@ struct Property {
     // Keys in any letter case: a property no Qt class has, which only the
     // library reads, exactly, as Qt would (another case is no key to it).
     bool anyCase = false;
+    // A property found by reflection of an enum or set type: its keys are
+    // the enumerator's, as Qt's builder reads them.
+    QMetaEnum keysOf = QMetaEnum();
 };
 
-// Every property a form may set, by class.
+// The properties whose values are read before Qt sees them, by class, and
+// the properties Designer writes that no Qt class declares. Any other
+// property is admitted by reflection (Reflected below).
 const Property kProperties[] = {
     // Every widget.
     {"QWidget", "geometry", Kind::Rect, 0, kMaxFormExtent, nullptr},
     {"QWidget", "minimumSize", Kind::Size, 0, kMaxFormExtent, nullptr},
     {"QWidget", "maximumSize", Kind::Size, 0, kNoMaximum, nullptr},
-    {"QWidget", "sizeIncrement", Kind::Size, 0, kMaxFormExtent, nullptr},
-    {"QWidget", "sizePolicy", Kind::SizePolicy, 0, 255, nullptr},
-    {"QWidget", "enabled", Kind::Bool, 0, 0, nullptr},
     {"QWidget", "font", Kind::Font, 0, 0, nullptr},
     {"QWidget", "styleSheet", Kind::StyleSheet, 0, 0, nullptr},
-    {"QWidget", "toolTip", Kind::Text, 0, 0, nullptr},
-    {"QWidget", "windowTitle", Kind::Text, 0, 0, nullptr},
-    {"QWidget", "windowIcon", Kind::IconSet, 0, 0, nullptr},
-    // Every layout.
-    {"QLayout", "leftMargin", Kind::Number, 0, kMaxFormExtent, nullptr},
-    {"QLayout", "topMargin", Kind::Number, 0, kMaxFormExtent, nullptr},
-    {"QLayout", "rightMargin", Kind::Number, 0, kMaxFormExtent, nullptr},
-    {"QLayout", "bottomMargin", Kind::Number, 0, kMaxFormExtent, nullptr},
+    // An object's name, as older editors wrote it beside the name given as
+    // an attribute: the library finds its controls by that name, so only
+    // the same name is admitted (NameKept).
+    {"QWidget", "objectName", Kind::Text, 0, 0, nullptr},
+    {"QLayout", "objectName", Kind::Text, 0, 0, nullptr},
+    {"QFrame", "lineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"QFrame", "midLineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
+    // Every layout: the margins and spacing Designer writes for it.
+    {"QLayout", "margin", Kind::Number, -1, kMaxFormExtent, nullptr},
+    {"QLayout", "leftMargin", Kind::Number, -1, kMaxFormExtent, nullptr},
+    {"QLayout", "topMargin", Kind::Number, -1, kMaxFormExtent, nullptr},
+    {"QLayout", "rightMargin", Kind::Number, -1, kMaxFormExtent, nullptr},
+    {"QLayout", "bottomMargin", Kind::Number, -1, kMaxFormExtent, nullptr},
     {"QLayout", "spacing", Kind::Number, -1, kMaxFormExtent, nullptr},
-    {"QLayout", "sizeConstraint", Kind::Enum, 0, 0,
-     "QLayout::SetDefaultConstraint|QLayout::SetNoConstraint|QLayout::SetMinimumSize|QLayout::SetFixedSize|"
-     "QLayout::SetMaximumSize|QLayout::SetMinAndMaxSize"},
+    {"QLayout", "horizontalSpacing", Kind::Number, -1, kMaxFormExtent, nullptr},
+    {"QLayout", "verticalSpacing", Kind::Number, -1, kMaxFormExtent, nullptr},
     {"spacer", "orientation", Kind::Enum, 0, 0, kOrientations},
     {"spacer", "sizeHint", Kind::Size, 0, kMaxFormExtent, nullptr},
     {"spacer", "sizeType", Kind::Enum, 0, 0, kPolicies},
     {"spacer", "sizePolicy", Kind::Enum, 0, 0, kPolicies},
-    {"QLabel", "text", Kind::Text, 0, 0, nullptr},
+    {"spacer", "objectName", Kind::Text, 0, 0, nullptr},
+    {"spacer", "geometry", Kind::Rect, 0, kMaxFormExtent, nullptr},
+    // Markdown is read only where a text edit is given it as such.
     {"QLabel", "textFormat", Kind::Enum, 0, 0, "Qt::PlainText|Qt::RichText|Qt::AutoText"},
-    {"QLabel", "wordWrap", Kind::Bool, 0, 0, nullptr},
-    {"QLabel", "alignment", Kind::Set, 0, 0, kAlignments},
-    {"QLabel", "openExternalLinks", Kind::Bool, 0, 0, nullptr},
-    {"QLabel", "pixmap", Kind::Pixmap, 0, 0, nullptr},
-    {"HyperLinkElement", "text", Kind::Text, 0, 0, nullptr},
+    {"QLabel", "indent", Kind::Number, -1, kMaxFormExtent, nullptr},
+    // The label a buddy is for: a widget's name, which the builder looks up.
+    {"QLabel", "buddy", Kind::Text, 0, 0, nullptr},
     {"Line", "orientation", Kind::Enum, 0, 0, kOrientations, true},
-    {"QPushButton", "text", Kind::Text, 0, 0, nullptr},
-    {"QPushButton", "default", Kind::Bool, 0, 0, nullptr},
-    {"QPushButton", "iconSize", Kind::Size, 0, kMaxFormExtent, nullptr},
-    {"QCheckBox", "text", Kind::Text, 0, 0, nullptr},
-    {"QCheckBox", "checked", Kind::Bool, 0, 0, nullptr},
-    {"QRadioButton", "text", Kind::Text, 0, 0, nullptr},
-    {"QRadioButton", "checked", Kind::Bool, 0, 0, nullptr},
-    {"QComboBox", "editable", Kind::Bool, 0, 0, nullptr},
-    {"QDateEdit", "calendarPopup", Kind::Bool, 0, 0, nullptr},
-    {"QDialogButtonBox", "orientation", Kind::Enum, 0, 0, kOrientations},
-    // The buttons the dialog wraps.
-    {"QDialogButtonBox", "standardButtons", Kind::Set, 0, 0,
-     "QDialogButtonBox::Reset|QDialogButtonBox::Yes|QDialogButtonBox::Ok|QDialogButtonBox::Retry|"
-     "QDialogButtonBox::Ignore|QDialogButtonBox::No|QDialogButtonBox::Abort|QDialogButtonBox::Cancel"},
-    {"QDoubleSpinBox", "value", Kind::Double, -kMaxNumber, kMaxNumber, nullptr},
-    {"QSpinBox", "value", Kind::Number, -kMaxNumber, kMaxNumber, nullptr},
-    {"QSpinBox", "maximum", Kind::Number, -kMaxNumber, kMaxNumber, nullptr},
-    {"QGroupBox", "title", Kind::Text, 0, 0, nullptr},
-    {"QLineEdit", "text", Kind::Text, 0, 0, nullptr},
-    {"QLineEdit", "placeholderText", Kind::Text, 0, 0, nullptr},
-    {"QLineEdit", "readOnly", Kind::Bool, 0, 0, nullptr},
-    {"QLineEdit", "echoMode", Kind::Enum, 0, 0,
-     "QLineEdit::Normal|QLineEdit::NoEcho|QLineEdit::Password|QLineEdit::PasswordEchoOnEdit"},
-    {"QPlainTextEdit", "plainText", Kind::Text, 0, 0, nullptr},
-    {"QPlainTextEdit", "readOnly", Kind::Bool, 0, 0, nullptr},
+    // A text edit's plain text, as the library's forms give it.
     {"QTextEdit", "plainText", Kind::Text, 0, 0, nullptr},
-    {"QProgressBar", "value", Kind::Number, 0, 100, nullptr},
-    {"QProgressBar", "textVisible", Kind::Bool, 0, 0, nullptr},
-    {"QScrollArea", "widgetResizable", Kind::Bool, 0, 0, nullptr},
-    {"QScrollBar", "orientation", Kind::Enum, 0, 0, kOrientations},
+    {"QTextEdit", "cursorWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"QPlainTextEdit", "cursorWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"QComboBox", "minimumContentsLength", Kind::Number, 0, kMaxContentsLength, nullptr},
+    {"QTreeView", "indentation", Kind::Number, 0, kMaxFormExtent, nullptr},
     {"QScrollBar", "value", Kind::Number, 0, kSliderStep, nullptr},
     // A slider paints a tick per interval of its range.
-    {"QSlider", "orientation", Kind::Enum, 0, 0, kOrientations},
     {"QSlider", "minimum", Kind::Number, -kSliderReach, kSliderReach, nullptr},
     {"QSlider", "maximum", Kind::Number, -kSliderReach, kSliderReach, nullptr},
     {"QSlider", "value", Kind::Number, -kSliderReach, kSliderReach, nullptr},
+    {"QSlider", "sliderPosition", Kind::Number, -kSliderReach, kSliderReach, nullptr},
     {"QSlider", "singleStep", Kind::Number, 0, kSliderStep, nullptr},
     {"QSlider", "pageStep", Kind::Number, 0, kSliderStep, nullptr},
     {"QSlider", "tickInterval", Kind::Number, 0, kSliderStep, nullptr},
-    {"QSlider", "tickPosition", Kind::Enum, 0, 0,
-     "QSlider::NoTicks|QSlider::TicksAbove|QSlider::TicksLeft|QSlider::TicksBelow|QSlider::TicksRight|"
-     "QSlider::TicksBothSides"},
-    {"QSplitter", "orientation", Kind::Enum, 0, 0, kOrientations},
     {"QSplitter", "handleWidth", Kind::Number, -1, kMaxFormHandleWidth, nullptr},
     {"QStackedWidget", "currentIndex", Kind::Number, -1, kMaxFormChildren, nullptr},
     {"QTabWidget", "currentIndex", Kind::Number, -1, kMaxFormChildren, nullptr},
     {"QTableWidget", "rowCount", Kind::Number, 0, kMaxFormTableLines, nullptr},
     {"QTableWidget", "columnCount", Kind::Number, 0, kMaxFormTableLines, nullptr},
-    {"QTreeView", "headerHidden", Kind::Bool, 0, 0, nullptr},
+    // An item of a combo box, a list or a table, as Designer writes it.
+    {"item", "text", Kind::Text, 0, 0, nullptr},
+    {"item", "toolTip", Kind::Text, 0, 0, nullptr},
+    {"item", "statusTip", Kind::Text, 0, 0, nullptr},
+    {"item", "whatsThis", Kind::Text, 0, 0, nullptr},
+    {"item", "icon", Kind::IconSet, 0, 0, nullptr},
+    {"item", "font", Kind::Font, 0, 0, nullptr},
+    {"item", "textAlignment", Kind::Set, 0, 0, kAlignments},
+    {"item", "checkState", Kind::Enum, 0, 0, "Qt::Unchecked|Qt::PartiallyChecked|Qt::Checked"},
+    {"item", "flags", Kind::Set, 0, 0,
+     "Qt::NoItemFlags|Qt::ItemIsSelectable|Qt::ItemIsEditable|Qt::ItemIsDragEnabled|Qt::ItemIsDropEnabled|"
+     "Qt::ItemIsUserCheckable|Qt::ItemIsEnabled|Qt::ItemIsAutoTristate|Qt::ItemNeverHasChildren|"
+     "Qt::ItemIsUserTristate"},
+    // A widget's attributes: a page's title, icon and tips, the group a
+    // button is in, and how a table's or a tree's headers show.
+    {"attribute", "title", Kind::Text, 0, 0, nullptr},
+    {"attribute", "toolTip", Kind::Text, 0, 0, nullptr},
+    {"attribute", "whatsThis", Kind::Text, 0, 0, nullptr},
+    {"attribute", "icon", Kind::IconSet, 0, 0, nullptr},
+    {"attribute", "buttonGroup", Kind::Text, 0, 0, nullptr},
+};
+
+// Header attributes: "horizontalHeader", "verticalHeader" or "header"
+// followed by one of these.
+const Property kHeaderAttributes[] = {
+    {"attribute", "Visible", Kind::Bool, 0, 0, nullptr},
+    {"attribute", "CascadingSectionResizes", Kind::Bool, 0, 0, nullptr},
+    {"attribute", "DefaultSectionSize", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"attribute", "HighlightSections", Kind::Bool, 0, 0, nullptr},
+    {"attribute", "MinimumSectionSize", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"attribute", "ShowSortIndicator", Kind::Bool, 0, 0, nullptr},
+    {"attribute", "StretchLastSection", Kind::Bool, 0, 0, nullptr},
 };
 
 // The widget classes a form may name: those the library makes, the dialog,
-// and the few Qt classes its forms hold that the library leaves unmade.
-const char* const kWidgetClasses[] = {
-    "QDialog",    "QMainWindow",    "QWidget",      "QLabel",         "HyperLinkElement", "DrawElement",
-    "Line",       "QPushButton",    "QCheckBox",    "QRadioButton",   "QComboBox",        "QComboBoxFS",
-    "QDateEdit",  "QDialogButtonBox", "QDoubleSpinBox", "QSpinBox",   "QGroupBox",        "QLineEdit",
-    "QPlainTextEdit", "QTextEdit",  "QProgressBar", "QScrollArea",    "QScrollBar",       "QSlider",
-    "QSplitter",  "QStackedWidget", "QTabWidget",   "QTableWidget",   "QListWidget",      "QTreeView",
-    "QFrame",     "QToolButton",
+// and the few Qt classes its forms hold that the library leaves unmade; each
+// with the Qt class whose properties Designer writes for it.
+const struct {
+    const char* name;
+    const QMetaObject* meta;
+} kWidgetClasses[] = {
+    {"QDialog", &QDialog::staticMetaObject},
+    {"QMainWindow", &QMainWindow::staticMetaObject},
+    {"QWidget", &QWidget::staticMetaObject},
+    {"QLabel", &QLabel::staticMetaObject},
+    {"HyperLinkElement", &QLabel::staticMetaObject},
+    {"DrawElement", &QWidget::staticMetaObject},
+    {"Line", &QFrame::staticMetaObject},
+    {"QPushButton", &QPushButton::staticMetaObject},
+    {"QCheckBox", &QCheckBox::staticMetaObject},
+    {"QRadioButton", &QRadioButton::staticMetaObject},
+    {"QComboBox", &QComboBox::staticMetaObject},
+    {"QComboBoxFS", &QComboBox::staticMetaObject},
+    {"QDateEdit", &QDateEdit::staticMetaObject},
+    {"QDialogButtonBox", &QDialogButtonBox::staticMetaObject},
+    {"QDoubleSpinBox", &QDoubleSpinBox::staticMetaObject},
+    {"QSpinBox", &QSpinBox::staticMetaObject},
+    {"QGroupBox", &QGroupBox::staticMetaObject},
+    {"QLineEdit", &QLineEdit::staticMetaObject},
+    {"QPlainTextEdit", &QPlainTextEdit::staticMetaObject},
+    {"QTextEdit", &QTextEdit::staticMetaObject},
+    {"QProgressBar", &QProgressBar::staticMetaObject},
+    {"QScrollArea", &QScrollArea::staticMetaObject},
+    {"QScrollBar", &QScrollBar::staticMetaObject},
+    {"QSlider", &QSlider::staticMetaObject},
+    {"QSplitter", &QSplitter::staticMetaObject},
+    {"QStackedWidget", &QStackedWidget::staticMetaObject},
+    {"QTabWidget", &QTabWidget::staticMetaObject},
+    {"QTableWidget", &QTableWidget::staticMetaObject},
+    {"QListWidget", &QListWidget::staticMetaObject},
+    {"QTreeView", &QTreeView::staticMetaObject},
+    {"QFrame", &QFrame::staticMetaObject},
+    {"QToolButton", &QToolButton::staticMetaObject},
 };
 
-const char* const kLayoutClasses[] = {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout"};
+const struct {
+    const char* name;
+    const QMetaObject* meta;
+} kLayoutClasses[] = {
+    {"QVBoxLayout", &QVBoxLayout::staticMetaObject},
+    {"QHBoxLayout", &QHBoxLayout::staticMetaObject},
+    {"QGridLayout", &QGridLayout::staticMetaObject},
+    {"QFormLayout", &QFormLayout::staticMetaObject},
+};
+
+// The classes whose items a form may write: Qt's builder fills a combo
+// box's and a list's items and a table's rows, columns and cells.
+const char* const kItemClasses[] = {"QComboBox", "QComboBoxFS", "QListWidget", "QTableWidget"};
 
 // The library's own classes as its forms declare them, over the Qt class
 // each extends.
@@ -149,23 +242,132 @@ const struct {
 };
 
 template <typename List>
-bool Listed(const List& list, const QString& name)
+const QMetaObject* MetaOf(const List& list, const QString& name)
 {
-    for (const char* entry : list) {
-        if (name == QLatin1String(entry))
+    for (const auto& entry : list) {
+        if (name == QLatin1String(entry.name))
+            return entry.meta;
+    }
+    return nullptr;
+}
+
+bool Listed(const char* const* begin, const char* const* end, const QString& name)
+{
+    for (; begin != end; ++begin) {
+        if (name == QLatin1String(*begin))
             return true;
     }
     return false;
 }
 
-const Property* FindProperty(const QString& owner, const char* common, const QString& name)
+// Whether meta is the class named or inherits it.
+bool OfClass(const QMetaObject* meta, const char* name)
+{
+    for (; meta; meta = meta->superClass()) {
+        if (qstrcmp(meta->className(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The row of the table for a property of owner (a class the form names,
+// whose Qt class is meta), or null.
+const Property* FindProperty(const QString& owner, const QMetaObject* meta, const QString& name)
 {
     for (const Property& property : kProperties) {
-        if ((owner == QLatin1String(property.owner) || (common && qstrcmp(common, property.owner) == 0)) &&
+        if ((owner == QLatin1String(property.owner) || OfClass(meta, property.owner)) &&
             name == QLatin1String(property.name))
             return &property;
     }
     return nullptr;
+}
+
+// A property of a Qt class that Designer offers for it, found by Qt's own
+// reflection: declared, designable and writable, of a type a form can give.
+// Null reason and false when the class has no such property; a reason when
+// it has one of a type no form gives here.
+bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QString* why)
+{
+    static const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    if (!meta || !kIdentifier.match(name).hasMatch())
+        return false;
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    if (index < 0)
+        return false;
+    const QMetaProperty property = meta->property(index);
+    if (!property.isDesignable() || !property.isWritable())
+        return false;
+    *found = Property{meta->className(), property.name(), Kind::Text, 0, 0, nullptr};
+    if (property.isEnumType()) {
+        found->kind = property.isFlagType() ? Kind::Set : Kind::Enum;
+        found->keysOf = property.enumerator();
+        return true;
+    }
+    switch (property.userType()) {
+    case QMetaType::QString:
+    case QMetaType::QKeySequence:
+        found->kind = Kind::Text;
+        return true;
+    case QMetaType::Bool:
+        found->kind = Kind::Bool;
+        return true;
+    case QMetaType::Int:
+        *found = Property{meta->className(), property.name(), Kind::Number, INT_MIN, INT_MAX, nullptr};
+        return true;
+    case QMetaType::Double:
+        *found = Property{meta->className(), property.name(), Kind::Double, -1e15, 1e15, nullptr};
+        return true;
+    case QMetaType::QRect:
+        *found = Property{meta->className(), property.name(), Kind::Rect, 0, kMaxFormExtent, nullptr};
+        return true;
+    case QMetaType::QSize:
+        *found = Property{meta->className(), property.name(), Kind::Size, 0, kMaxFormExtent, nullptr};
+        return true;
+    case QMetaType::QSizePolicy:
+        *found = Property{meta->className(), property.name(), Kind::SizePolicy, 0, 255, nullptr};
+        return true;
+    case QMetaType::QFont:
+        found->kind = Kind::Font;
+        return true;
+    case QMetaType::QIcon:
+        found->kind = Kind::IconSet;
+        return true;
+    case QMetaType::QPixmap:
+        found->kind = Kind::Pixmap;
+        return true;
+    case QMetaType::QDate:
+        found->kind = Kind::Date;
+        return true;
+    case QMetaType::QTime:
+        found->kind = Kind::Time;
+        return true;
+    case QMetaType::QDateTime:
+        found->kind = Kind::DateTime;
+        return true;
+    case QMetaType::QLocale:
+        found->kind = Kind::Locale;
+        return true;
+    case QMetaType::QCursor:
+        found->kind = Kind::Cursor;
+        return true;
+    default:
+        *why = QStringLiteral("a property \"%1\" of %2, of type %3")
+                   .arg(name, QLatin1String(meta->className()), QLatin1String(property.typeName()));
+        return false;
+    }
+}
+
+// Properties reflection finds that a form may not set:
+//   - a text edit's whole document as markup or Markdown: the library's
+//     forms give a text edit plain text, and its markup is the one text a
+//     hostile form fills with nested tables;
+//   - a window's file path: the window system looks the file up to show
+//     it beside the title;
+bool Withheld(const QMetaObject* meta, const QString& name)
+{
+    if (name == QLatin1String("windowFilePath"))
+        return true;
+    return OfClass(meta, "QTextEdit") && (name == QLatin1String("html") || name == QLatin1String("markdown"));
 }
 
 // Whether text is one key of keys, or for a set several joined by '|'.
@@ -187,14 +389,43 @@ bool KeysAdmitted(const QString& text, const char* keys, bool set, bool anyCase 
     return true;
 }
 
+// Whether text names keys of keysOf as Qt's builder reads them: a key is
+// looked up with case, and with its scope, when it has one, the class that
+// declares the enum; a set's keys are joined by '|'.
+bool EnumeratorKeys(const QString& text, const QMetaEnum& keysOf, bool set)
+{
+    static const QRegularExpression kKeys(QStringLiteral("^[A-Za-z0-9_:| ]{1,1024}$"));
+    if (!kKeys.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    if (set)
+        keysOf.keysToValue(text.toLatin1().constData(), &ok);
+    else
+        keysOf.keyToValue(text.toLatin1().constData(), &ok);
+    return ok;
+}
+
 bool NumberText(const QString& text, bool fraction, double low, double high)
 {
     static const QRegularExpression kWhole(QStringLiteral("^-?[0-9]{1,12}$"));
-    static const QRegularExpression kFraction(QStringLiteral("^-?[0-9]{1,12}(\\.[0-9]{1,20})?$"));
+    static const QRegularExpression kFraction(QStringLiteral("^-?[0-9]{1,16}(\\.[0-9]{1,20})?(e[-+]?[0-9]{1,2})?$"));
     if (!(fraction ? kFraction : kWhole).match(text).hasMatch())
         return false;
     const double value = text.toDouble();
     return value >= low && value <= high;
+}
+
+// A list of whole numbers, as a layout's stretches are written: "0,1,0".
+bool NumberList(const QString& text, double low, double high, int most)
+{
+    const QStringList numbers = text.split(QLatin1Char(','));
+    if (numbers.size() > most)
+        return false;
+    for (const QString& number : numbers) {
+        if (!NumberText(number, false, low, high))
+            return false;
+    }
+    return true;
 }
 
 // What one element may hold and say, as the table reads it.
@@ -204,16 +435,18 @@ struct Frame {
         Ui,
         Widget,
         Layout,
-        Item,
+        Item,         // an item of a layout
+        WidgetItem,   // an item, row or column of a combo box, list or table
         Spacer,
         PropertyElement,
         AttributeElement,
         Value,        // the value element of a property
-        ValuePart,    // a part of a rectangle, size, size policy or font
+        ValuePart,    // a part of a rectangle, size, size policy, font, icon, date or time
         Leaf,         // a text and nothing else (class, zorder, a connection's parts)
         Group,        // customwidgets, resources, connections and their entries
+        Note,         // what the form editor notes for itself: read and not checked
     };
-    Frame(Role role, const QString& name, const QString& owner, const Property* property)
+    Frame(Role role, const QString& name, const QString& owner, const Property& property)
         : role(role), name(name), owner(owner), property(property)
     {
     }
@@ -221,12 +454,17 @@ struct Frame {
     Role role;
     QString name;                 // the element
     QString owner;                // class of a widget or layout
-    const Property* property;     // of a property and its value
+    Property property;            // of a property and its value
     QString text;
     bool valued = false;          // a property's value element was read
     QString customClass;          // of a customwidget: its class and what it extends
     QString customExtends;
+    QString objectName;           // of a widget, layout or spacer: its name attribute
+    long long rows = 0;           // of a table: its rows and columns given as items
+    long long columns = 0;
 };
+
+const Property kNoProperty = {"", "", Kind::Text, 0, 0, nullptr};
 
 class Reader {
 public:
@@ -234,7 +472,7 @@ public:
 
     QString Refused()
     {
-        frames_.emplace_back(Frame::Document, QString(), QString(), nullptr);
+        frames_.emplace_back(Frame::Document, QString(), QString(), kNoProperty);
         while (why_.isNull() && !xml_.atEnd()) {
             switch (xml_.readNext()) {
             case QXmlStreamReader::StartElement:
@@ -285,9 +523,18 @@ private:
 
     QString Attribute(const char* name) const { return xml_.attributes().value(QLatin1String(name)).toString(); }
 
-    void Push(Frame::Role role, const QString& owner = QString(), const Property* property = nullptr)
+    void Push(Frame::Role role, const QString& owner = QString(), const Property& property = kNoProperty)
     {
         frames_.emplace_back(role, xml_.name().toString(), owner, property);
+        if (role == Frame::Widget || role == Frame::Layout || role == Frame::Spacer)
+            frames_.back().objectName = Attribute("name");
+    }
+
+    // Whether an object's name given as a property is the name its element
+    // gives: frames_ holds the property and, below it, its owner.
+    bool NameKept(const QString& name) const
+    {
+        return frames_.size() >= 2 && frames_[frames_.size() - 2].objectName == name;
     }
 
     void StartWidget()
@@ -295,8 +542,9 @@ private:
         if (!AttributesAmong({"class", "name", "native"}))
             return;
         const QString className = Attribute("class");
-        if (!Listed(kWidgetClasses, className))
-            return Refuse(QStringLiteral("a widget of class \"%1\"").arg(className));
+        if (!MetaOf(kWidgetClasses, className))
+            return Refuse(QStringLiteral("a widget of class \"%1\"")
+                              .arg(className));
         const QString native = Attribute("native");
         if (!native.isNull() && native != QLatin1String("true"))
             return Refuse(QStringLiteral("a widget with native=\"%1\"").arg(native));
@@ -305,11 +553,20 @@ private:
 
     void StartLayout()
     {
-        if (!AttributesAmong({"class", "name"}))
+        if (!AttributesAmong({"class", "name", "stretch", "rowstretch", "columnstretch", "rowminimumheight",
+                              "columnminimumwidth"}))
             return;
         const QString className = Attribute("class");
-        if (!Listed(kLayoutClasses, className))
+        if (!MetaOf(kLayoutClasses, className))
             return Refuse(QStringLiteral("a layout of class \"%1\"").arg(className));
+        for (const char* list : {"stretch", "rowstretch", "columnstretch", "rowminimumheight", "columnminimumwidth"}) {
+            const QString value = Attribute(list);
+            if (!value.isNull() && !NumberList(value, 0, kMaxFormExtent, kMaxLayoutStretches))
+                return Refuse(QStringLiteral("a layout with %1=\"%2\", not at most %3 numbers from 0 to %4")
+                                  .arg(QLatin1String(list), value)
+                                  .arg(kMaxLayoutStretches)
+                                  .arg(kMaxFormExtent));
+        }
         Push(Frame::Layout, className);
     }
 
@@ -328,59 +585,123 @@ private:
         Push(Frame::Item);
     }
 
+    // An item, row or column of a widget that Qt's builder fills with them.
+    void StartWidgetItem(const Frame& owner)
+    {
+        const QString name = xml_.name().toString();
+        if (!Listed(std::begin(kItemClasses), std::end(kItemClasses), owner.owner) ||
+            (name != QLatin1String("item") && owner.owner != QLatin1String("QTableWidget")))
+            return Refuse(QStringLiteral("<%1> in %2").arg(name, Where()));
+        if (!AttributesAmong({"row", "column"}))
+            return;
+        for (const char* cell : {"row", "column"}) {
+            const QString value = Attribute(cell);
+            if (!value.isNull() && !NumberText(value, false, 0, kMaxFormTableLines - 1))
+                return Refuse(QStringLiteral("an item with %1=\"%2\"").arg(QLatin1String(cell), value));
+        }
+        Push(Frame::WidgetItem, owner.owner);
+    }
+
     void StartProperty(const Frame& owner)
     {
         if (!AttributesAmong({"name", "stdset"}))
             return;
         const QString name = Attribute("name");
-        const Property* property = nullptr;
-        if (owner.role == Frame::Widget)
-            property = FindProperty(owner.owner, "QWidget", name);
-        else if (owner.role == Frame::Layout)
-            property = FindProperty(owner.owner, "QLayout", name);
-        else
-            property = FindProperty(QStringLiteral("spacer"), nullptr, name);
-        if (!property)
-            return Refuse(QStringLiteral("a property \"%1\" of %2").arg(name, Where()));
-        Push(Frame::PropertyElement, owner.owner, property);
+        const Property* listed = nullptr;
+        const QMetaObject* meta = nullptr;
+        if (owner.role == Frame::Widget) {
+            meta = MetaOf(kWidgetClasses, owner.owner);
+            listed = FindProperty(owner.owner, meta, name);
+        } else if (owner.role == Frame::Layout) {
+            meta = MetaOf(kLayoutClasses, owner.owner);
+            listed = FindProperty(owner.owner, meta, name);
+        } else if (owner.role == Frame::WidgetItem) {
+            listed = FindProperty(QStringLiteral("item"), nullptr, name);
+        } else {
+            listed = FindProperty(QStringLiteral("spacer"), nullptr, name);
+        }
+        if (listed)
+            return Push(Frame::PropertyElement, owner.owner, *listed);
+        Property reflected = kNoProperty;
+        QString why;
+        if (!Withheld(meta, name) && Reflected(meta, name, &reflected, &why))
+            return Push(Frame::PropertyElement, owner.owner, reflected);
+        Refuse(why.isNull() ? QStringLiteral("a property \"%1\" of %2").arg(name, Where()) : why);
+    }
+
+    void StartAttribute(const Frame& owner)
+    {
+        if (!AttributesAmong({"name"}))
+            return;
+        const QString name = Attribute("name");
+        if (const Property* listed = FindProperty(QStringLiteral("attribute"), nullptr, name))
+            return Push(Frame::AttributeElement, owner.owner, *listed);
+        for (const char* header : {"horizontalHeader", "verticalHeader", "header"}) {
+            if (!name.startsWith(QLatin1String(header)))
+                continue;
+            const QString part = name.mid(static_cast<int>(qstrlen(header)));
+            for (const Property& attribute : kHeaderAttributes) {
+                if (part == QLatin1String(attribute.name))
+                    return Push(Frame::AttributeElement, owner.owner, attribute);
+            }
+        }
+        Refuse(QStringLiteral("an attribute \"%1\" of %2").arg(name, Where()));
     }
 
     // The value element of a property of the given kind.
     void StartValue(const Frame& holder)
     {
-        const Property* property = holder.property;
+        const Property& property = holder.property;
         const QString element = xml_.name().toString();
-        static const char* const kElements[] = {"string", "string", "bool",       "number", "double",
-                                                "enum",   "set",    "rect",       "size",   "sizepolicy",
-                                                "font",   "iconset", "pixmap"};
-        const char* expected = kElements[static_cast<int>(property->kind)];
-        const bool text = property->kind == Kind::Text || property->kind == Kind::StyleSheet;
-        // Qt gives a property the same text from a string and a cstring.
-        if (element != QLatin1String(expected) && !(text && element == QLatin1String("cstring")))
+        static const char* const kElements[] = {"string", "string",   "bool",   "number", "double",   "enum",
+                                                "set",    "rect",     "size",   "sizepolicy", "font", "iconset",
+                                                "pixmap", "date",     "time",   "datetime", "locale", "cursorshape"};
+        static_assert(sizeof kElements / sizeof *kElements == static_cast<int>(Kind::Cursor) + 1,
+                      "a value element for every kind");
+        const char* expected = kElements[static_cast<int>(property.kind)];
+        const bool text = property.kind == Kind::Text || property.kind == Kind::StyleSheet;
+        // Qt gives a property the same text from a string and a cstring, a
+        // set from one key given as an enum, and a cursor from its shape's
+        // name or its number. (Qt's form reader takes element names in any
+        // case; the form as it reads it has them folded.)
+        if (element != QLatin1String(expected) && !(text && element == QLatin1String("cstring")) &&
+            !(property.kind == Kind::Set && element == QLatin1String("enum")) &&
+            !(property.kind == Kind::Cursor && element == QLatin1String("cursor")))
             return Refuse(QStringLiteral("a property \"%1\" of %2 given as <%3>")
-                              .arg(QLatin1String(property->name), holder.owner, element));
+                              .arg(QLatin1String(property.name), holder.owner, element));
         // Of two values Qt takes one: the property has exactly one.
         if (holder.valued)
             return Refuse(QStringLiteral("a property \"%1\" of %2 given twice over")
-                              .arg(QLatin1String(property->name), holder.owner));
+                              .arg(QLatin1String(property.name), holder.owner));
         frames_.back().valued = true;
         bool attributes = true;
         if (text && element == QLatin1String("string"))
-            attributes = AttributesAmong({"notr"});
-        else if (property->kind == Kind::SizePolicy)
+            attributes = AttributesAmong({"notr", "comment", "extracomment", "id"});
+        else if (property.kind == Kind::SizePolicy)
             attributes = AttributesAmong({"hsizetype", "vsizetype"});
-        else if (property->kind == Kind::IconSet)
+        else if (property.kind == Kind::IconSet)
+            attributes = AttributesAmong({"resource", "theme"});
+        else if (property.kind == Kind::Pixmap)
             attributes = AttributesAmong({"resource"});
+        else if (property.kind == Kind::Locale)
+            attributes = AttributesAmong({"language", "country"});
         else
             attributes = AttributesAmong({});
         if (!attributes)
             return;
-        if (property->kind == Kind::SizePolicy) {
+        if (property.kind == Kind::SizePolicy) {
             for (const char* direction : {"hsizetype", "vsizetype"}) {
                 const QString policy = Attribute(direction);
                 if (!policy.isNull() && !KeysAdmitted(QStringLiteral("QSizePolicy::") + policy, kPolicies, false))
                     return Refuse(QStringLiteral("a size policy %1=\"%2\"").arg(QLatin1String(direction), policy));
             }
+        }
+        if (property.kind == Kind::Locale) {
+            const QString language = Attribute("language");
+            const QString country = Attribute("country");
+            if ((!language.isNull() && !EnumeratorKeys(language, QMetaEnum::fromType<QLocale::Language>(), false)) ||
+                (!country.isNull() && !EnumeratorKeys(country, QMetaEnum::fromType<QLocale::Country>(), false)))
+                return Refuse(QStringLiteral("a locale of language \"%1\" and country \"%2\"").arg(language, country));
         }
         Push(Frame::Value, holder.owner, property);
     }
@@ -393,19 +714,35 @@ private:
         } kParts[] = {
             {Kind::Rect, "|x|y|width|height|"},
             {Kind::Size, "|width|height|"},
-            {Kind::SizePolicy, "|horstretch|verstretch|"},
-            {Kind::Font, "|pointsize|weight|bold|"},
-            {Kind::IconSet, "|normaloff|"},
+            {Kind::SizePolicy, "|horstretch|verstretch|hsizetype|vsizetype|"},
+            {Kind::Font, "|family|pointsize|weight|bold|italic|underline|strikeout|antialiasing|kerning|"
+                         "stylestrategy|"},
+            {Kind::IconSet, "|normaloff|normalon|disabledoff|disabledon|activeoff|activeon|selectedoff|"
+                            "selectedon|"},
+            {Kind::Date, "|year|month|day|"},
+            {Kind::Time, "|hour|minute|second|"},
+            {Kind::DateTime, "|year|month|day|hour|minute|second|"},
         };
         const QString part = QLatin1Char('|') + xml_.name() + QLatin1Char('|');
         for (const auto& entry : kParts) {
-            if (entry.kind == value.property->kind && QLatin1String(entry.parts).contains(part)) {
+            if (entry.kind == value.property.kind && QLatin1String(entry.parts).contains(part)) {
                 if (AttributesAmong({}))
                     Push(Frame::ValuePart, value.owner, value.property);
                 return;
             }
         }
         Refuse(QStringLiteral("<%1> in <%2>").arg(xml_.name(), value.name));
+    }
+
+    // Elements of the ui element that only the form editor reads.
+    bool EditorNote(const QString& name) const
+    {
+        for (const char* note : {"author", "comment", "exportmacro", "pixmapfunction", "tabstops", "slots",
+                                 "layoutdefault", "layoutfunction", "includes"}) {
+            if (name == QLatin1String(note))
+                return true;
+        }
+        return false;
     }
 
     void Start()
@@ -415,7 +752,8 @@ private:
         auto is = [&](const char* element) { return name == QLatin1String(element); };
         switch (parent.role) {
         case Frame::Document:
-            if (is("ui") && AttributesAmong({"version"})) {
+            if (is("ui") && AttributesAmong({"version", "language", "displayname", "stdsetdef", "stdSetDef",
+                                             "idbasedtr", "connectslotsbyname"})) {
                 const QString version = Attribute("version");
                 if (!version.isNull() && version != QLatin1String("4.0"))
                     return Refuse(QStringLiteral("a form of version \"%1\"").arg(version));
@@ -427,26 +765,45 @@ private:
                 return StartWidget();
             if (is("class"))
                 return AttributesAmong({}) ? Push(Frame::Leaf) : void();
-            if (is("customwidgets") || is("resources") || is("connections"))
+            if (is("layoutdefault")) {
+                // The builder gives every layout these, as if it said them.
+                if (!AttributesAmong({"spacing", "margin"}))
+                    return;
+                for (const char* number : {"spacing", "margin"}) {
+                    const QString value = Attribute(number);
+                    if (!value.isNull() && !NumberText(value, false, -1, kMaxFormExtent))
+                        return Refuse(QStringLiteral("a <layoutdefault> with %1=\"%2\"")
+                                          .arg(QLatin1String(number), value));
+                }
+                return Push(Frame::Note);
+            }
+            if (EditorNote(name))
+                return Push(Frame::Note);
+            if (is("customwidgets") || is("resources") || is("connections") || is("buttongroups"))
                 return AttributesAmong({}) ? Push(Frame::Group) : void();
             break;
         case Frame::Widget:
             if (is("property"))
                 return StartProperty(parent);
-            if (is("attribute")) {
-                if (!AttributesAmong({"name"}))
-                    return;
-                if (Attribute("name") != QLatin1String("title"))
-                    return Refuse(QStringLiteral("an attribute \"%1\" of %2").arg(Attribute("name"), Where()));
-                static const Property kTitle = {"QWidget", "title", Kind::Text, 0, 0, nullptr};
-                return Push(Frame::AttributeElement, parent.owner, &kTitle);
-            }
+            if (is("attribute"))
+                return StartAttribute(parent);
             if (is("widget"))
                 return StartWidget();
             if (is("layout"))
                 return StartLayout();
             if (is("zorder"))
                 return AttributesAmong({}) ? Push(Frame::Leaf) : void();
+            if (is("item") || is("row") || is("column")) {
+                frames_.back().rows += is("row");
+                frames_.back().columns += is("column");
+                return StartWidgetItem(parent);
+            }
+            if (is("action") || is("addaction") || is("actiongroup"))
+                return Refuse(QStringLiteral("an action in %1: the library builds no actions").arg(Where()));
+            break;
+        case Frame::WidgetItem:
+            if (is("property"))
+                return StartProperty(parent);
             break;
         case Frame::Layout:
             if (is("property"))
@@ -480,8 +837,29 @@ private:
             if ((parent.name == QLatin1String("customwidget") && (is("class") || is("extends") || is("header"))) ||
                 (parent.name == QLatin1String("connection") &&
                  (is("sender") || is("signal") || is("receiver") || is("slot"))))
-                return AttributesAmong({}) ? Push(Frame::Leaf) : void();
+                return AttributesAmong(is("header") ? std::initializer_list<const char*>{"location"}
+                                                    : std::initializer_list<const char*>{})
+                           ? Push(Frame::Leaf)
+                           : void();
+            // Where the editor drew a connection, and what a custom widget
+            // holds for the editor. (A page-adding method is not among them:
+            // the builder would call it by name on the widget.)
+            if ((parent.name == QLatin1String("connection") && is("hints")) ||
+                (parent.name == QLatin1String("customwidget") && (is("container") || is("sizehint") || is("slots"))))
+                return Push(Frame::Note);
+            // A button group: the builder makes one, exclusive or not, for the
+            // buttons that name it.
+            if (parent.name == QLatin1String("buttongroups") && is("buttongroup"))
+                return AttributesAmong({"name"}) ? Push(Frame::Group) : void();
+            if (parent.name == QLatin1String("buttongroup") && is("property") && AttributesAmong({"name"})) {
+                static const Property kExclusive = {"buttongroup", "exclusive", Kind::Bool, 0, 0, nullptr};
+                if (Attribute("name") == QLatin1String("exclusive"))
+                    return Push(Frame::PropertyElement, QStringLiteral("QButtonGroup"), kExclusive);
+                return Refuse(QStringLiteral("a property \"%1\" of a button group").arg(Attribute("name")));
+            }
             break;
+        case Frame::Note:
+            return Push(Frame::Note);
         case Frame::ValuePart:
         case Frame::Leaf:
             break;
@@ -493,7 +871,7 @@ private:
     // The text of a value or a part of one, within the property's bounds.
     void CheckValueText(const Frame& frame)
     {
-        const Property& property = *frame.property;
+        const Property& property = frame.property;
         const QString& text = frame.text;
         const QString what = QStringLiteral("a property \"%1\" of %2").arg(QLatin1String(property.name), frame.owner);
         auto bounded = [&](bool fraction, double low, double high) {
@@ -507,17 +885,28 @@ private:
         };
         if (frame.role == Frame::ValuePart) {
             const QString& part = frame.name;
-            if (property.kind == Kind::Rect && (part == QLatin1String("x") || part == QLatin1String("y")))
+            auto is = [&](const char* name) { return part == QLatin1String(name); };
+            if (property.kind == Kind::Rect && (is("x") || is("y")))
                 bounded(false, -kMaxFormExtent, kMaxFormExtent);
-            else if (property.kind == Kind::Rect || property.kind == Kind::Size || property.kind == Kind::SizePolicy)
+            else if (property.kind == Kind::Rect || property.kind == Kind::Size ||
+                     (property.kind == Kind::SizePolicy && (is("horstretch") || is("verstretch"))))
                 bounded(false, property.low, property.high);
-            else if (part == QLatin1String("pointsize"))
+            else if (property.kind == Kind::SizePolicy)
+                bounded(false, 0, 15);   // the old spelling: a policy by its number
+            else if (is("pointsize"))
                 bounded(false, 1, 72);
-            else if (part == QLatin1String("weight"))
+            else if (is("weight"))
                 bounded(false, 0, 99);
-            else if (part == QLatin1String("bold"))
+            else if (is("bold") || is("italic") || is("underline") || is("strikeout") || is("antialiasing") ||
+                     is("kerning"))
                 boolean();
-            return;   // an icon's state names a picture: FormResources.h
+            else if (is("stylestrategy") && !EnumeratorKeys(text, QMetaEnum::fromType<QFont::StyleStrategy>(), false))
+                Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
+            else if (is("year"))
+                bounded(false, 100, 9999);
+            else if (is("month") || is("day") || is("hour") || is("minute") || is("second"))
+                bounded(false, 0, 59);
+            return;   // a family is looked up by name; an icon's state names a picture: FormResources.h
         }
         switch (property.kind) {
         case Kind::StyleSheet:
@@ -536,20 +925,37 @@ private:
             break;
         case Kind::Enum:
         case Kind::Set:
-            if (!KeysAdmitted(text, property.keys, property.kind == Kind::Set, property.anyCase))
+            if (property.keysOf.isValid()
+                    ? !EnumeratorKeys(text, property.keysOf, frame.name == QLatin1String("set"))
+                    : !KeysAdmitted(text, property.keys, frame.name == QLatin1String("set"), property.anyCase))
+                Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
+            break;
+        case Kind::Cursor:
+            if (frame.name == QLatin1String("cursor") ? !NumberText(text, false, 0, Qt::LastCursor)
+                                                      : !EnumeratorKeys(text, QMetaEnum::fromType<Qt::CursorShape>(),
+                                                                        false))
                 Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
             break;
         case Kind::Rect:
         case Kind::Size:
         case Kind::SizePolicy:
         case Kind::Font:
+        case Kind::Date:
+        case Kind::Time:
+        case Kind::DateTime:
+        case Kind::Locale:
             if (!text.isEmpty())
                 Refuse(QStringLiteral("%1 with text of its own").arg(what));
             break;
         case Kind::Text:
+            // A spacer is no object the library finds: its name is free.
+            if (qstrcmp(property.name, "objectName") == 0 && qstrcmp(property.owner, "spacer") != 0 &&
+                !NameKept(text))
+                Refuse(QStringLiteral("%1 of \"%2\", not the name it is given").arg(what, text));
+            break;   // read as rich text: FormLimits.h
         case Kind::IconSet:
         case Kind::Pixmap:
-            break;   // read as rich text and for resources: FormLimits.h, FormResources.h
+            break;   // read for resources: FormResources.h
         }
     }
 
@@ -565,7 +971,18 @@ private:
         case Frame::AttributeElement:
             if (!frame.valued)
                 return Refuse(QStringLiteral("a property \"%1\" of %2 without a value")
-                                  .arg(QLatin1String(frame.property->name), frame.owner));
+                                  .arg(QLatin1String(frame.property.name), frame.owner));
+            break;
+        case Frame::Note:
+            return;
+        case Frame::Widget:
+            // The builder makes a cell for each row and column given, as for
+            // a table's row and column counts.
+            if (frame.rows * frame.columns > kBudgetTableCells)
+                return Refuse(QStringLiteral("a table of %1 rows and %2 columns, over %3 cells")
+                                  .arg(frame.rows)
+                                  .arg(frame.columns)
+                                  .arg(kBudgetTableCells));
             break;
         case Frame::Leaf:
             if (frame.name == QLatin1String("include") && !frame.text.isEmpty())

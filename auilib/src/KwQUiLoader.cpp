@@ -103,6 +103,17 @@ void WrapButtonBoxButtons(ButtonBox::impl* box)
         button->setText(ToQString(TrString(std::wstring(), std::wstring(L"AUILib::BBox") + row.text, row.text)));
         box->AppendButton(std::move(wrapped));
     }
+    // Every other standard button Qt offers keeps the text Qt gave it.
+    static const QDialogButtonBox::StandardButton kOthers[] = {
+        QDialogButtonBox::Save,    QDialogButtonBox::SaveAll, QDialogButtonBox::Open,
+        QDialogButtonBox::YesToAll, QDialogButtonBox::NoToAll, QDialogButtonBox::Close,
+        QDialogButtonBox::Discard, QDialogButtonBox::Help,    QDialogButtonBox::Apply,
+        QDialogButtonBox::RestoreDefaults,
+    };
+    for (const QDialogButtonBox::StandardButton which : kOthers) {
+        if (QPushButton* button = widget->button(which))
+            box->AppendButton(std::make_shared<Button>(button));
+    }
 }
 
 } // namespace AUILib

@@ -464,8 +464,7 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
         {"a data url", label("text", "<string>&lt;img src=\"data:image/png;base64,AAAA\"&gt;</string>"),
          "rich text naming \"data:"},
         {"a theme icon out of the icon folders",
-         label("windowIcon", "<iconset theme=\"../../../../" + fifoPath + "\"/>"),
-         "not in the forms' table: an attribute \"theme\" of <iconset>"},
+         label("windowIcon", "<iconset theme=\"../../../../" + fifoPath + "\"/>"), "a theme icon named \"../"},
         {"a style sheet in escapes", label("styleSheet", "<string>QLabel { image: \\75rl(/dev/zero) }</string>"),
          "a style sheet with a backslash"},
         {"a browser's source", label("source", "<url><string>" + fifoPath + "</string></url>"),
@@ -489,30 +488,38 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
 
     // Only a name the builder reads from the program's resources passes: a
     // leading ':', within ":/" once cleaned as Qt cleans it, of a resource
-    // that exists. Such a picture loads and shows.
+    // that exists. Such a picture loads and shows. A picture within ":/"
+    // that names no resource passes too, to be dropped before the builder
+    // sees it (FormReading.PicturesNamingNoResourceAreDroppedAndTheFormLoads);
+    // rich text naming one is refused all the same.
     const QByteArray own = ":/qt-project.org/styles/commonstyle/images/file-16.png";
     const struct {
         QByteArray name;
-        bool admitted;
+        bool admitted;         // as a picture or an icon
+        bool inRichText;       // as an image of rich text
     } names[] = {
-        {own, true},
-        {":/qt-project.org/styles/../styles/commonstyle/./images/file-16.png", true},
-        {":/missing/own.png", false},
-        {"qrc:/qt-project.org/styles/commonstyle/images/file-16.png", false},
-        {"QRC:/qt-project.org/styles/commonstyle/images/file-16.png", false},
-        {":/../qt-project.org/styles/commonstyle/images/file-16.png", false},
-        {":/qt-project.org/../../etc/passwd", false},
-        {":qt-project.org/styles/commonstyle/images/file-16.png", false},
-        {":/qt-project.org/styles/commonstyle/images", false},   // a folder
+        {own, true, true},
+        {":/qt-project.org/styles/../styles/commonstyle/./images/file-16.png", true, true},
+        {":/missing/own.png", true, false},
+        {"qrc:/qt-project.org/styles/commonstyle/images/file-16.png", false, false},
+        {"QRC:/qt-project.org/styles/commonstyle/images/file-16.png", false, false},
+        {":/../qt-project.org/styles/commonstyle/images/file-16.png", false, false},
+        {":/qt-project.org/../../etc/passwd", false, false},
+        {":qt-project.org/styles/commonstyle/images/file-16.png", false, false},
+        {":/qt-project.org/styles/commonstyle/images", true, false},   // a folder
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.name.toStdString());
         for (const QByteArray& form : {label("pixmap", "<pixmap>" + n.name + "</pixmap>"),
-                                       label("windowIcon", "<iconset><normaloff>" + n.name + "</normaloff></iconset>"),
-                                       label("text", "<string>&lt;img src=\"" + n.name + "\"&gt;</string>")}) {
+                                       label("windowIcon", "<iconset><normaloff>" + n.name + "</normaloff></iconset>")}) {
             QString why;
             EXPECT_EQ(!AUILib::CheckedForm(form, &why).isEmpty(), n.admitted) << why.toStdString();
         }
+        QString why;
+        EXPECT_EQ(!AUILib::CheckedForm(label("text", "<string>&lt;img src=\"" + n.name + "\"&gt;</string>"), &why)
+                       .isEmpty(),
+                  n.inRichText)
+            << why.toStdString();
     }
     ASSERT_TRUE(dir.WriteEnciphered("own.ui.kw", label("pixmap", "<pixmap>" + own + "</pixmap>")));
     VetoDialog dialog(dir.PathOf("own.ui.kw"));

@@ -8,7 +8,9 @@
 // rich-text style sheet importing it reads until Qt's 2 GB limit, and a
 // picture naming a FIFO waits for a writer for ever. A dialog's forms come
 // with the program, and so do their pictures; a form that names anything
-// else is refused before anything of it is read.
+// else is refused before anything of it is read. A picture that stays within
+// the resources but names none of them (a window icon of the program the
+// form was drawn for) is dropped with a log line: Qt would show none.
 //
 // Checked, in a form as Qt's form reader takes it (FormReading.h):
 //   - pictures and icons (pixmap, iconset and its state elements, brush
@@ -38,6 +40,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace AUILib {
 
@@ -50,6 +53,15 @@ constexpr int kMaxMarkdownText = 1024;
 // it does neither. The texts are read as rich text, so the form must be
 // within the rich-text limits first (FormLimits.h).
 QString FormResourceRefused(const QByteArray& form);
+
+// Whether name stays within the program's resources once cleaned as Qt
+// cleans it (":/..."), whether or not a resource of that name exists.
+bool WithinResources(const QString& name);
+
+// The form with every picture that stays within the resources but names
+// none of them left empty, as Qt would show it: no picture. Each name
+// dropped is added to dropped, for a log.
+QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped);
 
 // Whether name is one of the program's own resources that exists, spelt
 // with a leading ':' and within ":/" once cleaned as Qt cleans it.

@@ -1,36 +1,50 @@
-// What a form may say: the elements, widget and layout classes, properties
-// per class, kinds of value and their bounds that the library's own forms
-// use (the agent's dialogs, the gallery, the forms of the tests), and no
-// more. Qt's form builder sets any property of any class from any kind of
-// value it can convert, and every earlier round of hostile forms found one
-// more road in that a list of refusals had not named; so the table names
-// what is admitted and everything else is refused, with its reason, before
-// Qt sees the form. The rules of FormLimits.h and FormResources.h then run
-// on what the table admitted.
+// What a form may say: what the form editor writes for the classes the
+// library has, and no more. Qt's form builder sets any property of any
+// class from any kind of value it can convert, so everything outside this
+// vocabulary is refused, with its reason, before Qt sees the form. The
+// rules of FormLimits.h and FormResources.h then run on what it admitted.
 //
-// The table, as a form may use it:
-//   - <ui version="4.0"> holding <class>, the dialog's <widget>,
-//     <customwidgets> (the library's own classes over the Qt class they
-//     extend), <resources> (<include location=...>) and <connections>
-//     (sender, signal, receiver, slot; FormConnections.h keeps only those
-//     that close the dialog);
-//   - <widget class= name= native=> holding properties, <attribute
-//     name="title"> (a tab page's title), widgets, one layout and <zorder>;
-//   - <layout class= name=> of a box, grid or form layout, holding its
-//     properties and <item row= column= rowspan= colspan= alignment=>, each
-//     of a widget, a layout or a <spacer name=>;
-//   - per class the properties in kProperties below, each of one kind:
-//     a text (<string> or <cstring>, the same text to Qt), a style sheet (a
-//     text in the plain subset of FormStyleSheet.h), a bool, a number or a
-//     double within its bounds, an enum or a set of the keys listed, a
-//     rectangle or size of numbers within the form extent, a size policy, a
-//     font (size, weight, bold), an icon or a picture (FormResources.h says
-//     whose).
+// The vocabulary, as a form may use it:
+//   - <ui> holding <class>, the dialog's <widget>, <customwidgets> (only
+//     the library's own classes over the Qt class they extend),
+//     <resources>, <connections> (FormConnections.h keeps only those that
+//     close the dialog), <buttongroups> (exclusive or not) and the editor's
+//     notes, read and passed over: <author>, <comment>, <exportmacro>,
+//     <pixmapfunction>, <tabstops>, <slots>, <includes>, <layoutfunction>,
+//     a connection's <hints>; <layoutdefault> gives every layout a margin
+//     and spacing, bounded as a layout's own;
+//   - <widget class= name= native=> of a class the library has (or the few
+//     Qt classes its forms hold that it leaves unmade), holding properties,
+//     attributes (a page's title, icon and tips, a button's group, a
+//     table's or tree's header settings), widgets, one layout, <zorder>,
+//     and for a combo box, a list or a table the items, rows and columns
+//     Qt's builder fills it with. A class the library has no control for,
+//     the application's own classes and actions are refused;
+//   - <layout> of a box, grid or form layout, with its stretches and least
+//     row and column sizes, holding its properties and items, each of a
+//     widget, a layout or a <spacer>;
+//   - a property is admitted by Qt's own reflection: one the Qt class
+//     declares designable and writable (QMetaProperty), given as a value of
+//     its declared type: a text (<string> or <cstring>, with the editor's
+//     notes), a bool, a whole number within the type, a double, an enum or
+//     a set of the enumerator's keys as Qt's builder reads them (with case
+//     and scope), a rectangle or size within the form extent, a size policy
+//     (also in its old spelling), a font (family, size, weight, styles), an
+//     icon or a picture (FormResources.h says whose), a date, a time, a
+//     locale or a cursor. Any other type (a palette, a brush) is refused;
+//   - in front of reflection, kProperties reads the values that cost or
+//     reach out: style sheets (the plain subset of FormStyleSheet.h), the
+//     text formats a label may have (no Markdown), a line's orientation,
+//     the margins and spacings the editor writes for layouts, and numbers
+//     that size storage or painting. A text edit's html and markdown stay
+//     refused: the library's forms give a text edit plain text.
 // Numbers that cost storage or painting are bounded: a slider's minimum,
 // maximum and value lie in [-5000, 5000], its steps and tick interval in
 // [0, 10000], so a slider paints at most 10,001 ticks; the counts of
 // FormLimits.h bound a table's rows and columns, a splitter's handle,
-// margins, spacings and extents alike.
+// margins, spacings, frame lines, indents and extents alike; a table's
+// rows and columns given as items have at most as many cells as the
+// form budget's (FormBudget.h).
 #pragma once
 
 #include <QByteArray>
@@ -39,7 +53,7 @@
 namespace AUILib {
 
 // Why form, as Qt's form reader takes it (FormReading.h), says something the
-// table does not admit, for a log; a null text when it says nothing else.
+// vocabulary does not admit, for a log; a null text when it says nothing else.
 QString FormVocabularyRefused(const QByteArray& form);
 
 } // namespace AUILib
