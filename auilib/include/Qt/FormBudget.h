@@ -19,7 +19,20 @@
 //     sets one; a rich text's own font sizes where larger), at least
 //     kBudgetDefaultPoints; a plain text edit's text, which it lays out
 //     only as far as it shows, at half. A rich text may not ask for a font
-//     larger than the table's largest, kBudgetLargestPoints.
+//     larger than the table's largest, kBudgetLargestPoints;
+//   - large text: the characters shown at kBudgetLargePoints or more (a
+//     widget's font, a sheet's font size reaching it, a rich text's own
+//     sizes), over all texts. Qt draws glyphs above about 64 pixels outside
+//     its glyph cache, and a wrapped label lays out and draws its whole text
+//     on every paint: six 16,000 character labels at 72 points took 6 s,
+//     Thai or Devanagari 9 to 11 s. Real forms show at most 26 characters
+//     at 16 points or more in one text;
+//   - placed widgets: widgets placed by their geometries (directly inside a
+//     widget, not in a layout nor in a container that places its pages or
+//     panes) may not overlap their siblings, at least their minimum size
+//     counted. Each paints its whole area under the others: 3,100 group
+//     boxes of 4096 by 4096 pixels over each other took 26 s. Real forms
+//     place a few widgets side by side and never one over another.
 // The budgets are set from what a form at the edge of each costs, measured
 // (release build, processor time to load, show and paint): 50,000 cells
 // take 0.06 s in two tables, 0.3 s in one under a header sheet; 200,000 of
@@ -41,13 +54,16 @@ constexpr long long kBudgetSheetWork = 200000;
 constexpr long long kBudgetTextWork = 8000000;
 constexpr int kBudgetDefaultPoints = 12;
 constexpr int kBudgetLargestPoints = 72;
+constexpr int kBudgetLargePoints = 16;
+constexpr long long kBudgetLargeCharacters = 512;
 
 struct FormCost {
-    QString breach;            // a rich text over the largest font, or null
+    QString breach;            // a rich text over the largest font, placed widgets overlapping, or null
     long long widgets = 0;     // weighted
     long long tableCells = 0;
     long long sheetWork = 0;
     long long textWork = 0;
+    long long largeCharacters = 0;
 };
 
 // What a form as the builder gets it (FormReading.h), admitted by the table
