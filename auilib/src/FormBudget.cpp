@@ -269,7 +269,7 @@ FormCost CostOfForm(const QByteArray& built)
             // A plain text edit lays out only the blocks it shows: 62 of
             // 16 KB each showed in a third of the time of as many wrapped
             // labels.
-            const double share = shown.laidOutAsShown ? 0.5 : 1.0;
+            const double share = shown.laidOutAsShown ? 1.0 / 3 : 1.0;
             cost.textWork +=
                 static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points * share));
             for (const Run& run : shown.runs) {
@@ -311,8 +311,8 @@ QString FormBudgetExceeded(const FormCost& cost)
         {cost.widgets, kBudgetWidgets, "widgets (weighted by the widgets Qt makes for each)"},
         {cost.tableCells, kBudgetTableCells, "table cells"},
         {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
-        {cost.textWork, kBudgetTextWork, "text characters times their point size"},
         {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
+        {cost.textWork, kBudgetTextWork, "text characters times their point size"},
     };
     for (const auto& part : kParts) {
         if (part.used > part.budget)

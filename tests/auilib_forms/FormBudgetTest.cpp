@@ -30,8 +30,8 @@ using namespace budget_shapes;
 const char* const kCells = "over the form's budget of 50000 table cells";
 const char* const kSheets = "over the form's budget of 200000 style-sheet selectors and declarations times the "
                             "widgets they reach";
-const char* const kTexts = "over the form's budget of 8000000 text characters times their point size";
-const char* const kWidgets = "over the form's budget of 3200 widgets";
+const char* const kTexts = "over the form's budget of 4800000 text characters times their point size";
+const char* const kWidgets = "over the form's budget of 2400 widgets";
 const char* const kLarge = "over the form's budget of 512 text characters at 16 points or more";
 
 QString BudgetBreach(const QByteArray& form)

@@ -18,7 +18,7 @@
 //     shown at (the widget's font, or that of the nearest widget above that
 //     sets one; a rich text's own font sizes where larger), at least
 //     kBudgetDefaultPoints; a plain text edit's text, which it lays out
-//     only as far as it shows, at half. A rich text may not ask for a font
+//     only as far as it shows, at a third. A rich text may not ask for a font
 //     larger than the table's largest, kBudgetLargestPoints;
 //   - large text: the characters shown at kBudgetLargePoints or more (a
 //     widget's font, a sheet's font size reaching it, a rich text's own
@@ -48,10 +48,10 @@
 
 namespace AUILib {
 
-constexpr long long kBudgetWidgets = 3200;
+constexpr long long kBudgetWidgets = 2400;
 constexpr long long kBudgetTableCells = 50000;
 constexpr long long kBudgetSheetWork = 200000;
-constexpr long long kBudgetTextWork = 8000000;
+constexpr long long kBudgetTextWork = 4800000;
 constexpr int kBudgetDefaultPoints = 12;
 constexpr int kBudgetLargestPoints = 72;
 constexpr int kBudgetLargePoints = 16;
