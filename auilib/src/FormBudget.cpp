@@ -70,6 +70,7 @@ double PointsOf(const QTextFormat& format)
 struct Text {
     long long characters = 0;
     bool laidOutAsShown = false;   // a plain text edit's text
+    bool tip = false;              // shown in a tip window, in its own font
     double points = 0;    // given in the markup, or 0
     int adjustment = 0;
     std::vector<Run> runs;
@@ -235,8 +236,13 @@ FormCost CostOfForm(const QByteArray& built)
                     widget.sheetWork += StyleSheetWork(text);
                     widget.sheetPoints = std::max(widget.sheetPoints, StyleSheetFontPoints(text));
                 } else
+                {
                     widget.texts.push_back(MeasureText(text, &cost.breach, widget.plainEdit &&
                                                                               property == QLatin1String("plainText")));
+                    widget.texts.back().tip = property == QLatin1String("toolTip") ||
+                                              property == QLatin1String("whatsThis") ||
+                                              property == QLatin1String("statusTip");
+                }
             }
         }
         text.clear();
@@ -263,8 +269,10 @@ FormCost CostOfForm(const QByteArray& built)
         cost.widgets += widget.weight;
         cost.tableCells += std::max(0LL, widget.rows) * std::max(0LL, widget.columns);
         cost.sheetWork += widget.sheetWork * widget.reach;
-        const double base = std::max({widget.points, widget.sheetPoints, static_cast<double>(kBudgetDefaultPoints)});
+        const double widgetBase =
+            std::max({widget.points, widget.sheetPoints, static_cast<double>(kBudgetDefaultPoints)});
         for (const Text& shown : widget.texts) {
+            const double base = shown.tip ? kBudgetDefaultPoints : widgetBase;
             const double points = std::max(base, shown.points) * AdjustedScale(shown.adjustment);
             // A plain text edit lays out only the blocks it shows: 62 of
             // 16 KB each showed in a third of the time of as many wrapped

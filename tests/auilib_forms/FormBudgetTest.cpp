@@ -198,6 +198,57 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
     }
 }
 
+// A form at the largest of every shape real forms have (as Designer writes
+// them): no bound refuses it, and it loads.
+TEST(FormBudget, AFormAtTheEnvelopeOfRealFormsLoads)
+{
+    GermanStrings strings(false);
+    auto label = [](const QByteArray& text, int points = 0, const QByteArray& toolTip = QByteArray()) {
+        QByteArray widget = "<widget class=\"QLabel\">";
+        if (points)
+            widget += "<property name=\"font\"><font><pointsize>" + QByteArray::number(points) +
+                      "</pointsize></font></property>";
+        if (!toolTip.isEmpty())
+            widget += "<property name=\"toolTip\"><string>" + toolTip + "</string></property>";
+        return widget + "<property name=\"text\"><string>" + text + "</string></property></widget>";
+    };
+    // 55 labels in a grid of 17 rows by 13 columns, bordered by one pixel.
+    QByteArray grid = "<widget class=\"QWidget\"><property name=\"styleSheet\"><string>QLabel { border: 1px solid "
+                      "#808080; }</string></property><layout class=\"QGridLayout\">";
+    for (int i = 0; i < 55; ++i) {
+        const int row = i < 54 ? i / 13 : 16;
+        const int column = i < 54 ? i % 13 : 12;
+        grid += "<item row=\"" + QByteArray::number(row) + "\" column=\"" + QByteArray::number(column) + "\">" +
+                label("cell") + "</item>";
+    }
+    grid += "</layout></widget>";
+    // A chain of six layouts, the dialog's the first.
+    QByteArray chain = label("innermost");
+    for (const char* layout : {"QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFormLayout", "QVBoxLayout"})
+        chain = QByteArray("<layout class=\"") + layout + "\"><item row=\"0\" column=\"1\">" + chain + "</item></layout>";
+    // Three push buttons placed side by side in a group box.
+    QByteArray placed = "<widget class=\"QGroupBox\"><property name=\"minimumSize\"><size><width>330</width><height>"
+                        "60</height></size></property>";
+    for (int i = 0; i < 3; ++i)
+        placed += "<widget class=\"QPushButton\"><property name=\"geometry\"><rect><x>" + QByteArray::number(10 + i * 100) +
+                  "</x><y>20</y><width>100</width><height>30</height></rect></property><property name=\"text\">"
+                  "<string>button</string></property></widget>";
+    placed += "</widget>";
+    QByteArray rest;
+    for (int i = 0; i < 44; ++i)
+        rest += "<item>" + label("label") + "</item>";
+    const QByteArray form =
+        Dialog("<layout class=\"QVBoxLayout\"><item>" + label("Heading", 36) + "</item><item>" +
+               label(Words(26), 16, Words(744)) + "</item><item>" + grid + "</item><item>" + placed + "</item>" +
+               "<item>" + chain + "</item><item><layout class=\"QVBoxLayout\">" + rest + "</layout></item></layout>");
+    const AUILib::FormCensus census = AUILib::CountForm(AUILib::CheckedForm(form, nullptr));
+    EXPECT_GE(census.widgets, 108);
+    EXPECT_EQ(census.gridRows, 17);
+    EXPECT_EQ(census.gridColumns, 13);
+    ExpectAdmitted(form);
+    ExpectRefusedOrLoaded(form, nullptr);
+}
+
 // A form near every budget at once is admitted and loads; what it costs is
 // judged against the promise by the benchmark report.
 TEST(FormBudget, AFormNearEveryBudgetAtOnceLoads)
