@@ -350,7 +350,9 @@ int main(int argc, char** argv)
         {"grid_cells", wide(SparseGrids(1000, 31, 31))},
         {"rich_table_label", wide(RichLabel(RichTable(10, 100)))},
         {"rich_table_tool_tip", wide(RichLabel(RichTable(10, 100), "toolTip"))},
-        {"rich_tables_one_cell", wide(RichLabel(RichTable(1, 1).repeated(666)))},
+        {"rich_tables_one_cell", wide(Dialog(Grid("<widget class=\"QLabel\"><property name=\"text\"><string><![CDATA[" +
+                                                   RichTable(1, 1).repeated(66) + "]]></string></property></widget>",
+                                               10)))},
         {"placed_bordered", wide(Placed("QGroupBox", 900, 136, 136, 136, 30, borders))},
         {"placed_nested", wide(Dialog(LargestGeometry() + nestedPlaced, borders))},
         {"all", wide(AllBudgetsAtOnce())},
