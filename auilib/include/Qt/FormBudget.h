@@ -34,13 +34,18 @@
 //     boxes of 4096 by 4096 pixels over each other took 26 s. Real forms
 //     place a few widgets side by side and never one over another.
 // The budgets are set from what a form at the edge of each costs, measured
-// (release build, processor time to load, show and paint): 50,000 cells
-// take 0.06 s in two tables, 0.3 s in one under a header sheet; 200,000 of
-// sheet work over 900 labels 0.16 s; 8 million of text in 16 KB wrapped
-// labels at 12 points 0.45 s; 320 list widgets 0.2 s; none keeps more than
-// 30 MB. So a form at all four at once loads, shows and paints in well
-// under two seconds and 500 MB. The library's own forms use at most 4% of
-// any budget (the forms' tests print their use).
+// (release build, processor time to load, show and paint, the form's tool
+// tips shown): 50,000 cells take 0.01 s in two tables, 0.3 s in one under a
+// header sheet; 200,000 of sheet work over 900 labels 0.17 s; 4.8 million
+// of text in 16 KB wrapped labels at 12 points 0.37 s, at 15 points 0.35 s;
+// 512 large characters at 72 points 3 ms in Latin, 4 ms in Thai, 7 ms in
+// Devanagari; 240 list widgets 0.2 s; 900 placed group boxes side by side
+// with the widest sheet borders 0.39 s; none keeps more than 70 MB. A form
+// near every budget at once loads, shows and paints in about 1.1 s, within
+// two seconds and 500 MB with room on a loaded machine. Real forms use a
+// small part of each: at most 108 widgets and 26 characters at 16 points or
+// more in one text; the library's own forms use at most 4% of any budget
+// (the forms' tests print their use).
 #pragma once
 
 #include <QByteArray>

@@ -42,7 +42,8 @@
 //     (a rich text as Designer writes it has a dozen or two);
 //   - no cell spanning more than kMaxRichTextSpan rows or columns, and at
 //     most kMaxRichTextCells table cells in all the texts of the form
-//     (which bounds their tables too).
+//     (which bounds their tables too): a table of 1,000 cells shows in 0.03 s
+//     in a label or a tool tip, 660 one-cell tables in 0.17 s.
 // A translated form is measured as translated: the translations replace its
 // texts before it is read.
 //
@@ -59,7 +60,9 @@
 //   - layouts nested directly in layouts (each in an item of the one around
 //     it) at most kMaxFormLayoutChain deep: Qt lays out a grid again for
 //     every level around it, so each level doubled the time (20 took a
-//     second, 31 minutes); real forms nest a chain of 6;
+//     second, 31 minutes); real forms nest a chain of 6. At these bounds
+//     1,000 grids of 32 by 32 cells show in 0.14 s, a chain of 12 grids in
+//     7 ms;
 //   - table row and column counts at most kMaxFormTableLines;
 //   - a splitter's handle width at most kMaxFormHandleWidth;
 //   - widths and heights of geometries and sizes, layout margins and
