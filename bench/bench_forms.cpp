@@ -344,7 +344,7 @@ int main(int argc, char** argv)
         {"large_thai", wide(Texts(1, 512, 72, thai))},
         {"large_devanagari", wide(Texts(5, 102, 72, devanagari))},
         {"large_plain_edits", wide(PlainEdits(1, 512, 72))},
-        {"widgets", wide(Widgets("QListWidget", 239))},
+        {"widgets", wide(Widgets("QListWidget", 319))},
         {"layout_chain_grid", wide(LayoutChain(AUILib::kMaxFormLayoutChain))},
         {"layout_chain_form", wide(LayoutChain(AUILib::kMaxFormLayoutChain, "QFormLayout"))},
         {"grid_cells", wide(SparseGrids(1000, 31, 31))},

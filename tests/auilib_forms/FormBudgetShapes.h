@@ -178,12 +178,12 @@ inline QByteArray Widgets(const char* className, long long count)
 
 // A dialog near the edge of every budget at once, each part side by side:
 // two tables of 24,000 cells, 19 wrapped 16 KB labels at 15 points, 500
-// Thai characters at 72 points, 2,310 more labels, all under the dialog's
-// sheet of 27 matching rules.
+// Thai characters at 72 points, 2,900 more labels, all under the dialog's
+// sheet of 21 matching rules.
 inline QByteArray AllBudgetsAtOnce()
 {
     QByteArray sheet;
-    for (int i = 0; i < 27; ++i)
+    for (int i = 0; i < 21; ++i)
         sheet += "QWidget QLabel { color: #" + QByteArray::number(100000 + i) + "; }\n";
     const QByteArray table = "<widget class=\"QTableWidget\">" + Number("rowCount", 1000) + Number("columnCount", 24) +
                              "</widget>";
@@ -199,7 +199,7 @@ inline QByteArray AllBudgetsAtOnce()
                                text + "</string></property></widget>";
     auto part = [](const QByteArray& layout) { return "<item><widget class=\"QWidget\">" + layout + "</widget></item>"; };
     return Dialog("<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 19, 8)) + part(Grid(large, 1, 1)) +
-                      part(Grid("<widget class=\"QLabel\"/>", 2310, 30)) + "</layout>",
+                      part(Grid("<widget class=\"QLabel\"/>", 2900, 30)) + "</layout>",
                   sheet);
 }
 

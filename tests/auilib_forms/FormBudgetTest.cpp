@@ -31,7 +31,7 @@ const char* const kCells = "over the form's budget of 50000 table cells";
 const char* const kSheets = "over the form's budget of 200000 style-sheet selectors and declarations times the "
                             "widgets they reach";
 const char* const kTexts = "over the form's budget of 4800000 text characters times their point size";
-const char* const kWidgets = "over the form's budget of 2400 widgets";
+const char* const kWidgets = "over the form's budget of 3200 widgets";
 const char* const kLarge = "over the form's budget of 512 text characters at 16 points or more";
 
 QString BudgetBreach(const QByteArray& form)
@@ -124,7 +124,7 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
          kLarge},
         {"plain text edits at 72 points, by characters", [](long long n) { return PlainEdits(2, n, 72); }, 100, 2000,
          kLarge},
-        {"labels, by labels", [](long long n) { return Widgets("QLabel", n); }, 1000, 3000, kWidgets},
+        {"labels, by labels", [](long long n) { return Widgets("QLabel", n); }, 2000, 4000, kWidgets},
         {"list widgets, by lists", [](long long n) { return Widgets("QListWidget", n); }, 100, 400, kWidgets},
         {"tables, by tables", [](long long n) { return Widgets("QTableWidget", n); }, 100, 400, kWidgets},
         {"combo boxes, by combo boxes", [](long long n) { return Widgets("QComboBox", n); }, 100, 400, kWidgets},
