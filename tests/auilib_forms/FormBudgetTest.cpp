@@ -90,17 +90,17 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
     const struct {
         const char* what;
         std::function<QByteArray(long long)> make;
-        long long low;    // within
+        long long low;    // within, near the edge: every step of the search is a costly form
         long long high;   // over
         const char* reason;
     } cases[] = {
-        {"tables of a thousand rows, by columns", [](long long n) { return Tables(2, 1000, n); }, 1, 1000, kCells},
+        {"tables of a thousand rows, by columns", [](long long n) { return Tables(2, 1000, n); }, 20, 30, kCells},
         {"a table under a header sheet, by rows",
-         [&](long long n) { return Tables(1, n, 100, header); }, 1, 1000, kCells},
+         [&](long long n) { return Tables(1, n, 100, header); }, 450, 550, kCells},
         {"twelve nested sheets over 900 labels, by rules", [](long long n) { return NestedSheets(12, n, 900); }, 1,
          100, kSheets},
         {"one sheet of long descendant chains over 900 labels, by rules",
-         [](long long n) { return NestedSheets(1, n, 900, 8); }, 1, 100, kSheets},
+         [](long long n) { return NestedSheets(1, n, 900, 8); }, 8, 16, kSheets},
         {"comma-joined selectors over 200 labels, by selectors",
          [](long long n) {
              return Dialog(Grid("<widget class=\"QLabel\"><property name=\"text\"><string>l</string></property>"
@@ -108,26 +108,26 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
                                 200),
                            QByteArray("QLabel#a,").repeated(n) + "QLabel { color: #202020; }");
          },
-         1, 1700, kSheets},
-        {"wrapped 16 KB labels at 12 points, by labels", [](long long n) { return Texts(n, 16000, 12); }, 1, 50,
+         900, 1100, kSheets},
+        {"wrapped 16 KB labels at 12 points, by labels", [](long long n) { return Texts(n, 16000, 12); }, 20, 30,
          kTexts},
-        {"wrapped 16 KB labels at 15 points, by labels", [](long long n) { return Texts(n, 16000, 15); }, 1, 50,
+        {"wrapped 16 KB labels at 15 points, by labels", [](long long n) { return Texts(n, 16000, 15); }, 15, 25,
          kTexts},
-        {"a wrapped label at 16 points, by characters", [](long long n) { return Texts(1, n, 16); }, 100, 2000,
+        {"a wrapped label at 16 points, by characters", [](long long n) { return Texts(1, n, 16); }, 400, 600,
          kLarge},
-        {"a wrapped Thai label at 72 points, by characters", [](long long n) { return Texts(1, n, 72, kThai); }, 100,
-         2000, kLarge},
+        {"a wrapped Thai label at 72 points, by characters", [](long long n) { return Texts(1, n, 72, kThai); }, 400,
+         600, kLarge},
         {"wrapped Devanagari labels of 100 characters at 72 points, by labels",
          [](long long n) { return Texts(n, 100, 72, kDevanagari); }, 1, 100, kLarge},
         {"a rich text heading, by characters",
-         [](long long n) { return RichLabel("<h1>" + Words(n) + "</h1><p>" + Words(2000) + "</p>"); }, 100, 2000,
+         [](long long n) { return RichLabel("<h1>" + Words(n) + "</h1><p>" + Words(2000) + "</p>"); }, 400, 600,
          kLarge},
-        {"plain text edits at 72 points, by characters", [](long long n) { return PlainEdits(2, n, 72); }, 100, 2000,
+        {"plain text edits at 72 points, by characters", [](long long n) { return PlainEdits(2, n, 72); }, 200, 300,
          kLarge},
-        {"labels, by labels", [](long long n) { return Widgets("QLabel", n); }, 2000, 4000, kWidgets},
-        {"list widgets, by lists", [](long long n) { return Widgets("QListWidget", n); }, 100, 400, kWidgets},
-        {"tables, by tables", [](long long n) { return Widgets("QTableWidget", n); }, 100, 400, kWidgets},
-        {"combo boxes, by combo boxes", [](long long n) { return Widgets("QComboBox", n); }, 100, 400, kWidgets},
+        {"labels, by labels", [](long long n) { return Widgets("QLabel", n); }, 3150, 3250, kWidgets},
+        {"list widgets, by lists", [](long long n) { return Widgets("QListWidget", n); }, 300, 340, kWidgets},
+        {"tables, by tables", [](long long n) { return Widgets("QTableWidget", n); }, 250, 280, kWidgets},
+        {"combo boxes, by combo boxes", [](long long n) { return Widgets("QComboBox", n); }, 380, 420, kWidgets},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
