@@ -355,6 +355,10 @@ int main(int argc, char** argv)
                                                10)))},
         {"placed_bordered", wide(Placed("QGroupBox", 900, 136, 136, 136, 30, borders))},
         {"placed_nested", wide(Dialog(LargestGeometry() + nestedPlaced, borders))},
+        {"bordered_labels", wide(Dialog(Grid("<widget class=\"QLabel\"><property name=\"text\"><string>label</string>"
+                                             "</property></widget>",
+                                             900),
+                                        borders))},
         {"all", wide(AllBudgetsAtOnce())},
     };
     for (const auto& entry : atBudgets) {
