@@ -4,13 +4,20 @@
 // for the buttons. Goal: the lines' form within 2x of the buttons' form.
 //
 // Then loads and shows one form just within each of the form limits (a form
-// within the old limits took minutes). Goal: each within two seconds; the
-// goal is absolute, so its REPORT line carries the two seconds as the peer.
+// within the old limits took minutes). Goal: each within two seconds of
+// processor time; the goal is absolute, so its REPORT line carries the two
+// seconds as the peer.
 //
 // Then loads and shows one form at the edge of each part of the form budget
-// (table cells, style-sheet work, text work, weighted widgets) and one near
-// all four at once. Goal: each within two seconds, as for the limits. The
-// budget use of the agent's own forms is printed.
+// (table cells, style-sheet work, text work, large text, weighted widgets)
+// and of each bound on a shape (layouts nested in layouts, a grid's cells,
+// rich-text tables, placed widgets with the widest sheet borders), and one
+// near every budget at once. Goal: each within two seconds of the process's
+// processor time, as for the limits. The budget use of the agent's own forms
+// is printed.
+//
+// Every time judged here is processor time, not wall time: the report runs
+// on a shared machine.
 //
 // Then loads each hostile form of the test fixtures, which the loader refuses
 // or loads without what made it hostile (nested tables in rich text took
@@ -31,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QToolTip>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -217,6 +225,14 @@ void BM_LoadAndShowForm(benchmark::State& state, const std::wstring* form)
         QWidget* window = dialog.GetWndPtr();
         window->show();
         QApplication::processEvents();   // laid out and painted
+        // Each of the form's tool tips, shown as over its widget.
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->toolTip().isEmpty())
+                continue;
+            QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
+            QApplication::processEvents();
+        }
+        QToolTip::hideText();
         window->hide();
         dialog.DiscardWindow();
     }
@@ -284,8 +300,12 @@ int main(int argc, char** argv)
     printf("forms: %d lines (%.0f kB), %d buttons (%.0f kB)\n", kWidgets, lines.size() / 1024.0, kWidgets,
            buttons.size() / 1024.0);
 
-    benchmark::RegisterBenchmark("LoadForm/Lines", BM_LoadForm, &lines)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadForm/Buttons", BM_LoadForm, &buttons)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadForm/Lines", BM_LoadForm, &lines)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("LoadForm/Buttons", BM_LoadForm, &buttons)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
 
     static const std::map<std::string, std::wstring> atLimits = {
         {"elements", ButtonsToTheElementLimit().toStdWString()},
@@ -301,26 +321,57 @@ int main(int argc, char** argv)
         printf("form at the %s limit: %.0f kB\n", entry.first.c_str(), entry.second.size() / 1024.0);
         benchmark::RegisterBenchmark(("LoadAndShowForm/" + entry.first).c_str(), BM_LoadAndShowForm, &entry.second)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(3)
+            ->MeasureProcessCPUTime();
     }
 
     // At the edge of each budget, and near all four at once.
+    using namespace budget_shapes;
+    const QByteArray thai = "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5";
+    const QByteArray devanagari = "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87";
+    const QByteArray borders = "QWidget { border: 32px dotted #808080; border-radius: 32px; background-color: #e0e0e0; }";
+    QByteArray nestedPlaced = "<widget class=\"QLabel\"/>";
+    for (int i = 0; i < AUILib::kMaxFormNesting - 2; ++i)
+        nestedPlaced = "<widget class=\"QGroupBox\"><property name=\"geometry\"><rect><x>0</x><y>0</y><width>4096"
+                       "</width><height>4096</height></rect></property>" + nestedPlaced + "</widget>";
+    auto wide = [](const QByteArray& form) { return QString::fromUtf8(form).toStdWString(); };
     static const std::map<std::string, std::wstring> atBudgets = {
-        {"cells", QString::fromUtf8(budget_shapes::Tables(2, 1000, 25)).toStdWString()},
-        {"sheets", QString::fromUtf8(budget_shapes::NestedSheets(12, 3, 900)).toStdWString()},
-        {"texts", QString::fromUtf8(budget_shapes::Texts(41, 16000, 12)).toStdWString()},
-        {"widgets", QString::fromUtf8(budget_shapes::Widgets("QListWidget", 319)).toStdWString()},
-        {"all", QString::fromUtf8(budget_shapes::AllBudgetsAtOnce()).toStdWString()},
+        {"cells", wide(Tables(2, 1000, 25))},
+        {"sheets", wide(NestedSheets(12, 3, 900))},
+        {"texts", wide(Texts(25, 16000, 12))},
+        {"texts_15pt", wide(Texts(20, 16000, 15))},
+        {"large_latin", wide(Texts(1, 512, 72))},
+        {"large_thai", wide(Texts(1, 512, 72, thai))},
+        {"large_devanagari", wide(Texts(5, 102, 72, devanagari))},
+        {"large_plain_edits", wide(PlainEdits(1, 512, 72))},
+        {"widgets", wide(Widgets("QListWidget", 319))},
+        {"layout_chain_grid", wide(LayoutChain(AUILib::kMaxFormLayoutChain))},
+        {"layout_chain_form", wide(LayoutChain(AUILib::kMaxFormLayoutChain, "QFormLayout"))},
+        {"grid_cells", wide(SparseGrids(1000, 31, 31))},
+        {"rich_table_label", wide(RichLabel(RichTable(10, 100)))},
+        {"rich_table_tool_tip", wide(RichLabel(RichTable(10, 100), "toolTip"))},
+        {"rich_tables_one_cell", wide(Dialog(Grid("<widget class=\"QLabel\"><property name=\"text\"><string><![CDATA[" +
+                                                   RichTable(1, 1).repeated(66) + "]]></string></property></widget>",
+                                               10)))},
+        {"placed_bordered", wide(Placed("QGroupBox", 900, 136, 136, 136, 30, borders))},
+        {"placed_nested", wide(Dialog(LargestGeometry() + nestedPlaced, borders))},
+        {"bordered_labels", wide(Dialog(Grid("<widget class=\"QLabel\"><property name=\"text\"><string>label</string>"
+                                             "</property></widget>",
+                                             900),
+                                        borders))},
+        {"all", wide(AllBudgetsAtOnce())},
     };
     for (const auto& entry : atBudgets) {
         const AUILib::FormCost cost =
             AUILib::CostOfForm(AUILib::ReadFormAsBuilt(QString::fromStdWString(entry.second).toUtf8(), nullptr));
-        printf("form at the %s budget: widgets %lld, cells %lld, sheets %lld, texts %lld\n", entry.first.c_str(),
-               cost.widgets, cost.tableCells, cost.sheetWork, cost.textWork);
+        printf("form at the %s budget: widgets %lld, cells %lld, sheets %lld, texts %lld, large characters %lld%s%s\n",
+               entry.first.c_str(), cost.widgets, cost.tableCells, cost.sheetWork, cost.textWork,
+               cost.largeCharacters, cost.breach.isNull() ? "" : ", ", qPrintable(cost.breach));
         benchmark::RegisterBenchmark(("LoadAndShowForm/budget_" + entry.first).c_str(), BM_LoadAndShowForm,
                                      &entry.second)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(3)
+            ->MeasureProcessCPUTime();
     }
     // The agent's own forms: the most any of them uses of each budget.
     double shippedUse[4] = {0, 0, 0, 0};
@@ -364,24 +415,24 @@ int main(int argc, char** argv)
 
     // Times in the benchmarks' unit, milliseconds.
     bool met = true;
-    const double lineTime = reporter.Time("LoadForm/Lines");
-    const double buttonTime = reporter.Time("LoadForm/Buttons");
+    const double lineTime = reporter.CpuTime("LoadForm/Lines");
+    const double buttonTime = reporter.CpuTime("LoadForm/Buttons");
     ReportAgainstPeer("Lines' form relative to the buttons' form", "forms/lines_vs_buttons", kWidgets, lineTime,
                       buttonTime, 2);
     if (lineTime <= 0 || buttonTime <= 0 || lineTime / buttonTime > 2)
         met = false;
     const double budgetMs = 2000;
     for (const auto& entry : atLimits) {
-        const double time = reporter.Time("LoadAndShowForm/" + entry.first);
-        const std::string what = "Form at the " + entry.first + " limit, loaded and shown, against 2 s";
+        const double time = reporter.CpuTime("LoadAndShowForm/" + entry.first);
+        const std::string what = "Form at the " + entry.first + " limit, loaded and shown, processor time against 2 s";
         const std::string name = "forms/at_limit_" + entry.first;
         ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
         if (time <= 0 || time > budgetMs)
             met = false;   // over the budget, or it did not load
     }
     for (const auto& entry : atBudgets) {
-        const double time = reporter.Time("LoadAndShowForm/budget_" + entry.first);
-        const std::string what = "Form at the " + entry.first + " budget, loaded and shown, against 2 s";
+        const double time = reporter.CpuTime("LoadAndShowForm/budget_" + entry.first);
+        const std::string what = "Form at the " + entry.first + " budget, loaded and shown, processor time against 2 s";
         const std::string name = "forms/at_budget_" + entry.first;
         ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
         if (time <= 0 || time > budgetMs)

@@ -2,6 +2,7 @@
 
 #include "FormStyleSheet.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QXmlStreamReader>
@@ -45,13 +46,34 @@ double AdjustedScale(int adjustment)
     return kScales[std::min(adjustment, 4) - 1];
 }
 
+// Characters shown at one font size: the size the text gives them itself
+// (0: the widget's) and its relative step.
+struct Run {
+    long long characters = 0;
+    double points = 0;
+    int adjustment = 0;
+};
+
+// The font size a format gives its characters itself, in points, or 0.
+double PointsOf(const QTextFormat& format)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        return format.doubleProperty(QTextFormat::FontPointSize);
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        return format.intProperty(QTextFormat::FontPixelSize) * 0.75;
+    return 0;
+}
+
 // A text as it is shown: its characters, and for rich text the largest
-// font size it asks for itself and its largest relative step.
+// font size it asks for itself and its largest relative step, and its
+// characters run by run of one size.
 struct Text {
     long long characters = 0;
     bool laidOutAsShown = false;   // a plain text edit's text
+    bool tip = false;              // shown in a tip window, in its own font
     double points = 0;    // given in the markup, or 0
     int adjustment = 0;
+    std::vector<Run> runs;
 };
 
 Text MeasureText(const QString& text, QString* breach, bool laidOutAsShown)
@@ -59,27 +81,70 @@ Text MeasureText(const QString& text, QString* breach, bool laidOutAsShown)
     Text measured;
     measured.characters = text.size();
     measured.laidOutAsShown = laidOutAsShown;
-    if (!text.contains(QLatin1Char('<')))
+    if (!text.contains(QLatin1Char('<'))) {
+        measured.runs.push_back(Run{measured.characters, 0, 0});
         return measured;
+    }
     QTextDocument doc;
     doc.setHtml(text);
     for (const QTextFormat& format : doc.allFormats()) {
-        if (format.hasProperty(QTextFormat::FontPointSize))
-            measured.points = std::max(measured.points, format.doubleProperty(QTextFormat::FontPointSize));
-        if (format.hasProperty(QTextFormat::FontPixelSize))
-            measured.points = std::max(measured.points, format.intProperty(QTextFormat::FontPixelSize) * 0.75);
+        measured.points = std::max(measured.points, PointsOf(format));
         if (format.hasProperty(QTextFormat::FontSizeAdjustment))
             measured.adjustment = std::max(measured.adjustment, format.intProperty(QTextFormat::FontSizeAdjustment));
+    }
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            measured.runs.push_back(Run{fragment.fragment().length(), PointsOf(format),
+                                        format.intProperty(QTextFormat::FontSizeAdjustment)});
+        }
     }
     if (measured.points > kBudgetLargestPoints && breach->isNull())
         *breach = QStringLiteral("rich text with a font over %1 points").arg(kBudgetLargestPoints);
     return measured;
 }
 
+// Widgets that place their child widgets themselves: pages shown one at a
+// time, a splitter's panes, a scroll area's contents.
+bool PlacesItsChildren(const QString& className)
+{
+    static const char* const kContainers[] = {"QTabWidget", "QStackedWidget", "QSplitter", "QScrollArea",
+                                              "QToolBox"};
+    return std::any_of(std::begin(kContainers), std::end(kContainers),
+                       [&](const char* name) { return className == QLatin1String(name); });
+}
+
+// Where a widget given directly inside another (not in a layout) stands:
+// its geometry, at least its minimum size. One without a geometry stands at
+// the parent's origin at its minimum size (once shown Qt gives it its size
+// hint, which its texts' budgets bound).
+struct Placement {
+    bool placed = false;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double minimumWidth = 0;
+    double minimumHeight = 0;
+};
+
+bool Overlap(const Placement& a, const Placement& b)
+{
+    const double aw = std::max(a.width, a.minimumWidth);
+    const double ah = std::max(a.height, a.minimumHeight);
+    const double bw = std::max(b.width, b.minimumWidth);
+    const double bh = std::max(b.height, b.minimumHeight);
+    return aw > 0 && ah > 0 && bw > 0 && bh > 0 && a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh &&
+           b.y < a.y + ah;
+}
+
 struct Widget {
     int parent = -1;
     long long weight = 1;
-    int points = 0;            // its own font's, or 0
+    double points = 0;         // its own font's, or 0
+    double sheetPoints = 0;    // the largest font its sheet sets, or 0
+    Placement placement;
+    bool placesChildren = false;
     long long sheetWork = 0;   // of its own sheet
     long long rows = 0;
     long long columns = 0;
@@ -116,6 +181,8 @@ FormCost CostOfForm(const QByteArray& built)
                 widget.weight = WidgetWeight(className);
                 widget.table = className == QLatin1String("QTableWidget");
                 widget.plainEdit = className == QLatin1String("QPlainTextEdit");
+                widget.placesChildren = PlacesItsChildren(className);
+                widget.placement.placed = directlyInWidget;
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
             } else if (directlyInWidget &&
@@ -143,19 +210,39 @@ FormCost CostOfForm(const QByteArray& built)
         } else if (propertyOf >= 0) {
             Widget& widget = widgets[static_cast<std::size_t>(propertyOf)];
             // Of a property given twice the larger counts.
+            const double number = text.trimmed().toDouble();
+            Placement& placement = widget.placement;
             if (name == QLatin1String("pointsize") && property == QLatin1String("font")) {
-                widget.points = std::max(widget.points, text.trimmed().toInt());
+                widget.points = std::max(widget.points, number);
+            } else if (name == QLatin1String("pixelsize") && property == QLatin1String("font")) {
+                widget.points = std::max(widget.points, number * 0.75);
+            } else if (property == QLatin1String("geometry") &&
+                       (name == QLatin1String("x") || name == QLatin1String("y") ||
+                        name == QLatin1String("width") || name == QLatin1String("height"))) {
+                (name == QLatin1String("x")       ? placement.x
+                 : name == QLatin1String("y")     ? placement.y
+                 : name == QLatin1String("width") ? placement.width
+                                                  : placement.height) = number;
+            } else if (property == QLatin1String("minimumSize") &&
+                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
+                (name == QLatin1String("width") ? placement.minimumWidth : placement.minimumHeight) = number;
             } else if (name == QLatin1String("number") && widget.table) {
                 if (property == QLatin1String("rowCount"))
                     widget.rows = std::max(widget.rows, text.trimmed().toLongLong());
                 else if (property == QLatin1String("columnCount"))
                     widget.columns = std::max(widget.columns, text.trimmed().toLongLong());
             } else if ((name == QLatin1String("string") || name == QLatin1String("cstring")) && !text.isEmpty()) {
-                if (property == QLatin1String("styleSheet"))
+                if (property == QLatin1String("styleSheet")) {
                     widget.sheetWork += StyleSheetWork(text);
-                else
+                    widget.sheetPoints = std::max(widget.sheetPoints, StyleSheetFontPoints(text));
+                } else
+                {
                     widget.texts.push_back(MeasureText(text, &cost.breach, widget.plainEdit &&
                                                                               property == QLatin1String("plainText")));
+                    widget.texts.back().tip = property == QLatin1String("toolTip") ||
+                                              property == QLatin1String("whatsThis") ||
+                                              property == QLatin1String("statusTip");
+                }
             }
         }
         text.clear();
@@ -169,23 +256,52 @@ FormCost CostOfForm(const QByteArray& built)
         if (widget.parent >= 0)
             widgets[static_cast<std::size_t>(widget.parent)].reach += widget.reach;
     }
+    // A sheet's font reaches every widget below it, over the widgets' own.
     for (Widget& widget : widgets) {
-        if (widget.points == 0 && widget.parent >= 0)
-            widget.points = widgets[static_cast<std::size_t>(widget.parent)].points;
+        if (widget.parent < 0)
+            continue;
+        const Widget& parent = widgets[static_cast<std::size_t>(widget.parent)];
+        if (widget.points == 0)
+            widget.points = parent.points;
+        widget.sheetPoints = std::max(widget.sheetPoints, parent.sheetPoints);
     }
     for (const Widget& widget : widgets) {
         cost.widgets += widget.weight;
         cost.tableCells += std::max(0LL, widget.rows) * std::max(0LL, widget.columns);
         cost.sheetWork += widget.sheetWork * widget.reach;
-        const double base = std::max(widget.points, kBudgetDefaultPoints);
+        const double widgetBase =
+            std::max({widget.points, widget.sheetPoints, static_cast<double>(kBudgetDefaultPoints)});
         for (const Text& shown : widget.texts) {
+            const double base = shown.tip ? kBudgetDefaultPoints : widgetBase;
             const double points = std::max(base, shown.points) * AdjustedScale(shown.adjustment);
             // A plain text edit lays out only the blocks it shows: 62 of
             // 16 KB each showed in a third of the time of as many wrapped
             // labels.
-            const double share = shown.laidOutAsShown ? 0.5 : 1.0;
+            const double share = shown.laidOutAsShown ? 1.0 / 3 : 1.0;
             cost.textWork +=
                 static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points * share));
+            for (const Run& run : shown.runs) {
+                if ((run.points > 0 ? run.points : base) * AdjustedScale(run.adjustment) >= kBudgetLargePoints)
+                    cost.largeCharacters += run.characters;
+            }
+        }
+    }
+    // Widgets placed side by side by their geometries may not overlap: each
+    // paints all of its area under the others (3,100 group boxes of the
+    // largest extent over each other took 26 s).
+    std::vector<std::vector<const Placement*>> placedIn(widgets.size());
+    for (const Widget& widget : widgets) {
+        if (widget.placement.placed && !widgets[static_cast<std::size_t>(widget.parent)].placesChildren)
+            placedIn[static_cast<std::size_t>(widget.parent)].push_back(&widget.placement);
+    }
+    for (const auto& siblings : placedIn) {
+        for (std::size_t i = 0; i < siblings.size() && cost.breach.isNull(); ++i) {
+            for (std::size_t j = i + 1; j < siblings.size(); ++j) {
+                if (Overlap(*siblings[i], *siblings[j])) {
+                    cost.breach = QStringLiteral("widgets placed by geometry over each other");
+                    break;
+                }
+            }
         }
     }
     return cost;
@@ -203,6 +319,7 @@ QString FormBudgetExceeded(const FormCost& cost)
         {cost.widgets, kBudgetWidgets, "widgets (weighted by the widgets Qt makes for each)"},
         {cost.tableCells, kBudgetTableCells, "table cells"},
         {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
+        {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
         {cost.textWork, kBudgetTextWork, "text characters times their point size"},
     };
     for (const auto& part : kParts) {

@@ -121,9 +121,14 @@ FormCensus Census(const QByteArray& form)
     // whether it is a grid, and its text so far.
     struct Open {
         bool layout;
-        bool grid;
+        bool grid;        // a grid or form layout: its items stand in cells
         bool property;
         QString text;
+        bool item = false;
+        bool gridLayout = false;   // a grid layout, which the census reports
+        int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
+        long long rows = 0;    // of a grid: the rows and columns its cells reach
+        long long columns = 0;
     };
     std::vector<Open> open;
     auto breach = [&](const QString& why) {
@@ -183,9 +188,24 @@ FormCensus Census(const QByteArray& form)
         const bool inLayout = !open.empty() && open.back().layout;
         const bool inGrid = !open.empty() && open.back().grid;
         const bool layout = name == QLatin1String("layout");
-        open.push_back(Open{layout,
-                            layout && reader.attributes().value(QLatin1String("class")) == QLatin1String("QGridLayout"),
-                            name == QLatin1String("property"), QString()});
+        const QStringRef layoutClass = reader.attributes().value(QLatin1String("class"));
+        Open element{layout,
+                     layout && (layoutClass == QLatin1String("QGridLayout") ||
+                                layoutClass == QLatin1String("QFormLayout")),
+                     name == QLatin1String("property"), QString()};
+        element.item = name == QLatin1String("item");
+        element.gridLayout = layout && layoutClass == QLatin1String("QGridLayout");
+        if (layout) {
+            // Qt lays out a grid or form layout again for each level of
+            // layouts directly around it: each level doubled the time, 20
+            // took a second, 31 minutes. Real forms nest a chain of 6.
+            const bool inItemOfLayout = open.size() >= 2 && open.back().item && open[open.size() - 2].layout;
+            element.chain = inItemOfLayout ? open[open.size() - 2].chain + 1 : 1;
+            if (element.chain > kMaxFormLayoutChain)
+                return breach(QStringLiteral("layouts nested directly in layouts more than %1 deep")
+                                  .arg(kMaxFormLayoutChain));
+        }
+        open.push_back(element);
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);
             census.nesting = std::max(census.nesting, ++nesting);
@@ -200,10 +220,19 @@ FormCensus Census(const QByteArray& form)
             if (inGrid) {
                 const QStringRef rowSpan = attributes.value(QLatin1String("rowspan"));
                 const QStringRef columnSpan = attributes.value(QLatin1String("colspan"));
-                census.gridRows = std::max(census.gridRows, attributes.value(QLatin1String("row")).toInt() +
-                                                                (rowSpan.isNull() ? 1 : rowSpan.toInt()));
-                census.gridColumns = std::max(census.gridColumns, attributes.value(QLatin1String("column")).toInt() +
-                                                                      (columnSpan.isNull() ? 1 : columnSpan.toInt()));
+                Open& grid = open[open.size() - 2];
+                grid.rows = std::max<long long>(grid.rows, attributes.value(QLatin1String("row")).toInt() +
+                                                               (rowSpan.isNull() ? 1 : rowSpan.toInt()));
+                grid.columns = std::max<long long>(grid.columns, attributes.value(QLatin1String("column")).toInt() +
+                                                                     (columnSpan.isNull() ? 1 : columnSpan.toInt()));
+                if (grid.gridLayout) {
+                    census.gridRows = std::max<int>(census.gridRows, static_cast<int>(grid.rows));
+                    census.gridColumns = std::max<int>(census.gridColumns, static_cast<int>(grid.columns));
+                }
+                // Qt sizes and lays out every row and column, empty or not.
+                if (grid.rows * grid.columns > kMaxFormGridCells)
+                    return breach(QStringLiteral("a grid of more than %1 cells (rows times columns)")
+                                      .arg(kMaxFormGridCells));
             }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();

@@ -1,5 +1,6 @@
 #include "FormStyleSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace AUILib {
@@ -11,7 +12,10 @@ namespace {
 // inch, an em at the line height of the largest font a form may give.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 constexpr double kPixelsPerEm = 128;
-constexpr double kMaxSheetFontPoints = 12;
+
+// What a sheet's font size may be, in points: the largest a form's font
+// may have.
+constexpr double kMaxSheetFontPoints = 72;
 
 // The properties the library's own sheets and forms set.
 bool KnownProperty(const QString& name)
@@ -76,6 +80,13 @@ public:
         Refused();
         const bool rules = text_.contains(QLatin1Char('{'));
         return (rules ? selectors_ : (declarations_ > 0 ? 1 : 0)) + declarations_;
+    }
+
+    // The largest font size the sheet sets, in points, or 0.
+    double FontPoints()
+    {
+        Refused();
+        return fontPoints_;
     }
 
 private:
@@ -230,20 +241,9 @@ private:
         return Bounded(text_.mid(from, unitFrom - from).toDouble(), text_.mid(unitFrom, at_ - unitFrom));
     }
 
-    // A number within the sheet lengths' bound in its unit, in pixels. A
-    // font is sized by a sheet at most as large as the default size the
-    // form's budget counts every text at (FormBudget.h).
+    // A number within the sheet lengths' bound in its unit, in pixels.
     bool Bounded(double number, const QString& unit)
     {
-        if (FontDeclaration()) {
-            const bool points = unit.compare(QLatin1String("pt"), Qt::CaseInsensitive) == 0;
-            const bool pixels = unit.compare(QLatin1String("px"), Qt::CaseInsensitive) == 0;
-            if ((points && std::fabs(number) > kMaxSheetFontPoints) ||
-                (pixels && std::fabs(number) > kMaxSheetFontPoints * kPixelsPerPoint))
-                return Fail(QStringLiteral("a style sheet font of %1%2, over %3 points")
-                                .arg(QString::number(number), unit)
-                                .arg(kMaxSheetFontPoints));
-        }
         static const struct {
             const char* unit;
             double pixels;
@@ -251,18 +251,13 @@ private:
         for (const auto& known : kUnits) {
             if (unit.compare(QLatin1String(known.unit), Qt::CaseInsensitive) != 0)
                 continue;
-            if (std::fabs(number) * known.pixels <= kMaxStyleSheetLength)
-                return true;
-            return Fail(QStringLiteral("a style sheet length of %1%2, over %3 pixels")
-                            .arg(QString::number(number), unit)
-                            .arg(kMaxStyleSheetLength));
+            if (std::fabs(number) * known.pixels > kMaxStyleSheetLength)
+                return Fail(QStringLiteral("a style sheet length of %1%2, over %3 pixels")
+                                .arg(QString::number(number), unit)
+                                .arg(kMaxStyleSheetLength));
+            return BoundedForProperty(std::fabs(number) * known.pixels, unit);
         }
         return Fail(QStringLiteral("a style sheet length in \"%1\"").arg(unit));
-    }
-
-    bool FontDeclaration() const
-    {
-        return declaration_ == QLatin1String("font") || declaration_ == QLatin1String("font-size");
     }
 
     // A font family's name in quotes, as a font's declarations give it:
@@ -270,7 +265,7 @@ private:
     bool Quoted()
     {
         const QChar quote = Here();
-        if (declaration_ != QLatin1String("font") && declaration_ != QLatin1String("font-family"))
+        if (property_ != QLatin1String("font") && property_ != QLatin1String("font-family"))
             return Fail(QStringLiteral("a style sheet with a quoted string"));
         ++at_;
         while (!AtEnd() && Here() != quote) {
@@ -282,6 +277,37 @@ private:
         if (AtEnd())
             return Unexpected();
         ++at_;
+        return true;
+    }
+
+    // A border's or an outline's width and radius: Qt paints a wide,
+    // rounded or dotted border piece by piece, at a cost that grows with
+    // its width and radius (1024 pixel dotted borders took minutes). Real
+    // forms give one pixel and no radius. A font size in points or pixels
+    // (Qt's sheets read no other unit for it) up to the largest a form's
+    // font may have, and it counts as the text's size in the form's budget.
+    bool BoundedForProperty(double pixels, const QString& unit)
+    {
+        if (colourParts_)
+            return true;
+        if (property_.startsWith(QLatin1String("border")) || property_.startsWith(QLatin1String("outline"))) {
+            if (pixels <= kMaxStyleSheetBorder)
+                return true;
+            return Fail(QStringLiteral("a style sheet %1 of %2 pixels, over %3")
+                            .arg(property_)
+                            .arg(pixels)
+                            .arg(kMaxStyleSheetBorder));
+        }
+        if (!property_.startsWith(QLatin1String("font")))
+            return true;
+        double points = 0;
+        if (unit.compare(QLatin1String("pt"), Qt::CaseInsensitive) == 0)
+            points = pixels / kPixelsPerPoint;
+        else if (unit.compare(QLatin1String("px"), Qt::CaseInsensitive) == 0)
+            points = pixels * 0.75;
+        if (points > kMaxSheetFontPoints)
+            return Fail(QStringLiteral("a style sheet font of %1 points, over %2").arg(points).arg(kMaxSheetFontPoints));
+        fontPoints_ = std::max(fontPoints_, points);
         return true;
     }
 
@@ -312,7 +338,10 @@ private:
         ++at_;
         for (;;) {
             Blanks();
-            if (!Number())
+            colourParts_ = true;
+            const bool number = Number();
+            colourParts_ = false;
+            if (!number)
                 return Unexpected();
             Blanks();
             if (Here() == QLatin1Char(')')) {
@@ -357,7 +386,7 @@ private:
                 return Unexpected();
             if (!KnownProperty(name))
                 return Fail(QStringLiteral("a style sheet setting \"%1\"").arg(name));
-            declaration_ = name;
+            property_ = name.toLower();
             if (!Take(QLatin1Char(':')) || !Value())
                 return false;
             ++declarations_;
@@ -370,11 +399,13 @@ private:
     }
 
     const QString& text_;
-    QString declaration_;   // the property of the declaration being read
     int at_ = 0;
     QString why_;
     long long selectors_ = 0;
     long long declarations_ = 0;
+    QString property_;            // of the declaration being read
+    bool colourParts_ = false;    // reading the numbers of rgb() or rgba()
+    double fontPoints_ = 0;
 };
 
 } // namespace
@@ -387,6 +418,11 @@ QString FormStyleSheetRefused(const QString& sheet)
 long long StyleSheetWork(const QString& sheet)
 {
     return SheetReader(sheet).Work();
+}
+
+double StyleSheetFontPoints(const QString& sheet)
+{
+    return SheetReader(sheet).FontPoints();
 }
 
 } // namespace AUILib

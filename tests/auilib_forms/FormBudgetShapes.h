@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 
@@ -65,17 +66,108 @@ inline QByteArray NestedSheets(int depth, int rules, long long labels, int chain
     return Dialog(body);
 }
 
-// labels word-wrapped labels at points points, each with a text of
-// characters characters in words of five.
-inline QByteArray Texts(long long labels, int characters, int points)
+// characters characters of words (UTF-8) with a blank after each, as many
+// whole words as fit and then x to fill.
+inline QByteArray Words(int characters, const QByteArray& word = "word")
 {
-    const QByteArray text = QByteArray("word ").repeated(characters / 5) + QByteArray(characters % 5, 'x');
+    const QString one = QString::fromUtf8(word) + QLatin1Char(' ');
+    const int words = characters / one.size();
+    return QString(one).repeated(words).toUtf8() + QByteArray(characters - words * one.size(), 'x');
+}
+
+// labels word-wrapped labels at points points, each with a text of
+// characters characters in words of word.
+inline QByteArray Texts(long long labels, int characters, int points, const QByteArray& word = "word")
+{
     const QByteArray label = "<widget class=\"QLabel\"><property name=\"font\"><font><pointsize>" +
                              QByteArray::number(points) +
                              "</pointsize></font></property><property name=\"wordWrap\"><bool>true</bool></property>"
                              "<property name=\"text\"><string>" +
-                             text + "</string></property></widget>";
+                             Words(characters, word) + "</string></property></widget>";
     return Dialog(Grid(label, labels, 10));
+}
+
+// edits plain text edits at points points, each with lines of text up to
+// characters characters.
+inline QByteArray PlainEdits(long long edits, int characters, int points)
+{
+    QByteArray text = QByteArray("line of text\n").repeated(characters / 13);
+    text += QByteArray(characters - text.size(), 'x');
+    const QByteArray edit = "<widget class=\"QPlainTextEdit\"><property name=\"font\"><font><pointsize>" +
+                            QByteArray::number(points) + "</pointsize></font></property><property name=\"plainText\">"
+                            "<string>" + text + "</string></property></widget>";
+    return Dialog(Grid(edit, edits, 4));
+}
+
+// A label whose text (or tool tip) is markup, within a layout or placed.
+inline QByteArray RichLabel(const QByteArray& markup, const char* property = "text", bool laidOut = true)
+{
+    const QByteArray label = QByteArray("<widget class=\"QLabel\"><property name=\"") + property +
+                             "\"><string><![CDATA[" + markup + "]]></string></property></widget>";
+    return Dialog(laidOut ? "<layout class=\"QVBoxLayout\"><item>" + label + "</item></layout>" : label);
+}
+
+// A table of rows by columns cells inside around more one-cell tables: one
+// row of cells spanning all the rows, as short as a text may be.
+inline QByteArray RichTable(int rows, int columns, int around = 0)
+{
+    const QByteArray cell = "<td rowspan=" + QByteArray::number(rows) + ">x</td>";
+    return QByteArray("<table><tr><td>").repeated(around) + "<table><tr>" + cell.repeated(columns) +
+           "</tr></table>" + QByteArray("</td></tr></table>").repeated(around);
+}
+
+// depth layouts of layoutClass, each in an item of the one around it, a
+// label innermost.
+inline QByteArray LayoutChain(int depth, const char* layoutClass = "QGridLayout")
+{
+    const bool form = QByteArray(layoutClass) == "QFormLayout";
+    const QByteArray cell = form ? "<item row=\"0\" column=\"1\">" : "<item row=\"0\" column=\"0\">";
+    const QByteArray open = QByteArray("<layout class=\"") + layoutClass + "\">";
+    QByteArray body = open;
+    for (int i = 1; i < depth; ++i)
+        body += cell + open;
+    body += cell + "<widget class=\"QLabel\"><property name=\"text\"><string>l</string></property></widget></item>";
+    for (int i = 1; i < depth; ++i)
+        body += "</layout></item>";
+    return Dialog(body + "</layout>");
+}
+
+// grids grid layouts, each in a widget of its own, with a label in the first
+// cell and one in the cell at lastRow, lastColumn.
+inline QByteArray SparseGrids(long long grids, int lastRow, int lastColumn)
+{
+    const QByteArray label = "<widget class=\"QLabel\"/>";
+    const QByteArray grid = "<widget class=\"QWidget\"><layout class=\"QGridLayout\"><item row=\"0\" column=\"0\">" +
+                            label + "</item><item row=\"" + QByteArray::number(lastRow) + "\" column=\"" +
+                            QByteArray::number(lastColumn) + "\">" + label + "</item></layout></widget>";
+    return Dialog(Grid(grid, grids, 30));
+}
+
+// The dialog's own geometry, as large as a form may make it.
+inline QByteArray LargestGeometry()
+{
+    return "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>4096</width><height>4096</height></rect>"
+           "</property>";
+}
+
+// count widgets of className placed by geometry directly in the dialog (as
+// large as it may be), width by height each, in rows of perRow, step pixels
+// apart (less than the size: over each other), each with sheet as its own
+// style sheet.
+inline QByteArray Placed(const char* className, int count, int width, int height, int step, int perRow = 1,
+                         const QByteArray& sheet = QByteArray())
+{
+    QByteArray body = LargestGeometry();
+    for (int i = 0; i < count; ++i) {
+        body += QByteArray("<widget class=\"") + className + "\"><property name=\"geometry\"><rect><x>" +
+                QByteArray::number(i % perRow * step) + "</x><y>" + QByteArray::number(i / perRow * step) +
+                "</y><width>" + QByteArray::number(width) + "</width><height>" + QByteArray::number(height) +
+                "</height></rect></property>";
+        if (!sheet.isEmpty())
+            body += "<property name=\"styleSheet\"><string>" + sheet + "</string></property>";
+        body += "</widget>";
+    }
+    return Dialog(body);
 }
 
 // count widgets of one class.
@@ -85,8 +177,9 @@ inline QByteArray Widgets(const char* className, long long count)
 }
 
 // A dialog near the edge of every budget at once, each part side by side:
-// two tables of 24,000 cells, 20 wrapped 16 KB labels at 24 points, 2,900
-// more labels, all under the dialog's sheet of 21 matching rules.
+// two tables of 24,000 cells, 19 wrapped 16 KB labels at 15 points, 500
+// Thai characters at 72 points, 2,900 more labels, all under the dialog's
+// sheet of 21 matching rules.
 inline QByteArray AllBudgetsAtOnce()
 {
     QByteArray sheet;
@@ -95,12 +188,17 @@ inline QByteArray AllBudgetsAtOnce()
     const QByteArray table = "<widget class=\"QTableWidget\">" + Number("rowCount", 1000) + Number("columnCount", 24) +
                              "</widget>";
     const QByteArray text = QByteArray("word ").repeated(3200);
-    const QByteArray wrapped = "<widget class=\"QLabel\"><property name=\"font\"><font><pointsize>24</pointsize></font>"
+    const QByteArray large = "<widget class=\"QLabel\"><property name=\"font\"><font><pointsize>72</pointsize></font>"
+                             "</property><property name=\"wordWrap\"><bool>true</bool></property>"
+                             "<property name=\"text\"><string>" +
+                             Words(500, "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5") +
+                             "</string></property></widget>";
+    const QByteArray wrapped = "<widget class=\"QLabel\"><property name=\"font\"><font><pointsize>15</pointsize></font>"
                                "</property><property name=\"wordWrap\"><bool>true</bool></property>"
                                "<property name=\"text\"><string>" +
                                text + "</string></property></widget>";
     auto part = [](const QByteArray& layout) { return "<item><widget class=\"QWidget\">" + layout + "</widget></item>"; };
-    return Dialog("<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 20, 8)) +
+    return Dialog("<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 19, 8)) + part(Grid(large, 1, 1)) +
                       part(Grid("<widget class=\"QLabel\"/>", 2900, 30)) + "</layout>",
                   sheet);
 }

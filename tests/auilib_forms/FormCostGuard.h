@@ -1,5 +1,5 @@
 // Loads a form as a dialog, shows it, paints it, and opens what a sheet may
-// size later (a tool tip, each combo box's popup), measuring the process's
+// size later (a tool tip, the form's own tool tips, each combo box's popup), measuring the process's
 // processor time and the memory it keeps meanwhile; or notes the reason the
 // form was refused. The bounds the tests hold a form to are hang guards,
 // not goals: processor time (not wall time, the machine is shared), scaled
@@ -87,6 +87,13 @@ inline FormRun LoadShowAndPaint(const std::wstring& path)
         const QImage painted = window->grab().toImage();
         QToolTip::showText(window->mapToGlobal(QPoint(2, 2)), QStringLiteral("tip"), window);
         QApplication::processEvents();
+        // The form's own tool tips, each as it would show over its widget.
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->toolTip().isEmpty())
+                continue;
+            QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
+            QApplication::processEvents();
+        }
         for (QComboBox* combo : window->findChildren<QComboBox*>()) {
             combo->showPopup();
             QApplication::processEvents();

@@ -265,7 +265,7 @@ TEST(FormLimits, HostileShapesAreRefusedBeforeTheReader)
     }
     // The same shapes, shallow enough, still load: the nesting itself is fine.
     for (const QByteArray& form :
-         {NestedWidgets(AUILib::kMaxFormNesting - 2), NestedLayouts(AUILib::kMaxFormNesting - 2)}) {
+         {NestedWidgets(AUILib::kMaxFormNesting - 2), NestedLayouts(AUILib::kMaxFormLayoutChain)}) {
         ASSERT_TRUE(dir.WriteEnciphered("shallow.ui.kw", form));
         VetoDialog dialog(dir.PathOf("shallow.ui.kw"));
         WindowGuard guard(dialog.GetWndPtr());
@@ -371,18 +371,18 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
         {"connection_loops", nullptr, CheckConnectionLoops},
         {"connection_loops_capitals", nullptr, CheckConnectionLoops},
         {"connection_loops_mixed", nullptr, CheckConnectionLoops},
-        {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         // A text edit's html is no property of the library's forms.
         {"hostile_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
-        {"hostile_spelled_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
-        {"hostile_cstring_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_spelled_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
+        {"hostile_cstring_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_cstring_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
-        {"hostile_comment_richlabel", "AUILib: form refused: rich text with tables nested more than 4 deep", nullptr},
+        {"hostile_comment_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_colspan_rows", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
          nullptr},
         {"hostile_colspan_cell", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
          nullptr},
-        {"hostile_span_cells", "AUILib: form refused: more than 10000 rich text table cells", nullptr},
+        {"hostile_span_cells", "AUILib: form refused: more than 1000 rich text table cells", nullptr},
         {"hostile_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
         {"hostile_spelled_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
         {"hostile_groupboxes", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
@@ -422,18 +422,22 @@ TEST(FormLimits, NumbersThatSizeStorageAreBoundedInFormFixtures)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
+    // The cell or span numbers are given for rows and columns alike: the
+    // largest square grid within the grid's cells.
+    const int side = 32;
+    static_assert(side * side == AUILib::kMaxFormGridCells, "a square grid at the cells' limit");
     const struct {
         const char* fixture;
         const char* hostile;
         int within;
     } cases[] = {
-        {"hostile_gridcell", "100000000", AUILib::kMaxFormGridLines - 1},
-        {"hostile_negativespan", "-2000000000", AUILib::kMaxFormGridLines},
-        {"hostile_hugespan", "2000000000", AUILib::kMaxFormGridLines},
+        {"hostile_gridcell", "100000000", side - 1},
+        {"hostile_negativespan", "-2000000000", side},
+        {"hostile_hugespan", "2000000000", side},
         {"hostile_splitter", "100000", AUILib::kMaxFormHandleWidth},
         {"hostile_geometry", "60000", AUILib::kMaxFormExtent},
         {"hostile_rowcount", "100000000", AUILib::kMaxFormTableLines},
-        {"hostile_spelled_gridcell", "100000000", AUILib::kMaxFormGridLines - 1},
+        {"hostile_spelled_gridcell", "100000000", side - 1},
         {"hostile_spelled_geometry", "60000", AUILib::kMaxFormExtent},
         {"hostile_spelled_rowcount", "100000000", AUILib::kMaxFormTableLines},
     };
@@ -555,11 +559,22 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         QByteArray form;
         bool within;
     } cases[] = {
-        {"last grid cell", cell(at(lines - 1, lines - 1)), true},
+        {"last grid row", cell(at(lines - 1, 0)), true},
+        {"last grid column", cell(at(0, lines - 1)), true},
         {"row past the grid", cell(at(lines, 0)), false},
         {"negative column", cell(at(0, -1)), false},
-        {"span to the grid's end", cell(at(10, 0) + spans(lines - 10, lines)), true},
+        {"span to the grid's end", cell(at(10, 0) + spans(lines - 10, 1)), true},
         {"span past the grid's end", cell(at(10, 0) + spans(lines - 9, 1)), false},
+        // Rows times columns, empty cells counted: a grid of 32 by 32 cells
+        // is within, one of 32 by 33 is not, however the cells reach.
+        {"last cell of the largest square grid", cell(at(31, 31)), true},
+        {"a cell past the grid's cells", cell(at(31, 32)), false},
+        {"a span past the grid's cells", cell(at(0, 0) + spans(33, 32)), false},
+        {"cells of a form layout", form("<layout class=\"QFormLayout\"><item " + at(127, 1) +
+                                        "><widget class=\"QLabel\"/></item></layout>"), true},
+        {"cells past a form layout's", form("<layout class=\"QFormLayout\"><item " + at(127, 1) +
+                                            "><widget class=\"QLabel\"/></item><item " + at(0, 8) +
+                                            "><widget class=\"QLabel\"/></item></layout>"), false},
         {"empty span", cell(at(0, 0) + spans(1, 0)), false},
         {"span to the edge", cell(at(0, 0) + spans(-1, 1)), false},
         {"item without a cell (combo box, list)", form("<item><property name=\"text\"/></item>"), true},

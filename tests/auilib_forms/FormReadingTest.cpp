@@ -244,7 +244,7 @@ QByteArray Sample()
       <item row="0" column="0" rowspan="2" colspan="3">
        <widget class="QLabel" name="rich">
         <property name="text">
-         <string>&lt;b&gt;x&lt;/b&gt;&lt;table&gt;&lt;tr&gt;&lt;td&gt;&lt;table&gt;&lt;tr&gt;&lt;td&gt;y&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</string>
+         <string>&lt;b&gt;x&lt;/b&gt;&lt;table&gt;&lt;tr&gt;&lt;td&gt;z&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;table&gt;&lt;tr&gt;&lt;td&gt;y&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</string>
         </property>
         <property name="toolTip"><cstring>&lt;i&gt;tip&lt;/i&gt;</cstring></property>
        </widget>
@@ -548,7 +548,7 @@ TEST(FormReading, TranslatedTextsAreMeasuredAsTheWidgetGetsThem)
         const char* reason;   // null: it loads
     } cases[] = {
         {"a plain translation", "schlicht", nullptr},
-        {"nested tables", tables, "rich text with tables nested more than 4 deep"},
+        {"nested tables", tables, "rich text with tables nested more than 1 deep"},
         {"an image of the system", "&lt;img src=&quot;/dev/zero&quot;&gt;",
          "rich text naming \"/dev/zero\", not one of the program's resources"},
     };

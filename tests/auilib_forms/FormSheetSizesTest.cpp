@@ -1,7 +1,8 @@
 // A style sheet sizes widgets when they are polished and windows made later
 // (a tool tip at the first hover, a combo box's popup at a click): every
-// length in a form's sheet is bounded in every unit, and the dialog's size
-// check measures the dialog as its sheets lay it out.
+// length in a form's sheet is bounded in every unit, borders and their radii
+// more tightly, and the dialog's size check measures the dialog as its
+// sheets lay it out.
 #include "FormCostGuard.h"
 #include "FormLimits.h"
 #include "FormStyleSheet.h"
@@ -40,6 +41,16 @@ TEST(FormSheetSizes, LengthsAreBoundedInEveryUnitOnBothSides)
         {"QLabel { min-width: 10in; }", "a style sheet length in \"in\""},
         {"QLabel { min-width: 100cm; }", "a style sheet length in \"cm\""},
         {"QLabel { color: rgba(1, 2, 3, 50%); font-weight: 700; }", nullptr},
+        // Borders and outlines, widths and radii: tens of pixels.
+        {"QLabel { border: 32px dotted red; border-radius: 32px; outline: 32px solid red; }", nullptr},
+        {"QLabel { border: 33px dotted red; }", "a style sheet border of 33 pixels, over 32"},
+        {"QLabel { border-width: 1px 1px 1px 33px; }", "a style sheet border-width of 33 pixels, over 32"},
+        {"QLabel { border-width: 24pt; border-radius: 0.25em; }", nullptr},
+        {"QLabel { border-width: 24.1pt; }", "a style sheet border-width of 32.1333 pixels, over 32"},
+        {"QLabel { border-radius: 0.26em; }", "a style sheet border-radius of 33.28 pixels, over 32"},
+        {"QLabel { border-radius: -33px; }", "a style sheet border-radius of 33 pixels, over 32"},
+        {"QLabel { outline: 33px solid red; }", "a style sheet outline of 33 pixels, over 32"},
+        {"QLabel { border-color: rgb(255, 255, 255); border: 1px solid rgba(255, 0, 0, 255); }", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
@@ -76,7 +87,7 @@ TEST(FormSheetSizes, SheetsThatSizeWindowsAreRefusedAndAtTheBoundShowWithinThePr
         EXPECT_LT(run.seconds, kFormSecondsBound * kFormCostScale);
     }
 
-    const QByteArray box = "min-width: 1024px; min-height: 8em; margin: 1024px; border: 768pt solid red";
+    const QByteArray box = "min-width: 1024px; min-height: 8em; margin: 1024px; border: 24pt solid red";
     const QByteArray body = "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\"><property name=\"toolTip\">"
                             "<string>tip</string></property></widget></item><item><widget class=\"QComboBox\"/>"
                             "</item></layout>";

@@ -288,11 +288,25 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
                                                   "    </widget>\n"),
          "not in the forms' table: a property \"frameShape\" of QLabel of \"QFrame::Sunken\""},
         {"a negative stretch", form("QDialog", "    <layout class=\"QGridLayout\" name=\"grid\" rowstretch=\"0,-1\"/>\n"),
-         "not in the forms' table: a layout with rowstretch=\"0,-1\", not at most 1000 numbers from 0 to 4096"},
+         "not in the forms' table: a layout with rowstretch=\"0,-1\", not at most 128 numbers from 0 to 4096"},
         {"a sheet font over the default size",
          form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n     <property name=\"styleSheet\">\n"
                          "      <string>font: 13pt \"Sans\";</string>\n     </property>\n    </widget>\n"),
-         "a style sheet font of 13pt, over 12 points"},
+         nullptr},
+        // A sheet's font counts as the size of the texts below it.
+        {"a large sheet font over a text at the large-text budget",
+         form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n     <property name=\"styleSheet\">\n"
+                         "      <string>font: 20pt \"Sans\";</string>\n     </property>\n"
+                         "     <property name=\"wordWrap\">\n      <bool>true</bool>\n     </property>\n"
+                         "     <property name=\"text\">\n      <string>" + QByteArray("xxx ").repeated(128) +
+                             "</string>\n     </property>\n    </widget>\n"),
+         nullptr},
+        {"a large sheet font over a text past the large-text budget",
+         form("QDialog", "    <widget class=\"QGroupBox\" name=\"box\">\n     <property name=\"styleSheet\">\n"
+                         "      <string>font-size: 20pt;</string>\n     </property>\n"
+                         "     <widget class=\"QLabel\" name=\"leaf\">\n     <property name=\"wordWrap\">\n      <bool>true</bool>\n     </property>\n     <property name=\"text\">\n      <string>" +
+                             QByteArray("xxx ").repeated(128) + "x" + "</string>\n     </property>\n    </widget>\n    </widget>\n"),
+         "over the form's budget of 512 text characters at 16 points or more: 513"},
         {"a quoted colour", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                             "     <property name=\"styleSheet\">\n"
                                             "      <string>color: \"red\";</string>\n     </property>\n"

@@ -18,16 +18,34 @@
 //     shown at (the widget's font, or that of the nearest widget above that
 //     sets one; a rich text's own font sizes where larger), at least
 //     kBudgetDefaultPoints; a plain text edit's text, which it lays out
-//     only as far as it shows, at half. A rich text may not ask for a font
-//     larger than the table's largest, kBudgetLargestPoints.
+//     only as far as it shows, at a third. A rich text may not ask for a font
+//     larger than the table's largest, kBudgetLargestPoints;
+//   - large text: the characters shown at kBudgetLargePoints or more (a
+//     widget's font, a sheet's font size reaching it, a rich text's own
+//     sizes), over all texts. Qt draws glyphs above about 64 pixels outside
+//     its glyph cache, and a wrapped label lays out and draws its whole text
+//     on every paint: six 16,000 character labels at 72 points took 6 s,
+//     Thai or Devanagari 9 to 11 s. Real forms show at most 26 characters
+//     at 16 points or more in one text;
+//   - placed widgets: widgets placed by their geometries (directly inside a
+//     widget, not in a layout nor in a container that places its pages or
+//     panes) may not overlap their siblings, at least their minimum size
+//     counted. Each paints its whole area under the others: 3,100 group
+//     boxes of 4096 by 4096 pixels over each other took 26 s. Real forms
+//     place a few widgets side by side and never one over another.
 // The budgets are set from what a form at the edge of each costs, measured
-// (release build, processor time to load, show and paint): 50,000 cells
-// take 0.06 s in two tables, 0.3 s in one under a header sheet; 200,000 of
-// sheet work over 900 labels 0.16 s; 8 million of text in 16 KB wrapped
-// labels at 12 points 0.45 s; 320 list widgets 0.2 s; none keeps more than
-// 30 MB. So a form at all four at once loads, shows and paints in well
-// under two seconds and 500 MB. The library's own forms use at most 4% of
-// any budget (the forms' tests print their use).
+// (release build, processor time to load, show and paint, the form's tool
+// tips shown): 50,000 cells take 0.01 s in two tables, 0.3 s in one under a
+// header sheet; 200,000 of sheet work over 900 labels 0.17 s; 4.8 million
+// of text in 16 KB wrapped labels at 12 points 0.37 s, at 15 points 0.35 s;
+// 512 large characters at 72 points 3 ms in Latin, 4 ms in Thai, 7 ms in
+// Devanagari; 320 list widgets 0.2 s; 900 placed group boxes side by side
+// with the widest sheet borders 0.39 s; none keeps more than 70 MB. A form
+// near every budget at once loads, shows and paints in about 1.1 s, within
+// two seconds and 500 MB with room on a loaded machine. Real forms use a
+// small part of each: at most 108 widgets and 26 characters at 16 points or
+// more in one text; the library's own forms use at most 4% of any budget
+// (the forms' tests print their use).
 #pragma once
 
 #include <QByteArray>
@@ -38,16 +56,19 @@ namespace AUILib {
 constexpr long long kBudgetWidgets = 3200;
 constexpr long long kBudgetTableCells = 50000;
 constexpr long long kBudgetSheetWork = 200000;
-constexpr long long kBudgetTextWork = 8000000;
+constexpr long long kBudgetTextWork = 4800000;
 constexpr int kBudgetDefaultPoints = 12;
 constexpr int kBudgetLargestPoints = 72;
+constexpr int kBudgetLargePoints = 16;
+constexpr long long kBudgetLargeCharacters = 512;
 
 struct FormCost {
-    QString breach;            // a rich text over the largest font, or null
+    QString breach;            // a rich text over the largest font, placed widgets overlapping, or null
     long long widgets = 0;     // weighted
     long long tableCells = 0;
     long long sheetWork = 0;
     long long textWork = 0;
+    long long largeCharacters = 0;
 };
 
 // What a form as the builder gets it (FormReading.h), admitted by the table

@@ -33,12 +33,17 @@
 // A table's cells cost in proportion to its rows times its columns, and one
 // cell spanning a million columns took a second. So each text is read as
 // markup (RichTextShape.h):
-//   - tables nested at most kMaxRichTextTables deep in one text;
+//   - tables nested at most kMaxRichTextTables deep in one text: none in
+//     another (a 99 by 100 table inside three one-cell tables took 4 s in a
+//     label, 16 s in a layout, 13 s as a tool tip; real forms have no table
+//     in any rich text);
 //   - elements nested at most kMaxRichTextDepth deep in one text;
 //   - at most kMaxRichTextElements elements in all the texts of the form
 //     (a rich text as Designer writes it has a dozen or two);
 //   - no cell spanning more than kMaxRichTextSpan rows or columns, and at
-//     most kMaxRichTextCells table cells in all the texts of the form.
+//     most kMaxRichTextCells table cells in all the texts of the form
+//     (which bounds their tables too): a table of 1,000 cells shows in 0.03 s
+//     in a label or a tool tip, 660 one-cell tables in 0.17 s.
 // A translated form is measured as translated: the translations replace its
 // texts before it is read.
 //
@@ -47,7 +52,17 @@
 // what a dialog on any screen needs:
 //   - grid cells: row and column below kMaxFormGridLines, spans from 1 and
 //     ending within kMaxFormGridLines (a negative span would reach to the
-//     grid's edge; no real form writes one);
+//     grid's edge; no real form writes one), and at most
+//     kMaxFormGridCells rows times columns in one grid or form layout: Qt
+//     sizes and lays out every row and column, empty or not (1,600 grids
+//     with cells at 0, 0 and 999, 999 took 5 s; the largest real grid has
+//     17 rows and 13 columns);
+//   - layouts nested directly in layouts (each in an item of the one around
+//     it) at most kMaxFormLayoutChain deep: Qt lays out a grid again for
+//     every level around it, so each level doubled the time (20 took a
+//     second, 31 minutes); real forms nest a chain of 6. At these bounds
+//     1,000 grids of 32 by 32 cells show in 0.14 s, a chain of 12 grids in
+//     7 ms;
 //   - table row and column counts at most kMaxFormTableLines;
 //   - a splitter's handle width at most kMaxFormHandleWidth;
 //   - widths and heights of geometries and sizes, layout margins and
@@ -80,16 +95,18 @@ constexpr int kMaxFormElements = 10000;
 constexpr int kMaxFormChildren = 1000;
 constexpr int kMaxFormAttributes = 64;
 constexpr int kMaxFormText = 16 * 1024;
-constexpr int kMaxFormGridLines = 1000;
+constexpr int kMaxFormGridLines = 128;
+constexpr int kMaxFormGridCells = 1024;
+constexpr int kMaxFormLayoutChain = 12;
 constexpr int kMaxFormTableLines = 1000;
 constexpr int kMaxFormHandleWidth = 64;
 constexpr int kMaxFormExtent = 4096;
 constexpr int kMaxFormNesting = 32;
-constexpr int kMaxRichTextTables = 4;
+constexpr int kMaxRichTextTables = 1;
 constexpr int kMaxRichTextDepth = 32;
 constexpr int kMaxRichTextElements = 2000;
 constexpr int kMaxRichTextSpan = 100;
-constexpr int kMaxRichTextCells = 10000;
+constexpr int kMaxRichTextCells = 1000;
 
 // What the rules counted in a form as the builder gets it: for a form within
 // the limits, what the builder makes of it.

@@ -22,6 +22,8 @@
 //     combo box's popup), where the form's own checks no longer look: one
 //     box adds a width, two margins and two borders, five lengths of at most
 //     a quarter of the form extent;
+//   - border and outline widths and radii at most kMaxStyleSheetBorder
+//     pixels, and font sizes at most 72 points (see FormBudget.h);
 //   - nothing else: no comments, quoted strings, url(), backslashes,
 //     "@" rules, "!important", attribute selectors, "<!--" or "-->".
 #pragma once
@@ -31,6 +33,7 @@
 namespace AUILib {
 
 constexpr int kMaxStyleSheetLength = 1024;
+constexpr int kMaxStyleSheetBorder = 32;
 
 // Why a form may not give sheet as a style sheet, for a log, or a null text
 // when it keeps to the plain subset.
@@ -43,5 +46,9 @@ QString FormStyleSheetRefused(const QString& sheet);
 // each declaration of a matching rule is applied. For a sheet the subset
 // admits; of another, what is read up to where it leaves the subset.
 long long StyleSheetWork(const QString& sheet);
+
+// The largest font size sheet sets, in points (Qt reads a sheet's font size
+// in points or pixels only), or 0.
+double StyleSheetFontPoints(const QString& sheet);
 
 } // namespace AUILib
