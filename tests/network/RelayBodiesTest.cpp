@@ -21,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -336,8 +337,8 @@ TEST(RelayBodies, AnIdleHostsParting408DoesNotCutATransferAtAnotherHost)
 }
 
 // Bodies of many MiB in 8 KiB chunks, in one chunk and in 1 MiB chunks
-// arrive byte-identical, and the process grows by a few MiB as for a body
-// with a length; processor time stays within a small multiple of that
+// arrive byte-identical at a consumer slower than the host, and the process
+// grows by a few MiB as for a body with a length; processor time stays within a small multiple of that
 // body's. The bounds lie far above what flat reading costs and far below
 // what the network layer's own reading of chunks cost (memory on the order
 // of the body, several times the time).
@@ -386,9 +387,15 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
         Recorder rec(dl);
         const qint64 before = residentBytes();
         qint64 peak = before;
+        // The GUI thread is busy four fifths of the time, as with a window
+        // to draw: the body waits for it, and may wait only in bounded
+        // buffers.
         QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] { peak = qMax(peak, residentBytes()); });
-        sampler.start(5);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            peak = qMax(peak, residentBytes());
+            QThread::msleep(8);
+        });
+        sampler.start(2);
         const qint64 cpuBefore = processorMs();
         ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/big"), target));
         ASSERT_TRUE(dl.startDownLoads(false));
