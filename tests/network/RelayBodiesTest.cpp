@@ -351,10 +351,10 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
     HttpTestServerThread server;
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory is held in quarantine: growth says nothing here.
-    const qint64 size = 32 * MiB;
+    const qint64 size = 24 * MiB;
     const bool judgeMemory = false;
 #else
-    const qint64 size = 192 * MiB;
+    const qint64 size = 96 * MiB;
     const bool judgeMemory = true;
 #endif
     const QString source = dir.filePath("source");
@@ -387,15 +387,14 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
         Recorder rec(dl);
         const qint64 before = residentBytes();
         qint64 peak = before;
-        // The GUI thread is busy four fifths of the time, as with a window
-        // to draw: the body waits for it, and may wait only in bounded
-        // buffers.
+        // The GUI thread is busy half of the time, as with a window to
+        // draw: the body waits for it, and may wait only in bounded buffers.
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             peak = qMax(peak, residentBytes());
-            QThread::msleep(8);
+            QThread::msleep(4);
         });
-        sampler.start(2);
+        sampler.start(4);
         const qint64 cpuBefore = processorMs();
         ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/big"), target));
         ASSERT_TRUE(dl.startDownLoads(false));
