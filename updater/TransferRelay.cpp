@@ -182,13 +182,10 @@ public:
     // flat: the transfer ends, reported as a cut body.
     void truncate(const Target& target)
     {
-        const qint64 bodies = m_shared->bodies.load();
         if (m_shared->setCut(TransferRelay::Cut::Truncated)) {
-            const QString why = QStringLiteral("%1 closed its connection inside a chunked body (%2 body bytes let in)")
-                                    .arg(describe(target))
-                                    .arg(bodies);
+            const QString why = describe(target) + QStringLiteral(" closed its connection inside a chunked body");
             m_shared->fail(why);
-            logFromRelay(QStringLiteral("relay: ") + why);
+            logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why).arg(m_shared->bodies.load()));
         }
     }
     // Ends every connection of the transfer.
