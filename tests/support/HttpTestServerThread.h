@@ -19,7 +19,7 @@ public:
         m_thread.setObjectName(QStringLiteral("test server"));
         m_anchor.moveToThread(&m_thread);
         m_thread.start();
-        call([this](HttpTestServer&) {});
+        call([](HttpTestServer&) {});
     }
     ~HttpTestServerThread()
     {
