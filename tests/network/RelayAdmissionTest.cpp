@@ -232,7 +232,7 @@ TEST(RelayAdmission, AConnectionGivesWayOnlyOnceItsAnswerIsHandedOn)
     // answer is handed on (then the kernel's buffers still deliver it).
     fds.push_back(connectTo(ports[0]));
     EXPECT_TRUE(spinUntil([&] {
-        return b.connectionCount() == TransferRelay::kLinksPerPort && upstream() == TransferRelay::kLinks;
+        return b.connectionsAccepted() == TransferRelay::kLinksPerPort && upstream() == TransferRelay::kLinks;
     }));
 
     QByteArray read;
