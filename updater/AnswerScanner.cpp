@@ -1,5 +1,7 @@
 #include "AnswerScanner.h"
 
+#include "UnchunkedHead.h"
+
 #include <QList>
 #include <cstring>
 
@@ -75,7 +77,7 @@ AnswerScanner::Result AnswerScanner::feed(const char* data, qint64 size, AnswerS
                 }
                 // What a host sends with no answer owed is no answer to us.
                 if (m_pending.empty())
-                    return refuse(QStringLiteral("bytes before any request"));
+                    return Result::Unowed;
             }
             const void* nl = std::memchr(data + pos, '\n', size_t(size - pos));
             const qint64 take = nl ? static_cast<const char*>(nl) - (data + pos) + 1 : size - pos;
@@ -122,8 +124,6 @@ AnswerScanner::Result AnswerScanner::feed(const char* data, qint64 size, AnswerS
                     return refuse(QStringLiteral("bad chunk size"));
             m_line.clear();
             m_remaining = text.toLongLong(nullptr, 16);
-            const QByteArray plain = QByteArray::number(m_remaining, 16) + "\r\n";
-            sink.forward(plain.constData(), plain.size());
             if (m_remaining == 0) {
                 // Trailers get a head's bound of their own.
                 m_headBytes = 0;
@@ -142,7 +142,6 @@ AnswerScanner::Result AnswerScanner::feed(const char* data, qint64 size, AnswerS
             if (m_line != "\r\n")
                 return refuse(QStringLiteral("chunk not followed by CRLF"));
             m_line.clear();
-            sink.forward("\r\n", 2);
             m_state = State::ChunkSize;
             break;
         }
@@ -161,9 +160,11 @@ AnswerScanner::Result AnswerScanner::feed(const char* data, qint64 size, AnswerS
             const QByteArray text = lineText(m_line);
             m_line.clear();
             if (text.isEmpty()) {
-                // The trailers themselves are nobody's business here.
-                sink.forward("\r\n", 2);
+                // The trailers themselves are nobody's business here. The
+                // body ended: so must the connection, which tells the
+                // consumer so; what the host sends after it goes nowhere.
                 answerDone();
+                return Result::Ended;
             } else if (text.indexOf(':') <= 0) {
                 return refuse(QStringLiteral("bad trailer"));
             }
@@ -275,13 +276,17 @@ bool AnswerScanner::headEnded(AnswerSink& sink)
     m_pending.pop_front();
     m_headBytes = 0;
     m_headLines = 0;
-    sink.forward(head.constData(), head.size());
-    if (m_headRequest || m_status == 204 || m_status == 304)
+    if (m_headRequest || m_status == 204 || m_status == 304) {
+        sink.forward(head.constData(), head.size());
         return true;
+    }
     if (m_transferEncoding.toLower().contains("chunked")) {
+        const QByteArray flat = UnchunkedHead::rewrite(head);
+        sink.forward(flat.constData(), flat.size());
         m_state = State::ChunkSize;
         return true;
     }
+    sink.forward(head.constData(), head.size());
     if (!m_lengths.isEmpty()) {
         bool ok = false;
         m_remaining = m_lengths.first().toLongLong(&ok);

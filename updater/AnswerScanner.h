@@ -12,8 +12,13 @@
 //   Transfer-Encoding names "chunked", else by Content-Length (every one of
 //   them the same number in plain digits, or the answer is refused), else up
 //   to the end of the connection;
-// - chunked bodies go on with their size lines written plainly (extensions
-//   dropped) and without trailers; a size line is bounded.
+// - a chunked body goes on without its framing (size lines, chunk ends,
+//   trailers), under a head rewritten to end it by the connection's close
+//   (UnchunkedHead); once it has ended, nothing more goes on the connection
+//   (Result::Ended). A size line is bounded;
+// - bytes on a connection that owes no answer (an unsolicited "408" before
+//   an idle close, say) are no answer: the connection is to end there
+//   (Result::Unowed), as the HTTP layer ends it.
 // Body bytes are never looked at one by one: they go on in the slices they
 // arrived in, counted by the sink first.
 #include <QByteArray>
@@ -40,7 +45,11 @@ public:
     static constexpr int kHeadLines = 256;         // status lines and fields alike
     static constexpr int kChunkLine = 1024;
 
-    enum class Result { More, Refused, Cut };
+    // More: go on reading. Refused: the answer is refused (fault()). Cut:
+    // the sink admitted fewer body bytes than came. Ended: a body went on
+    // flat and ended; only the close of the connection to the consumer tells
+    // it so. Unowed: bytes came with no answer owed; nothing of them went on.
+    enum class Result { More, Refused, Cut, Ended, Unowed };
 
     // A request went out; its answer comes after those of the earlier ones.
     void requestSent(bool headRequest) { m_pending.push_back(headRequest); }
@@ -48,6 +57,13 @@ public:
     Result feed(const char* data, qint64 size, AnswerSink& sink);
     // Between answers, with none owed: the connection carries nothing now.
     bool idle() const { return m_state == State::Status && m_head.isEmpty() && m_pending.empty(); }
+    // An answer whose body goes on flat has not ended: the close of the
+    // host's connection now would cut it, unseen by the consumer.
+    bool flatBodyOpen() const
+    {
+        return m_state == State::ChunkSize || m_state == State::ChunkData || m_state == State::ChunkEnd
+            || m_state == State::Trailers;
+    }
     // Why feed() refused the answer.
     QString fault() const { return m_fault; }
 

@@ -193,6 +193,16 @@ public:
         }
         cutAll();
     }
+    // The host closed its connection inside an answer whose body goes on
+    // flat: the transfer ends, reported as a cut body.
+    void truncate(const Target& target)
+    {
+        if (m_shared->setCut(TransferRelay::Cut::Truncated)) {
+            const QString why = describe(target) + QStringLiteral(" closed its connection inside a chunked body");
+            m_shared->fail(why);
+            logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why).arg(m_shared->bodies.load()));
+        }
+    }
     // Ends every connection of the transfer.
     void cutAll();
     bool isCut() const { return m_shared->isCut(); }
@@ -277,11 +287,13 @@ public:
     }
 
     QTcpServer* port() const { return m_port; }
-    // Between answers, with no request on the way.
+    // Between answers, with no request on the way and every byte of the
+    // last answer handed to the manager's side (closing it earlier would
+    // lose the tail of a complete answer).
     bool idle() const
     {
-        return m_ready && m_scanner.idle() && m_requestIn.isEmpty() && m_requestBodyLeft == 0
-            && m_down->bytesAvailable() == 0;
+        return m_ready && !m_ending && m_scanner.idle() && m_requestIn.isEmpty() && m_requestBodyLeft == 0
+            && m_down->bytesAvailable() == 0 && m_out.isEmpty() && m_down->bytesToWrite() == 0;
     }
 
     void close()
@@ -509,7 +521,7 @@ private:
     // Host to manager: every answer read as the HTTP layer will read it.
     void pumpDown()
     {
-        if (m_closed || !m_ready)
+        if (m_closed || !m_ready || m_ending)
             return;
         while (m_down->bytesToWrite() < kHighWater && m_up->bytesAvailable() > 0) {
             m_chunk = m_up->read(kRead);
@@ -533,10 +545,28 @@ private:
                 m_worker->cutAll();
                 return;
             }
+            if (result == AnswerScanner::Result::Ended) {
+                endAfterQueued();
+                return;
+            }
+            if (result == AnswerScanner::Result::Unowed) {
+                // An idle host's parting words (a "408" before it closes,
+                // say): this connection ends, as the HTTP layer would end
+                // it, and nothing else does.
+                logFromRelay(QStringLiteral("relay: %1 sent bytes on a connection that owed no answer; closed it")
+                                 .arg(describe(m_target)));
+                endAfterQueued();
+                return;
+            }
         }
-        if (m_upClosed && m_up->bytesAvailable() == 0)
+        if (m_upClosed && m_up->bytesAvailable() == 0) {
+            if (m_scanner.flatBodyOpen()) {
+                // The manager reads a flat body to the close of its
+                // connection and cannot tell this end from the real one.
+                m_worker->truncate(m_target);
+            }
             m_down->disconnectFromHost();   // after what is queued
-        else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
+        } else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
             pumpUp();   // a request that waited for the answer before it
     }
 
@@ -590,10 +620,21 @@ private:
         m_up->connectToHost(m_proxy.hostName(), m_proxy.port());
     }
 
+    // The host's side ends now; the manager's once what is queued toward it
+    // went out (its close is what ends a flat body there).
+    void endAfterQueued()
+    {
+        m_ending = true;
+        flushOut();
+        m_up->disconnect(this);
+        m_up->abort();
+        m_down->disconnectFromHost();
+    }
+
     // Manager to host, one request head at a time (its body as it is).
     void pumpUp()
     {
-        if (m_closed)
+        if (m_closed || m_ending)
             return;
         if (!m_ownAnswer.isEmpty()) {
             writeOwnAnswer();
@@ -684,6 +725,7 @@ private:
     QString m_tlsErrors;
     bool m_ready = false;
     bool m_upClosed = false;
+    bool m_ending = false;          // the host's side is gone; the manager's closes when drained
     bool m_closed = false;
 };
 

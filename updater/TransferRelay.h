@@ -20,7 +20,14 @@
 //   pages of redirects and errors (Cut::PastBound), or
 // - the body of a 401 or 407 passes kHeldBodyAllowance (Cut::HeldBack), or
 // - an answer is refused: a head past its bound, a framing that cannot be
-//   read as the HTTP layer reads it (Cut::Refused).
+//   read as the HTTP layer reads it (Cut::Refused), or
+// - a host closes its connection inside a chunked body (Cut::Truncated).
+//   Such a body goes on to the manager without its framing and ends with the
+//   relay's connection to it (see UnchunkedHead), so the manager itself
+//   takes a cut one for whole: cut() is the only account of it.
+//
+// Bytes a host sends on a connection that owes no answer (an idle host's
+// "408" before it closes) end that connection alone and count for nothing.
 //
 // A relay port takes only connections made by this process (the others are
 // closed unread, before any host is reached), at most kLinksPerPort at once
@@ -56,7 +63,7 @@ class Worker;
 class TransferRelay
 {
 public:
-    enum class Cut { None, PastBound, HeldBack, Refused };
+    enum class Cut { None, PastBound, HeldBack, Refused, Truncated };
 
     // The body of a 401 or 407 is held by the HTTP layer until it ends: an
     // error page of this size is far larger than any server's, and ends

@@ -90,11 +90,6 @@ TEST(AnswerScanner, ForwardsLawfulAnswersAndCountsTheirBodies)
         {"the same length twice", kStatus + "Content-Length: 5\r\ncontent-length:  5\r\n\r\nhello", "", 5},
         {"a length of 0", kStatus + "Content-Length: 0\r\n\r\n", "", 0},
         {"until the end", kStatus + "\r\nand on and on", "", 13},
-        {"chunks with an extension and trailers",
-         kStatus + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n00A\r\n0123456789\r\n0\r\nT: 1\r\n\r\n",
-         kStatus + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\na\r\n0123456789\r\n0\r\n\r\n", 15},
-        {"chunks win over a length",
-         kStatus + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "", 5},
         {"a folded field", kStatus + "X-A: 1\r\n  2\r\nContent-Length: 2\r\n\r\nok", "", 2},
         {"LF line ends", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", "", 2},
         {"interim heads before it", interim + interim + kStatus + "Content-Length: 2\r\n\r\nok", "", 2},
@@ -109,10 +104,6 @@ TEST(AnswerScanner, ForwardsLawfulAnswersAndCountsTheirBodies)
          kStatus + "Content-Length: 2\r\n\r\nok" + kStatus + "Content-Length: 1\r\n\r\n!", 3, 2},
         {"a head of the most bytes", headOfBytes(AnswerScanner::kHeadBytes), "", 0},
         {"a head of the most lines", headOfLines(AnswerScanner::kHeadLines), "", 0},
-        {"a size line of the most bytes",
-         kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine - 4, 'x')
-             + "\r\nhello\r\n0\r\n\r\n",
-         kStatus + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 5},
     };
     for (const Case& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -152,7 +143,6 @@ TEST(AnswerScanner, RefusesWhatTheHttpLayerWouldMisreadOrWaitOnForEver)
         {"a size line without end",
          kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine, 'x')},
         {"trailers without end", kStatus + "Transfer-Encoding: chunked\r\n\r\n0\r\n" + fields(AnswerScanner::kHeadLines + 1)},
-        {"an answer nobody asked for", kStatus + "Content-Length: 2\r\n\r\nok" + kStatus},
     };
     for (const auto& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -174,5 +164,82 @@ TEST(AnswerScanner, ABodyPastTheAllowanceIsCutAtItsLastAdmittedByte)
     const QByteArray answer = kStatus + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n";
     EXPECT_EQ(scanner.feed(answer.constData(), answer.size(), sink), AnswerScanner::Result::Cut);
     EXPECT_EQ(sink.body, 7);
-    EXPECT_TRUE(sink.forwarded.endsWith("5\r\nwo"));
+    EXPECT_TRUE(sink.forwarded.endsWith("\r\n\r\nhellowo"));
+}
+
+// A chunked body goes on flat under a head that ends it by the connection's
+// close, whatever the chunks and trailers; the scanner says where it ended,
+// and bytes after it go nowhere.
+TEST(AnswerScanner, AChunkedBodyGoesOnFlatAndEndsTheConnection)
+{
+    const QByteArray te = "Transfer-Encoding: chunked\r\n";
+    const QByteArray flatHead = kStatus + "X-A: 1\r\nConnection: close\r\n\r\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray answer;
+        QByteArray head;   // the head that goes on
+        QByteArray body;
+    };
+    const std::vector<Case> cases = {
+        {"an extension, upper-case hex and trailers",
+         kStatus + te + "X-A: 1\r\n\r\n5;x=y\r\nhello\r\n00A\r\n0123456789\r\n0\r\nT: 1\r\n\r\n",
+         flatHead, "hello0123456789"},
+        {"chunks win over a length, keep-alive fields dropped",
+         kStatus + "Content-Length: 3\r\nConnection: keep-alive\r\nKeep-Alive: timeout=5\r\n" + te
+             + "X-A: 1\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         flatHead, "hello"},
+        {"folded framing fields dropped whole",
+         kStatus + "Transfer-Encoding: gzip,\r\n chunked\r\nX-A: 1\r\n\r\n2\r\nok\r\n0\r\n\r\n", flatHead, "ok"},
+        {"a size line of the most bytes",
+         kStatus + te + "X-A: 1\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine - 4, 'x') + "\r\nhello\r\n0\r\n\r\n",
+         flatHead, "hello"},
+        {"LF line ends in the head",
+         "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\nX-A: 1\n\n2\r\nok\r\n0\r\n\r\n",
+         "HTTP/1.1 200 OK\nX-A: 1\nConnection: close\r\n\n", "ok"},
+        {"an interim head before it", "HTTP/1.1 100 Continue\r\n\r\n" + kStatus + te + "X-A: 1\r\n\r\n1\r\n!\r\n0\r\n\r\n",
+         "HTTP/1.1 100 Continue\r\n\r\n" + flatHead, "!"},
+    };
+    for (const Case& c : cases) {
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byteByByte ? ", byte by byte" : ""));
+            // A second request is owed, and more bytes follow: neither counts
+            // once the flat body has ended.
+            const Outcome out = scan(c.answer + kStatus + "Content-Length: 2\r\n\r\nno", 2, false, byteByByte);
+            EXPECT_EQ(out.result, AnswerScanner::Result::Ended);
+            EXPECT_EQ(out.forwarded, c.head + c.body);
+            EXPECT_EQ(out.body, c.body.size());
+        }
+    }
+}
+
+// Bytes where no answer is owed, before any request or after the last
+// answer, end the connection and nothing of them goes on; blank bytes there
+// are what servers send between answers and pass unseen.
+TEST(AnswerScanner, BytesNoRequestAskedForEndTheConnection)
+{
+    const QByteArray answer = kStatus + "Content-Length: 2\r\n\r\nok";
+    const QByteArray timeout = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\n\r\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int requests;
+        AnswerScanner::Result result;
+        QByteArray forwarded;
+    };
+    const std::vector<Case> cases = {
+        {"a 408 after the answer", answer + timeout, 1, AnswerScanner::Result::Unowed, answer},
+        {"a 408 before any request", timeout, 0, AnswerScanner::Result::Unowed, ""},
+        {"a 408 after blank bytes", answer + "\r\n" + timeout, 1, AnswerScanner::Result::Unowed, answer},
+        {"blank bytes alone", answer + "\r\n\r\n", 1, AnswerScanner::Result::More, answer},
+    };
+    for (const Case& c : cases) {
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byteByByte ? ", byte by byte" : ""));
+            const Outcome out = scan(c.bytes, c.requests, false, byteByByte);
+            EXPECT_EQ(out.result, c.result);
+            EXPECT_EQ(out.forwarded, c.forwarded);
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // A relay port takes connections from this process only: another process
 // (a forked child, another user's process) is refused before any host is
 // reached, however many times it tries, while the agent's own transfer goes
-// on; and this process gets no more connections at once than the cap.
+// on; and this process gets no more connections at once than the cap,
+// where an idle connection gives way only once its answer is handed on.
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
@@ -197,4 +198,51 @@ TEST(RelayAdmission, OwnConnectionsPastTheCapAreRefused)
     EXPECT_EQ(relay.refusedConnections(), 3);
     for (int fd : fds)
         ::close(fd);
+}
+
+// Past the cap in all, the connection that has waited longest for a request
+// gives way, but only once its last answer is handed on whole: an answer
+// whose tail still waits in the relay for a reader that is not reading keeps
+// its connection, and another idle one is closed.
+TEST(RelayAdmission, AConnectionGivesWayOnlyOnceItsAnswerIsHandedOn)
+{
+    IsolatedEnv env;
+    HttpTestServer a, b, c;
+    const QByteArray body = patternBody(3 * 1024 * 1024);
+    a.setRoute("/file", body);
+    TransferRelay relay;
+    QNetworkAccessManager manager;
+    relay.serve(manager);
+    relay.beginTransfer(0);
+    QNetworkReply* reply = manager.get(relay.requestFor(a.url("/file")));
+    reply->setReadBufferSize(64 * 1024);   // and nothing read yet
+    ASSERT_TRUE(spinUntil([&] { return a.bodyBytesSent("/file") == body.size(); }));
+    spinFor(300);   // the relay reads the answer's end; its tail waits for the reader
+
+    // Idle connections up to the cap in all, on three ports, and one more.
+    std::vector<int> fds;
+    const quint16 ports[] = {quint16(relay.requestFor(b.url("/")).url().port()),
+                             quint16(relay.requestFor(c.url("/")).url().port()),
+                             quint16(reply->url().port())};
+    for (int i = 1; i < TransferRelay::kLinks; ++i)
+        fds.push_back(connectTo(ports[(i - 1) / (TransferRelay::kLinksPerPort - 1) % 3]));
+    const auto upstream = [&] { return a.connectionCount() + b.connectionCount() + c.connectionCount(); };
+    ASSERT_TRUE(spinUntil([&] { return upstream() == TransferRelay::kLinks; }));
+    // One gives way to it: a raw one, or the reader's once all of its
+    // answer is handed on (then the kernel's buffers still deliver it).
+    fds.push_back(connectTo(ports[0]));
+    EXPECT_TRUE(spinUntil([&] {
+        return b.connectionsAccepted() == TransferRelay::kLinksPerPort && upstream() == TransferRelay::kLinks;
+    }));
+
+    QByteArray read;
+    ASSERT_TRUE(spinUntil([&] {
+        read += reply->readAll();
+        return reply->isFinished() && reply->bytesAvailable() == 0;
+    }));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    EXPECT_TRUE(read == body) << read.size();
+    for (int fd : fds)
+        ::close(fd);
+    delete reply;
 }

@@ -1,21 +1,30 @@
 // Bounds count bodies, never their framing: a lawful body is never cut,
 // however it is framed (one chunk of the whole bound, 10-byte chunks, a
 // length, up to the connection's end), however slowly it is read, and
-// across a pause and a Range resume; one byte past the bound is.
+// across a pause and a Range resume; one byte past the bound is. Chunked
+// bodies cost no more memory or time than bodies with a length, and one the
+// host cuts short stays a failure. An idle host's parting "408" is no cut of
+// a transfer at another host.
 #include "AgentProcess.h"
 #include "HttpTestServer.h"
+#include "HttpTestServerThread.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
 #include "QHttpDownLoadS.h"
 #include "TransferRelay.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace nettest;
@@ -38,6 +47,32 @@ Reply chunkedFile(const QString& file, qint64 chunkSize)
     r.bodyFile = file;
     r.chunkSize = chunkSize;
     return r;
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray();
+    return hash.result();
+}
+
+// This process's resident memory in bytes, from /proc (0 where there is none).
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+// Processor time of the whole process (every thread) in milliseconds.
+qint64 processorMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
 }
 
 } // namespace
@@ -219,4 +254,165 @@ TEST(RelayBodies, PauseAndARangeResumeWorkWithChunks)
     EXPECT_EQ(rec.events, QStringList{"finish"});
     EXPECT_EQ(server.requests("/pkg").value(1).range, "bytes=" + QByteArray::number(MiB) + "-");
     EXPECT_TRUE(readFile(target) == body);
+}
+
+// A host closing its connection inside a chunked body (within a chunk, or
+// between two) fails the transfer, over http and https: the manager hears
+// such a body end only by the close, so the relay's account is what tells.
+TEST(RelayBodies, AChunkedBodyTheHostCutsIsAFailure)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    BothSchemes schemes;
+    const QByteArray body = patternBody(int(MiB));
+    struct Case
+    {
+        const char* name;
+        qint64 dropAfter;
+    };
+    const std::vector<Case> cases = {
+        {"within a chunk", 300000 + 123},
+        {"between two chunks", 300000},
+        {"before the first chunk", 0},
+    };
+    for (HttpTestServer* server : schemes.each()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(server->baseUrl().toStdString() + ", " + c.name);
+            Reply cut = chunked(body, 1000);
+            cut.dropAfter = c.dropAfter;
+            server->setRoute("/cut", cut);
+            const QString target = dir.filePath("cut");
+            QHttpDownLoadS dl;
+            Recorder rec(dl);
+            ASSERT_TRUE(dl.setUrlAndFilePath(server->url("/cut"), target));
+            ASSERT_TRUE(dl.startDownLoads(true));
+            EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+            EXPECT_EQ(dl.relayedBodyBytes(), c.dropAfter);
+            EXPECT_TRUE(readFile(target) != body);
+        }
+    }
+}
+
+// Host A redirects to host B and then, its kept-alive connection idle, says
+// "408 Request Timeout" unasked and closes. B's answer is held until A has
+// said it: the transfer at B ends whole all the same, over http and https.
+TEST(RelayBodies, AnIdleHostsParting408DoesNotCutATransferAtAnotherHost)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    const TestCertificate& certificate = trustedTestCertificate();
+    const bool haveTls = QSslSocket::supportsSsl() && certificate.valid();
+    const QByteArray body = patternBody(int(3 * MiB));
+    for (const bool tls : {false, true}) {
+        if (tls && !haveTls)
+            continue;
+        SCOPED_TRACE(tls ? "https" : "http");
+        HttpTestServer a, b;
+        if (tls) {
+            a.useTls(certificate.certificatePem, certificate.keyPem);
+            b.useTls(certificate.certificatePem, certificate.keyPem);
+        }
+        Reply file = Reply::ok(body);
+        file.held = true;
+        b.setRoute("/file", file);
+        Reply hop = Reply::redirect(b.url("/file").toEncoded());
+        hop.idleCloseAfterMs = 50;
+        a.setRoute("/hop", hop);
+        const QString target = dir.filePath(tls ? "tls" : "plain");
+        QHttpDownLoadS dl;
+        dl.m_bFollowRedirects = true;
+        Recorder rec(dl);
+        ASSERT_TRUE(dl.setUrlAndFilePath(a.url("/hop"), target));
+        ASSERT_TRUE(dl.startDownLoads(false));
+        ASSERT_TRUE(spinUntil([&] { return a.idleFarewellsSent() == 1 && a.connectionCount() == 0; }));
+        // The relay has read the farewell once A's side of it is closed.
+        ASSERT_TRUE(b.waitForRequests(1));
+        spinFor(100);
+        EXPECT_EQ(b.releaseHeld(), 1);
+        ASSERT_TRUE(rec.waitOutcome(60000));
+        EXPECT_EQ(rec.events, QStringList{"finish"});
+        EXPECT_TRUE(readFile(target) == body);
+        EXPECT_EQ(a.requestCount("/hop"), 1);
+    }
+}
+
+// Bodies of many MiB in 8 KiB chunks, in one chunk and in 1 MiB chunks
+// arrive byte-identical at a consumer slower than the host, and the process
+// grows by a few MiB as for a body with a length; processor time stays within a small multiple of that
+// body's. The bounds lie far above what flat reading costs and far below
+// what the network layer's own reading of chunks cost (memory on the order
+// of the body, several times the time).
+TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    // In a thread of its own, the server sends as fast as a real one: on the
+    // test's thread it could send no faster than the download is written.
+    HttpTestServerThread server;
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed memory is held in quarantine: growth says nothing here.
+    const qint64 size = 24 * MiB;
+    const bool judgeMemory = false;
+#else
+    const qint64 size = 96 * MiB;
+    const bool judgeMemory = true;
+#endif
+    const QString source = dir.filePath("source");
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray block = patternBody(int(MiB) + 7);
+        for (qint64 n = 0; n < size; n += block.size())
+            out.write(block.constData(), qMin<qint64>(block.size(), size - n));
+    }
+    const QByteArray digest = fileDigest(source);
+    struct Case
+    {
+        const char* name;
+        qint64 chunkSize;   // 0: a length
+    };
+    const std::vector<Case> cases = {
+        {"a length", 0}, {"8 KiB chunks", 8 * 1024}, {"one chunk", size}, {"1 MiB chunks", MiB},
+    };
+    qint64 lengthMs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply;
+        reply.bodyFile = source;
+        reply.chunkSize = c.chunkSize;
+        server.call([&](HttpTestServer& s) { s.setRoute("/big", reply); });
+        const QString target = dir.filePath("big");
+        QHttpDownLoadS dl;
+        dl.m_nMaxBytes = size;
+        Recorder rec(dl);
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        // The GUI thread is busy half of the time, as with a window to
+        // draw: the body waits for it, and may wait only in bounded buffers.
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            peak = qMax(peak, residentBytes());
+            QThread::msleep(4);
+        });
+        sampler.start(4);
+        const qint64 cpuBefore = processorMs();
+        ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/big"), target));
+        ASSERT_TRUE(dl.startDownLoads(false));
+        ASSERT_TRUE(rec.waitOutcome(240000));
+        const qint64 cpuMs = processorMs() - cpuBefore;
+        sampler.stop();
+        EXPECT_EQ(rec.events, QStringList{"finish"});
+        EXPECT_TRUE(fileDigest(target) == digest);
+        const qint64 growth = peak - before;
+        std::printf("%s: %lld MiB body, grew %lld MiB, %lld ms processor\n", c.name, size / MiB, growth / MiB, cpuMs);
+        if (judgeMemory) {
+            EXPECT_LT(growth, 48 * MiB);
+        }
+        if (c.chunkSize == 0) {
+            lengthMs = cpuMs;
+        } else {
+            EXPECT_LT(cpuMs, 3 * lengthMs + 1000);
+        }
+        QFile::remove(target);
+    }
 }

@@ -5,6 +5,7 @@
 // bound pass. The relay speaks TLS to https hosts: the host is named as
 // itself, and a certificate nobody trusts gets no request.
 #include "HttpTestServer.h"
+#include "HttpTestServerThread.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
 #include "QHttpCheckExist.h"
@@ -36,13 +37,38 @@ Reply withEndlessHead(Reply::EndlessHead kind)
     return r;
 }
 
+// Servers of both schemes in threads of their own, for the rows that judge
+// the GUI thread's gaps: those must be the agent's alone. (Building a head
+// of 200,000 fields takes the server itself seconds in a sanitizer build on
+// a loaded machine.)
+struct ServersApart
+{
+    HttpTestServerThread plain;
+    HttpTestServerThread tls;
+    bool haveTls = false;
+    ServersApart()
+    {
+        const TestCertificate& certificate = trustedTestCertificate();
+        haveTls = QSslSocket::supportsSsl() && certificate.valid();
+        if (haveTls)
+            tls.call([&](HttpTestServer& s) { s.useTls(certificate.certificatePem, certificate.keyPem); });
+    }
+    std::vector<HttpTestServerThread*> each()
+    {
+        std::vector<HttpTestServerThread*> out{&plain};
+        if (haveTls)
+            out.push_back(&tls);
+        return out;
+    }
+};
+
 } // namespace
 
 TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    BothSchemes servers;
+    ServersApart servers;
     Reply manyFields = Reply::ok("body");
     manyFields.fillerFields = 200000;
     struct Fault
@@ -56,24 +82,25 @@ TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
         {"fields without end", withEndlessHead(Reply::EndlessHead::Fields)},
         {"interim heads without end", withEndlessHead(Reply::EndlessHead::Interim)},
     };
-    for (HttpTestServer* server : servers.each()) {
+    for (HttpTestServerThread* server : servers.each()) {
+        const QUrl url = server->url("/head");
         for (const Fault& f : faults) {
-            server->setRoute("/head", f.reply);
+            server->call([&](HttpTestServer& s) { s.setRoute("/head", f.reply); });
             for (const bool probe : {false, true}) {
-                SCOPED_TRACE(server->baseUrl().toStdString() + ", " + f.name + (probe ? ", probe" : ", downloader"));
-                server->clearRequests();
+                SCOPED_TRACE(url.toString().toStdString() + ", " + f.name + (probe ? ", probe" : ", downloader"));
+                server->call([](HttpTestServer& s) { s.clearRequests(); });
                 QElapsedTimer clock;
                 clock.start();
                 Heartbeat heartbeat;
                 if (probe) {
-                    QHttpCheckExist check(nullptr, server->url("/head").toString());
+                    QHttpCheckExist check(nullptr, url.toString());
                     check.checkExit();
                     EXPECT_FALSE(check.m_bNotFound);
                 } else {
                     const QString target = dir.filePath("head");
                     QHttpDownLoadS dl;
                     Recorder rec(dl);
-                    ASSERT_TRUE(dl.setUrlAndFilePath(server->url("/head"), target));
+                    ASSERT_TRUE(dl.setUrlAndFilePath(url, target));
                     ASSERT_TRUE(dl.startDownLoads(false));
                     ASSERT_TRUE(rec.waitOutcome(60000));
                     EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
@@ -81,7 +108,8 @@ TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
                 }
                 EXPECT_LT(clock.elapsed(), 20000);
                 EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
-                EXPECT_EQ(server->requestCount("/head"), 1) << server->describeTraffic().toStdString();
+                EXPECT_EQ(server->call([](HttpTestServer& s) { return s.requestCount("/head"); }), 1)
+                    << server->call([](HttpTestServer& s) { return s.describeTraffic(); }).toStdString();
             }
         }
     }
@@ -93,11 +121,13 @@ TEST(RelayHeads, AHeadPastTheBoundAfterARedirectEndsTheTransfer)
 {
     IsolatedEnv env;
     QTemporaryDir dir;
-    HttpTestServer server;
+    HttpTestServerThread server;   // apart, as above
     Reply manyFields = Reply::ok("body");
     manyFields.fillerFields = 200000;
-    server.setRoute("/head", manyFields);
-    server.setRoute("/hop", Reply::redirect("/head"));
+    server.call([&](HttpTestServer& s) {
+        s.setRoute("/head", manyFields);
+        s.setRoute("/hop", Reply::redirect("/head"));
+    });
     QHttpDownLoadS dl;
     dl.m_bFollowRedirects = true;
     Recorder rec(dl);
@@ -105,7 +135,7 @@ TEST(RelayHeads, AHeadPastTheBoundAfterARedirectEndsTheTransfer)
     ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/hop"), dir.filePath("hop")));
     ASSERT_TRUE(dl.startDownLoads(true));
     EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
-    EXPECT_EQ(server.requestCount("/head"), 1);
+    EXPECT_EQ(server.call([](HttpTestServer& s) { return s.requestCount("/head"); }), 1);
     EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
 }
 

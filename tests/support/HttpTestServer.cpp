@@ -130,6 +130,8 @@ public:
             m_budget = m_reply.throttleBytes;
             pump();
         });
+        m_idle.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, this, [this] { sayFarewell(); });
     }
 
     void closeNow()
@@ -158,14 +160,27 @@ private:
         m_finished = true;
         m_dead = true;
         m_throttle.stop();
+        m_idle.stop();
         m_server->m_connections.removeAll(this);
         deleteLater();
+    }
+
+    // An idle kept-alive connection ends with words nobody asked for.
+    void sayFarewell()
+    {
+        if (m_dead || m_state != State::ReadingHead || !m_in.isEmpty())
+            return;
+        m_socket->write(m_farewell);
+        ++m_server->m_idleFarewells;
+        m_state = State::Closing;
+        m_socket->disconnectFromHost();   // after the queued bytes
     }
 
     void onReadyRead()
     {
         if (m_dead)
             return;
+        m_idle.stop();
         m_in += m_socket->readAll();
         processInput();
     }
@@ -451,6 +466,10 @@ private:
             m_state = State::ReadingHead;
             m_file.reset();
             m_body = QByteArray();
+            if (m_reply.idleCloseAfterMs >= 0) {
+                m_farewell = m_reply.idleFarewell;
+                m_idle.start(m_reply.idleCloseAfterMs);
+            }
             QTimer::singleShot(0, this, [this] { processInput(); });
             break;
         }
@@ -477,6 +496,8 @@ private:
     qint64 m_chunkLeft = 0;      // bytes of the chunk under way still to send
     QByteArray m_headFiller;     // set: the head never ends
     QTimer m_throttle;
+    QTimer m_idle;               // runs while a kept-alive connection waits (Reply::idleCloseAfterMs)
+    QByteArray m_farewell;
     bool m_dead = false;
     bool m_finished = false;
 };

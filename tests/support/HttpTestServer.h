@@ -89,6 +89,11 @@ public:
         QByteArray fillerValue = "v";
         // Interim "100 Continue" heads sent before the answer.
         int interimHeads = 0;
+        // >= 0: once this answer has gone, a connection that has waited this
+        // long for its next request sends `idleFarewell` unasked and closes,
+        // as servers and load balancers end idle kept-alive connections.
+        int idleCloseAfterMs = -1;
+        QByteArray idleFarewell = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         // The head never ends; the connection is fed until the client goes.
         enum class EndlessHead { None, Line, Fields, Interim };
         EndlessHead endlessHead = EndlessHead::None;
@@ -142,6 +147,8 @@ public:
     int connectionCount() const;
     // Client connections accepted since the server began.
     int connectionsAccepted() const { return m_connectionsAccepted; }
+    // Idle connections ended with Reply::idleFarewell since the server began.
+    int idleFarewellsSent() const { return m_idleFarewells; }
     // Closes every client connection at once (the server keeps listening).
     void closeAllConnections();
     // Sends every held answer now (Reply::held); returns how many went.
@@ -175,5 +182,6 @@ private:
     QHash<QByteArray, qint64> m_bytesSent;
     QMap<int, qint64> m_connectionBytes;
     int m_connectionsAccepted = 0;
+    int m_idleFarewells = 0;
     QList<HttpTestConnection*> m_connections;
 };
