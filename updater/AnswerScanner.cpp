@@ -281,7 +281,7 @@ bool AnswerScanner::headEnded(AnswerSink& sink)
         return true;
     }
     if (m_transferEncoding.toLower().contains("chunked")) {
-        const QByteArray flat = UnchunkedHead::rewrite(head);
+        const QByteArray flat = m_unchunk ? UnchunkedHead::rewrite(head) : head;
         sink.forward(flat.constData(), flat.size());
         m_state = State::ChunkSize;
         return true;

@@ -66,6 +66,11 @@ public:
     }
     // Why feed() refused the answer.
     QString fault() const { return m_fault; }
+    // Heads of chunked answers go on as they came, framing and connection
+    // fields included: for a reader of the answer itself (a proxy's 407),
+    // which must know how its body is framed and whether the connection
+    // stays, not for a consumer of the body.
+    void keepChunkedHeads() { m_unchunk = false; }
 
 private:
     enum class State { Status, Fields, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };
@@ -94,4 +99,5 @@ private:
     qint64 m_remaining = 0;       // body (or chunk) bytes still to come
     QByteArray m_line;            // a chunk size line, a chunk's end or a trailer so far
     QString m_fault;
+    bool m_unchunk = true;        // a chunked answer's head rewritten for a flat body
 };

@@ -5,6 +5,9 @@
 void ProxyAnswer::expect(bool headRequest)
 {
     m_scanner = AnswerScanner();
+    // The head as the proxy sent it: a chunked 407 keeps its connection
+    // unless it says otherwise, and its body ends at its last chunk.
+    m_scanner.keepChunkedHeads();
     m_scanner.requestSent(headRequest);
     m_headRequest = headRequest;
     m_headDone = false;

@@ -139,9 +139,19 @@ private:
             return;
         }
         const QByteArray body = "proxy credentials needed\n";
-        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge()
-                        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                        + (m_proxy->closeAfterChallenge ? "Connection: close\r\n" : "") + "\r\n" + body);
+        QByteArray framed = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        QByteArray payload = body;
+        if (m_proxy->chunkedChallengeBody) {
+            // Three-byte chunks with an extension, then a trailer.
+            framed = "Transfer-Encoding: chunked\r\n";
+            payload.clear();
+            for (int at = 0; at < body.size(); at += 3)
+                payload += QByteArray::number(qMin(3, body.size() - at), 16) + ";x=y\r\n" + body.mid(at, 3) + "\r\n";
+            payload += "0\r\nX-Trailer: t\r\n\r\n";
+        }
+        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge() + framed
+                        + (m_proxy->closeAfterChallenge ? "Connection: close\r\n" : "")
+                        + "\r\n" + payload);
         if (m_proxy->closeAfterChallenge) {
             m_in.clear();
             m_client->disconnectFromHost();
@@ -272,6 +282,8 @@ bool TestHttpProxy::authorized(const QByteArray& method, const QByteArray& targe
 
 void TestHttpProxy::accept()
 {
-    while (QTcpSocket* client = m_server->nextPendingConnection())
+    while (QTcpSocket* client = m_server->nextPendingConnection()) {
+        ++connectionsAccepted;
         new ProxyLink(this, client, m_originPort);
+    }
 }

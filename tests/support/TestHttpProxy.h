@@ -38,6 +38,7 @@ public:
     int connectsRefused = 0;
     bool closeAfterChallenge = false;   // a 407 ends its connection
     bool endlessChallengeBody = false;  // a 407's body never ends
+    bool chunkedChallengeBody = false;  // a 407's body comes chunked, in small chunks
     bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
     QByteArray connectFields;           // header lines of the 200 to CONNECT
     int challenges = 0;                 // 407s sent
@@ -45,6 +46,7 @@ public:
     int credentialsRejected = 0;        // requests that came with wrong credentials
     qint64 endlessBytes = 0;            // sent of endless heads and bodies
     int endlessOpen = 0;                // connections they still go to
+    int connectionsAccepted = 0;        // client connections since the proxy began
 
     // Internal to the proxy's connections.
     QByteArray challenge() const;
