@@ -26,6 +26,7 @@ namespace {
 const int kAnswerCheckMs = 90000;
 const int kWatchdogMs = 90000;
 const qint64 kReadBufferSize = 1024 * 1024;
+const int kWritePiece = 64 * 1024;
 // What the service may be off by in the size it announces for a package, and
 // the most a package may take whatever it announces.
 const qint64 kPackageMargin = 1024 * 1024;
@@ -611,12 +612,25 @@ void QHttpDownLoadS::readyRead()
             failTransfer(QStringLiteral("error page longer than %1 bytes").arg(kMaxDiscardedBody));
         return;
     }
-    const QByteArray data = m_pReply->readAll();
-    if (data.isEmpty() || !m_pFile || !m_pFile->isOpen() || !withinLimit(data.size()))
+    if (!m_pFile || !m_pFile->isOpen()) {
+        m_pReply->readAll();
         return;
-    m_nWritten += data.size();
-    if (m_pFile->write(data) != data.size())
-        failTransfer(QStringLiteral("cannot write ") + m_strFilePath + QStringLiteral(": ") + m_pFile->errorString());
+    }
+    // Through one small buffer, used again and again: it stays in the
+    // processor's cache between the copy out of the reply and the copy into
+    // the file, where a fresh buffer of the whole read would not.
+    if (m_piece.isEmpty())
+        m_piece.resize(kWritePiece);
+    while (m_pReply) {
+        const qint64 n = m_pReply->read(m_piece.data(), m_piece.size());
+        if (n <= 0 || !withinLimit(n))
+            return;
+        m_nWritten += n;
+        if (m_pFile->write(m_piece.constData(), n) != n) {
+            failTransfer(QStringLiteral("cannot write ") + m_strFilePath + QStringLiteral(": ") + m_pFile->errorString());
+            return;
+        }
+    }
 }
 
 void QHttpDownLoadS::failTransfer(const QString& why)

@@ -203,6 +203,7 @@ private:
     // resume, so that a server never continues another version of the file:
     // its strong ETag, or else its Last-Modified; empty when it gave neither.
     QByteArray m_validator;
+    QByteArray m_piece;             // the buffer a body goes through to the file
     bool m_bValidatorIsETag = false;
     // Resume offset of a downloader created without one, kept across a pause.
     qint64 m_nOwnOffset = 0;
