@@ -681,8 +681,6 @@ void QHttpDownLoadS::replyFinished()
     // A 206 ends where its Content-Range said it would, or it is not the file.
     if (!failed && m_nRangeEnd >= 0 && saturatingAdd(m_nBase, m_nWritten) != m_nRangeEnd)
         failed = true;
-    if (failed || m_bOverLimit || m_nReceived != m_nTotal)
-        logFailure(reply);
     if (m_pFile && m_pFile->isOpen()) {
         if (!m_pFile->flush())
             failed = true;
@@ -707,6 +705,7 @@ void QHttpDownLoadS::replyFinished()
             *m_pResumeOffset = 0;
     }
     if (failed || m_bOverLimit || m_nReceived != m_nTotal) {
+        logFailure(reply);   // released later: still readable here
         emit errorfinish(m_strFilePath);
     } else {
         emit oneDownLoadFinish(m_strFilePath);

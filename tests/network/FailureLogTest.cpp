@@ -2,6 +2,7 @@
 // the status, the network layer's error and the body bytes that came against
 // those announced ("unknown" when none were), so that a cut body never reads
 // as a complete one.
+#include "AgentProcess.h"
 #include "CUP_Log.h"
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
@@ -170,4 +171,33 @@ TEST(FailureLog, EveryFailedProbeLogsOneLineWithHostStatusErrorAndBytes)
     QHttpCheckExist probe(nullptr, server.url(QStringLiteral("/probe/there")).toString());
     probe.checkExit();
     EXPECT_TRUE(AgentLog::linesWith(QStringLiteral("/probe/there")).isEmpty());
+}
+
+// The trust-list refresh of the agent's own run: a list that fails says why
+// in the run's log (its probe and its download both meet the error).
+TEST(FailureLog, AFailedTrustListLogsItsLines)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.05");
+    AgentLog log;
+    HttpTestServer server;
+    QTemporaryDir dir;
+    const QByteArray page = "<html>internal error</html>";
+    server.setRoute("/broken", Reply::error(500, page));
+    Reply cut = Reply::ok(kBody);
+    cut.chunkSize = 4096;
+    cut.dropAfter = 1000;
+    server.setRoute("/cut", cut);
+    const AgentResult result = AgentProcess::run(
+        {"-downloadTrustCertfile", "-certeutlurl", server.url(QStringLiteral("/broken")).toString(), "-eutlfile",
+         dir.filePath("eutl.xml"), "-certfatlurl", server.url(QStringLiteral("/cut")).toString(), "-fatlfile",
+         dir.filePath("fatl.xml"), "-downtype", "manual"},
+        60000);
+    ASSERT_TRUE(result.finished);
+    const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
+    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("probe failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    const QStringList cutLines = AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
+    ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral(" failed: ")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(cutLines.first().contains(QStringLiteral("body 1000 of unknown bytes"))) << cutLines.first().toStdString();
 }
