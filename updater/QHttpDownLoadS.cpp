@@ -26,7 +26,6 @@ namespace {
 const int kAnswerCheckMs = 90000;
 const int kWatchdogMs = 90000;
 const qint64 kReadBufferSize = 1024 * 1024;
-const int kWritePiece = 64 * 1024;
 // What the service may be off by in the size it announces for a package, and
 // the most a package may take whatever it announces.
 const qint64 kPackageMargin = 1024 * 1024;
@@ -616,11 +615,13 @@ void QHttpDownLoadS::readyRead()
         m_pReply->readAll();
         return;
     }
-    // Through one small buffer, used again and again: it stays in the
-    // processor's cache between the copy out of the reply and the copy into
-    // the file, where a fresh buffer of the whole read would not.
+    // Through one buffer of the reply's read-buffer size, used again and
+    // again: no allocation per read, and everything available comes out in
+    // one read (the reply's buffer frees what was read chunk by chunk, at a
+    // cost that grows with the chunks still held, so many small reads of a
+    // body that came in small chunks would cost the square of their count).
     if (m_piece.isEmpty())
-        m_piece.resize(kWritePiece);
+        m_piece.resize(int(kReadBufferSize));
     while (m_pReply) {
         const qint64 n = m_pReply->read(m_piece.data(), m_piece.size());
         if (n <= 0 || !withinLimit(n))
