@@ -4,9 +4,11 @@
 // something that is no digest, the package goes on as before.
 #include "InstallFixture.h"
 
+#include "CUP_Log.h"
 #include "HttpTestServer.h"
 
 #include <QCryptographicHash>
+#include <QSettings>
 
 namespace {
 
@@ -73,6 +75,9 @@ TEST_F(PackageChecksum, OnlyAPackageWithTheGivenDigestIsUsed)
           + addon("None", size(none), url("/pkg/N.kzip"), QString())
           + addon("Cached", size(cached), url("/pkg/C.kzip"), md5Of(cached)));
     ASSERT_EQ(manager->CountSelModules(), 5);
+    QSettings(QStringLiteral("Velto Software"), QStringLiteral("Velto.PDF.Reader"))
+        .setValue(QStringLiteral("Preferences/General/bDebugMode"), 1);
+    CUP_Log::CreateLog();
 
     manager->Download(manager->GetSelModule(0));
     ASSERT_TRUE(outcomes.waitForFinals(5)) << outcomes.events.join(' ').toStdString();
@@ -83,4 +88,15 @@ TEST_F(PackageChecksum, OnlyAPackageWithTheGivenDigestIsUsed)
     // leftover was replaced by a download.
     EXPECT_FALSE(QFile::exists(updaterFolder() + QStringLiteral("A.kzip")));
     EXPECT_EQ(server.requestCount("/pkg/C.kzip"), 1);
+
+    // Each refusal says why, in the agent's log.
+    QFile logFile(UpdaterApp::GetAppDatePath() + QStringLiteral("Log/UpdaterApp/Update.log"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("package refused: md5 %1 of the package is not the %2 the service gave")
+                                 .arg(md5Of(altered), md5Of(matching))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("the package on disk is not taken: md5 %1 of the package is not the %2")
+                                 .arg(md5Of(leftover), md5Of(cached))));
+    EXPECT_TRUE(log.contains(QStringLiteral("the service's md5 is no digest: abc, package not checked")));
 }
