@@ -25,7 +25,7 @@ namespace {
 
 const int kAnswerCheckMs = 90000;
 const int kWatchdogMs = 90000;
-const qint64 kReadBufferSize = 1024 * 1024;
+const qint64 kReadBufferSize = 512 * 1024;
 // What the service may be off by in the size it announces for a package, and
 // the most a package may take whatever it announces.
 const qint64 kPackageMargin = 1024 * 1024;
@@ -310,7 +310,9 @@ void QHttpDownLoadS::sendRequest()
     m_strWhy.clear();
     m_pReply = m_pManager->get(request);
     // Without a bound the network thread runs ahead of our writes and the
-    // whole body piles up in memory; 1 MiB keeps both busy.
+    // whole body piles up in memory; 512 KiB keeps both busy. A larger one
+    // costs more than it gains: the reply's buffer frees a body that came in
+    // small chunks at a cost that grows with the chunks it holds.
     m_pReply->setReadBufferSize(kReadBufferSize);
     connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
     connect(m_pReply, SIGNAL(downloadProgress(qint64, qint64)), this, SLOT(downloadProgress(qint64, qint64)));
