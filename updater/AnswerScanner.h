@@ -50,6 +50,14 @@ public:
     bool idle() const { return m_state == State::Status && m_head.isEmpty() && m_pending.empty(); }
     // Why feed() refused the answer.
     QString fault() const { return m_fault; }
+    // Inside a body whose end its framing marks (a length, chunks): the
+    // connection's close here cuts the answer short, whatever the HTTP layer
+    // makes of that close.
+    bool inFramedBody() const
+    {
+        return m_state == State::Length || m_state == State::ChunkSize || m_state == State::ChunkData
+            || m_state == State::ChunkEnd || m_state == State::Trailers;
+    }
 
 private:
     enum class State { Status, Fields, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };

@@ -668,6 +668,13 @@ void QHttpDownLoadS::replyFinished()
         return;
     }
     bool failed = m_bFailed || reply->error() != QNetworkReply::NoError;
+    if (!failed && m_relay && m_relay->bodyCutByHost()) {
+        // The network layer can end a chunked body cut by the host's close
+        // as if it were whole; the relay read its framing.
+        failed = true;
+        if (m_strWhy.isEmpty())
+            m_strWhy = QStringLiteral("the host closed the connection before the body's end");
+    }
     if (!failed && !bodyAccepted())
         failed = true;
     if (!failed && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {

@@ -56,6 +56,7 @@ struct Shared
     std::atomic<qint64> bodies{0};   // body bytes let in this transfer
     std::atomic<qint64> held{0};     // of them, bodies of 401 and 407 answers
     std::atomic<int> cut{int(TransferRelay::Cut::None)};
+    std::atomic<bool> bodyCutByHost{false};   // a host closed in the middle of a framed body
     std::atomic<int> refused{0};
     mutable QMutex mutex;
     QHash<quint16, Target> ports;    // the relay's ports and what they stand for
@@ -363,8 +364,13 @@ private:
                 return;
             }
         }
-        if (m_upClosed && m_up->bytesAvailable() == 0)
+        if (m_upClosed && m_up->bytesAvailable() == 0) {
+            // The HTTP layer may take a close in the middle of a chunked body
+            // for its end; what the host sent says otherwise.
+            if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
+                m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
             m_down->disconnectFromHost();   // after what is queued
+        }
     }
 
     // Manager to host, one request head at a time (its body as it is).
@@ -575,6 +581,7 @@ void TransferRelay::beginTransfer(qint64 bound)
         m_shared->failure.clear();
     }
     m_shared->cut.store(int(Cut::None));
+    m_shared->bodyCutByHost.store(false);
 }
 
 QNetworkRequest TransferRelay::requestFor(const QUrl& target)
@@ -636,6 +643,11 @@ TransferRelay::Cut TransferRelay::cut() const
 qint64 TransferRelay::bodyLetIn() const
 {
     return m_shared->bodies.load();
+}
+
+bool TransferRelay::bodyCutByHost() const
+{
+    return m_shared->bodyCutByHost.load();
 }
 
 QString TransferRelay::failure() const

@@ -194,10 +194,13 @@ TEST(FailureLog, AFailedTrustListLogsItsLines)
          dir.filePath("fatl.xml"), "-downtype", "manual"},
         60000);
     ASSERT_TRUE(result.finished);
+    const std::string run = "exit " + std::to_string(result.exitCode) + ", output " + result.standardOutput.toStdString()
+                          + ", errors " + result.standardError.right(4000).toStdString();
+    EXPECT_EQ(result.exitCode, 0) << run;
     const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
     EXPECT_EQ(AgentLog::linesWith(QStringLiteral("probe failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
     EXPECT_EQ(AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
     const QStringList cutLines = AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
-    ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral(" failed: ")).join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join(QLatin1Char('\n')).toStdString() << run;
     EXPECT_TRUE(cutLines.first().contains(QStringLiteral("body 1000 of unknown bytes"))) << cutLines.first().toStdString();
 }
