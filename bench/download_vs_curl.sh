@@ -8,13 +8,16 @@
 # process alone, as GNU time reports it for curl and for dl-bench: on a
 # shared machine it moves far less than wall time, and the loopback server,
 # which competes with the client for the same cores, is counted for neither
-# side. Wall time is printed for information. The downloader's time includes
-# its loopback relay thread (dl-bench's per-thread figures show its share).
+# side. The downloader's time includes its loopback relay thread (dl-bench's
+# per-thread figures show its share): the relay is part of the design, so its
+# hop is counted, and its copies are what the processor goal allows for.
 #
-# Goals: the downloader's best processor time at most 1.5x curl's; its peak
-# memory under 64 MiB and not growing with the file size (its largest peak at
-# the full size at most 8 MiB above its largest at a sixteenth of it, which
-# each round downloads as well).
+# Goals: the downloader's best processor time at most 2.5x curl's best; its
+# best wall time at most 1.25x curl's best; its peak memory under 64 MiB and
+# not growing with the file size (its largest peak at the full size at most
+# 8 MiB above its largest at a sixteenth of it, which each round downloads as
+# well). Bests of interleaved rounds, so that a busy moment of a shared
+# machine falls on one round of one side, not on the verdict.
 # Prints each round, each side's best, the ratios, a REPORT line in the
 # widget-library benchmarks' format, and "goal: met" or "goal: missed"; exits
 # 1 when a goal is missed or a copy differs, 2 when it cannot run.
@@ -26,7 +29,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 size_mib=${2:-1024}
 rounds=${3:-5}
-cpu_goal=1.5
+cpu_goal=2.5
+wall_goal=1.25
 peak_goal_mib=64
 growth_goal_mib=8
 [[ $size_mib =~ ^[1-9][0-9]*$ ]] || { echo "SIZE_MIB must be a positive whole number" >&2; exit 2; }
@@ -116,7 +120,7 @@ read -r _ _ small_kib <<<"$(best "$work/small.rounds")"
 
 awk -v rounds="$rounds" -v size="$size_mib" -v small="$small_mib" \
     -v cc="$curl_cpu" -v cw="$curl_wall" -v ck="$curl_kib" -v dc="$dl_cpu" -v dw="$dl_wall" -v dk="$dl_kib" \
-    -v sk="$small_kib" -v goal="$cpu_goal" -v peak_goal="$peak_goal_mib" -v growth_goal="$growth_goal_mib" 'BEGIN {
+    -v sk="$small_kib" -v goal="$cpu_goal" -v wall_goal="$wall_goal" -v peak_goal="$peak_goal_mib" -v growth_goal="$growth_goal_mib" 'BEGIN {
   word = "met"
   # A run too short to measure counts as the smallest time the figures show.
   if (cc < 0.01) cc = 0.01
@@ -124,15 +128,16 @@ awk -v rounds="$rounds" -v size="$size_mib" -v small="$small_mib" \
   wall_ratio = cw > 0 ? dw / cw : 0
   growth = (dk - sk) / 1024
   cpu_met = ratio <= goal
+  wall_met = cw > 0 && wall_ratio <= wall_goal
   mem_met = dk / 1024 < peak_goal && growth <= growth_goal
   printf "best of %d rounds:\n", rounds
   printf "curl:        cpu %6.3f s  wall %6.3f s  peak %5.1f MiB\n", cc, cw, ck / 1024
   printf "downloader:  cpu %6.3f s  wall %6.3f s  peak %5.1f MiB\n", dc, dw, dk / 1024
   printf "processor time, downloader vs curl: %.3f s, peer %.3f s, %.2fx (goal <= %.1f: %s)\n", dc, cc, ratio, goal, cpu_met ? "met" : "NOT met"
-  printf "wall time, downloader vs curl: %.3f s, peer %.3f s, %.2fx (for information)\n", dw, cw, wall_ratio
+  printf "wall time, downloader vs curl: %.3f s, peer %.3f s, %.2fx (goal <= %.2f: %s)\n", dw, cw, wall_ratio, wall_goal, wall_met ? "met" : "NOT met"
   printf "downloader peak memory: %.1f MiB at %d MiB, %.1f MiB at %d MiB (goal < %d, at most %d more at the full size: %s)\n", dk / 1024, size, sk / 1024, small, peak_goal, growth_goal, mem_met ? "met" : "NOT met"
   printf "REPORT name=download/vs_curl size=%d time_ms=%.3f peer_ms=%.3f ratio=%.3f goal=%.1f mem_kib=%d peer_mem_kib=%d\n", size * 1048576, dc * 1000, cc * 1000, ratio, goal, dk, ck
-  if (cpu_met && mem_met) { print "goal: met"; exit 0 }
+  if (cpu_met && wall_met && mem_met) { print "goal: met"; exit 0 }
   print "goal: missed"
   exit 1
 }'

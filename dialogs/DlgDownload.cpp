@@ -6,6 +6,7 @@
 
 #include "CReaderModuleManager.h"
 #include "CUP_Log.h"
+#include "PackageChecksum.h"
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
 #include "platform/FolderSteps.h"
@@ -215,7 +216,15 @@ void DlgDownload::downloadUpates(int work)
     const QByteArray name = QFile::encodeName(fileName);
 
     const qint64 expected = expectedSizeOf(*module);
-    if (expected > 0 && Platform::regularFileSizeAt(m_updaterFd.get(), name) == expected) {
+    bool cached = expected > 0 && Platform::regularFileSizeAt(m_updaterFd.get(), name) == expected;
+    QString why;
+    if (cached && PackageChecksum::check(m_updaterFd.get(), name, QByteArray::fromStdString(module->md5), &why)
+                      == PackageChecksum::Verdict::Differs) {
+        // Of the offered size but not the offered content: downloaded again.
+        CUP_Log::PrintLog(QStringLiteral("the package on disk is not taken: ") + why + QStringLiteral(": ") + packagePath);
+        cached = false;
+    }
+    if (cached) {
         // Already complete from an earlier run: installed without a transfer,
         // once the list has had time to show it.
         m_pDownloader->downloadProgress(expected, expected);
@@ -280,6 +289,25 @@ void DlgDownload::oneDownloadFinish(QString filePath)
         return;
 
     const QString fileName = QFileInfo(filePath).fileName();
+    // Where the service gave the package's digest, a file that does not match
+    // it is not used: whatever it holds, it is not what was offered.
+    if (m_pCurModule && m_updaterFd.valid() && filePath == packagePathFor(*m_pCurModule)) {
+        const QByteArray name = QFile::encodeName(fileName);
+        QString why;
+        switch (PackageChecksum::check(m_updaterFd.get(), name, QByteArray::fromStdString(m_pCurModule->md5), &why)) {
+        case PackageChecksum::Verdict::Differs:
+            CUP_Log::PrintLog(QStringLiteral("package refused: ") + why + QStringLiteral(": ") + filePath);
+            ::unlinkat(m_updaterFd.get(), name.constData(), 0);
+            emit SignalInstallProgress(m_strTitle, -1);
+            continueDownload();
+            return;
+        case PackageChecksum::Verdict::Unusable:
+            CUP_Log::PrintLog(why + QStringLiteral(", package not checked: ") + filePath);
+            break;
+        default:
+            break;
+        }
+    }
     if (!fileName.isEmpty() && fileName.startsWith(QLatin1String("JS"))) {
         // A JavaScript plug-in is not a package: it is put in place as it is,
         // whether or not it is the last module.

@@ -71,6 +71,14 @@ public:
     // which must know how its body is framed and whether the connection
     // stays, not for a consumer of the body.
     void keepChunkedHeads() { m_unchunk = false; }
+    // Inside a body whose end its framing marks (a length, chunks): the
+    // connection's close here cuts the answer short, whatever the HTTP layer
+    // makes of that close.
+    bool inFramedBody() const
+    {
+        return m_state == State::Length || m_state == State::ChunkSize || m_state == State::ChunkData
+            || m_state == State::ChunkEnd || m_state == State::Trailers;
+    }
 
 private:
     enum class State { Status, Fields, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };

@@ -34,7 +34,7 @@ struct MODULEINFO
     bool bForceSelected = false;
     bool SilentInstall = false;
     std::string releaseDate;
-    std::string md5;           // kept as sent; nothing checks a download against it
+    std::string md5;           // the package's MD5 digest as sent; the download window checks a package against it
     bool bMajorUpgrade = false;
     bool bOCR = false;
     bool is_push = false;

@@ -2,6 +2,7 @@
 
 #include "CUP_Log.h"
 #include "Platform.h"
+#include "TransferFailureLine.h"
 #include "TransferRelay.h"
 
 #include <QEventLoop>
@@ -78,17 +79,13 @@ bool QHttpCheckExist::checkExit()
         const bool hop = reply->isFinished() && reply->error() == QNetworkReply::NoError && limit.isActive()
                       && TransferRelay::redirectFrom(target, *reply, &next, &allowed) && allowed
                       && redirects < kMaxRedirects;
+        if (!hop)
+            logFailure(*reply, target, !limit.isActive());
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();
-        if (!hop) {
-            // What the relay met on the way (an answer refused, a TLS
-            // handshake that failed) is the only account of it.
-            const QString failure = m_relay->failure();
-            if (!failure.isEmpty())
-                CUP_Log::PrintLog(QStringLiteral("probe of ") + m_url.toString() + QStringLiteral(": ") + failure);
+        if (!hop)
             return true;
-        }
         target = next;
     }
 }
@@ -126,6 +123,27 @@ void QHttpCheckExist::readyRead()
     // not that answer either, however long it would go on.
     if (m_nRead >= kShortBody && m_pLoop)
         m_pLoop->quit();
+}
+
+void QHttpCheckExist::logFailure(const QNetworkReply& reply, const QUrl& target, bool timedOut) const
+{
+    // An answer judged before its end (a long body, the code found) was ended
+    // here on purpose; anything else that is not a plain answer failed.
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.isFinished() ? reply.error() : QNetworkReply::NoError;
+    const QString relayFailure = m_relay->failure();
+    if (!timedOut && status >= 200 && status < 300 && error == QNetworkReply::NoError && relayFailure.isEmpty())
+        return;
+    TransferFailure f;
+    f.target = target;
+    f.status = status;
+    f.relayFailure = relayFailure;
+    f.error = error;
+    f.received = m_nRead + reply.bytesAvailable();
+    f.expected = announcedBodyLength(reply);
+    if (timedOut)
+        f.why = QStringLiteral("no end of the answer in time");
+    CUP_Log::PrintLog(transferFailureLine(QStringLiteral("probe"), f));
 }
 
 qint64 QHttpCheckExist::relayedBodyBytes() const

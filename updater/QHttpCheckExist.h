@@ -40,6 +40,11 @@ public slots:
     void readyRead();
 
 private:
+    // Logs the one line of a probe that failed: an error status, a network
+    // error, a redirect not followed, an answer the relay refused or no end
+    // of the answer within the wait.
+    void logFailure(const QNetworkReply& reply, const QUrl& target, bool timedOut) const;
+
     QNetworkAccessManager* m_pManager = nullptr;
     std::unique_ptr<TransferRelay> m_relay;   // made at the first check
     QNetworkReply* m_pReply = nullptr;

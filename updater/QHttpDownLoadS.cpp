@@ -5,6 +5,7 @@
 #include "NoFollowFile.h"
 #include "Platform.h"
 #include "SaturatingSum.h"
+#include "TransferFailureLine.h"
 #include "TransferRelay.h"
 
 #include <QDebug>
@@ -24,7 +25,7 @@ namespace {
 
 const int kAnswerCheckMs = 90000;
 const int kWatchdogMs = 90000;
-const qint64 kReadBufferSize = 1024 * 1024;
+const qint64 kReadBufferSize = 512 * 1024;
 // What the service may be off by in the size it announces for a package, and
 // the most a package may take whatever it announces.
 const qint64 kPackageMargin = 1024 * 1024;
@@ -75,6 +76,22 @@ bool parseContentRange(const QByteArray& value, ContentRange& out)
     out.complete = complete == "*" ? -1 : complete.toLongLong(&okComplete);
     return okStart && okEnd && okComplete && out.start >= 0 && out.end >= out.start
         && (out.complete < 0 || out.end < out.complete);
+}
+
+// The validator an answer gives for If-Range: a weak ETag may not be used
+// there, so Last-Modified stands in for it.
+struct Validator
+{
+    QByteArray value;
+    bool etag = false;
+};
+
+Validator validatorOf(const QNetworkReply& reply)
+{
+    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return {etag, true};
+    return {reply.rawHeader("Last-Modified").trimmed(), false};
 }
 
 } // namespace
@@ -275,6 +292,9 @@ void QHttpDownLoadS::sendRequest()
     QNetworkRequest request = m_relay->requestFor(m_target);
     if (m_bRanged)
         request.setRawHeader("Range", tr("bytes=%1-").arg(m_nRequestedOffset).toLatin1());
+    // The rest of the same file or, should it have changed, all of the new one.
+    if (m_bRanged && m_nRequestedOffset > 0 && !m_validator.isEmpty())
+        request.setRawHeader("If-Range", m_validator);
     // Left to itself the network layer asks for gzip and inflates it without
     // limit before a byte reaches us; the bound on the file would come too late.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -286,9 +306,13 @@ void QHttpDownLoadS::sendRequest()
     m_bFailed = false;
     m_bAbortBody = false;
     m_bRelayCutTaken = false;
+    m_bRestart = false;
+    m_strWhy.clear();
     m_pReply = m_pManager->get(request);
     // Without a bound the network thread runs ahead of our writes and the
-    // whole body piles up in memory; 1 MiB keeps both busy.
+    // whole body piles up in memory; 512 KiB keeps both busy. A larger one
+    // costs more than it gains: the reply's buffer frees a body that came in
+    // small chunks at a cost that grows with the chunks it holds.
     m_pReply->setReadBufferSize(kReadBufferSize);
     connect(m_pReply, SIGNAL(readyRead()), this, SLOT(readyRead()));
     connect(m_pReply, SIGNAL(downloadProgress(qint64, qint64)), this, SLOT(downloadProgress(qint64, qint64)));
@@ -360,7 +384,9 @@ bool QHttpDownLoadS::bodyAccepted()
             if (m_pResumeOffset)
                 *m_pResumeOffset = 0;
             m_nOwnOffset = 0;
+            m_nRequestedOffset = 0;
         }
+        takeValidator();
     } else {
         // Partial content counts only when it starts where we asked (0 without
         // a Range) and runs to the end of the file: a slice of it is not the
@@ -380,6 +406,15 @@ bool QHttpDownLoadS::bodyAccepted()
             return false;
         }
         m_nRangeEnd = range.end + 1;
+        if (m_nRequestedOffset == 0) {
+            takeValidator();
+        } else if (!sameValidator()) {
+            // A server that ignores If-Range (or was not asked, having named
+            // no validator at first) would continue another version here.
+            m_bRestart = true;
+            m_nHeadChecked = -1;
+            return false;
+        }
     }
     m_nHeadChecked = 1;
     takeTotalFromHead();
@@ -395,8 +430,58 @@ bool QHttpDownLoadS::bodyAccepted()
     return true;
 }
 
+void QHttpDownLoadS::takeValidator()
+{
+    const Validator v = validatorOf(*m_pReply);
+    m_validator = v.value;
+    m_bValidatorIsETag = v.etag;
+}
+
+bool QHttpDownLoadS::sameValidator() const
+{
+    const Validator now = validatorOf(*m_pReply);
+    return now.value == m_validator && (m_validator.isEmpty() || now.etag == m_bValidatorIsETag);
+}
+
+void QHttpDownLoadS::restartFromZero()
+{
+    QNetworkReply* reply = m_pReply;
+    m_bRestart = false;
+    if (!reply)
+        return;
+    if (!m_pFile || !m_pFile->isOpen() || !m_pFile->resize(0)) {
+        failTransfer(QStringLiteral("the file changed on the server and ") + m_strFilePath
+                     + QStringLiteral(" cannot be emptied to start it again"));
+        return;
+    }
+    CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (validator ")
+                      + QString::fromLatin1(m_validator.isEmpty() ? QByteArray("none") : m_validator)
+                      + QStringLiteral("), starting it again from zero: ") + m_url.toString(QUrl::RemoveUserInfo));
+    m_pReply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    if (m_pWaitLoop)
+        disconnect(reply, nullptr, m_pWaitLoop, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    m_nRequestedOffset = 0;
+    m_nBase = 0;
+    m_nTotal = 0;
+    m_nReceived = 0;
+    if (m_pResumeOffset)
+        *m_pResumeOffset = 0;
+    m_nOwnOffset = 0;
+    m_validator.clear();
+    m_bValidatorIsETag = false;
+    m_target = m_url;
+    m_nRedirects = 0;
+    m_relay->beginTransfer(m_nMaxBytes);
+    sendRequest();
+}
+
 void QHttpDownLoadS::refuseBody(const QString& why)
 {
+    if (m_strWhy.isEmpty())
+        m_strWhy = why;
     CUP_Log::PrintLog(QStringLiteral("download refused: ") + why);
     m_bFailed = true;
     m_bAbortBody = true;
@@ -421,7 +506,7 @@ bool QHttpDownLoadS::withinLimit(qint64 more)
     if (m_nMaxBytes <= 0 || saturatingAdd(saturatingAdd(m_nBase, m_nWritten), more) <= m_nMaxBytes)
         return true;
     m_bOverLimit = true;
-    failTransfer(QStringLiteral("more than %1 bytes: ").arg(m_nMaxBytes) + m_url.toString());
+    failTransfer(QStringLiteral("more than %1 bytes").arg(m_nMaxBytes));
     return false;
 }
 
@@ -432,7 +517,9 @@ void QHttpDownLoadS::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
     m_bResponse = true;
     const bool fromReply = m_pReply && sender() == m_pReply;
     if (fromReply && !bodyAccepted()) {
-        if (m_bAbortBody)
+        if (m_bRestart)
+            restartFromZero();
+        else if (m_bAbortBody)
             failTransfer(QStringLiteral("body refused"));
         return;
     }
@@ -461,10 +548,8 @@ void QHttpDownLoadS::slotError(QNetworkReply::NetworkError errorCode)
     if (takeRelayCut())
         return;
     // A host the relay could not reach (a TLS handshake that failed, say)
-    // only shows here as a connection closed unanswered.
-    const QString failure = m_relay ? m_relay->failure() : QString();
-    if (!failure.isEmpty())
-        CUP_Log::PrintLog(QStringLiteral("download failed: ") + failure + QStringLiteral(": ") + m_url.toString());
+    // only shows here as a connection closed unanswered: the failure line
+    // at the end carries the relay's account of it.
     emit error_network();
 }
 
@@ -484,10 +569,8 @@ bool QHttpDownLoadS::takeRelayCut()
         // its head refused, ends as if we had counted it.
         if (bodyAccepted())
             m_bOverLimit = true;
-        CUP_Log::PrintLog(QStringLiteral("download failed: more than %1 bytes (%2 let in): ")
-                              .arg(m_nMaxBytes)
-                              .arg(bodies)
-                          + m_url.toString());
+        if (m_strWhy.isEmpty())
+            m_strWhy = QStringLiteral("more than %1 bytes (%2 let in)").arg(m_nMaxBytes).arg(bodies);
         return true;
     }
     QString why;
@@ -496,8 +579,8 @@ bool QHttpDownLoadS::takeRelayCut()
     case TransferRelay::Cut::HeldBack: why = QStringLiteral("an answer the network layer keeps to itself went on too long"); break;
     default: why = m_relay->failure(); break;
     }
-    CUP_Log::PrintLog(QStringLiteral("download failed: answer cut after %1 body bytes, %2: ").arg(bodies).arg(why)
-                      + m_url.toString());
+    if (m_strWhy.isEmpty())
+        m_strWhy = QStringLiteral("answer cut after %1 body bytes, %2").arg(bodies).arg(why);
     emit error_network();
     return true;
 }
@@ -517,6 +600,10 @@ void QHttpDownLoadS::readyRead()
     if (!m_pReply)
         return;
     if (!bodyAccepted()) {
+        if (m_bRestart) {
+            restartFromZero();
+            return;
+        }
         // Not ours to keep. A refused file body is not read on (it may never
         // end); an error page is read to its end only while it is short.
         m_nDiscarded += m_pReply->readAll().size();
@@ -526,12 +613,27 @@ void QHttpDownLoadS::readyRead()
             failTransfer(QStringLiteral("error page longer than %1 bytes").arg(kMaxDiscardedBody));
         return;
     }
-    const QByteArray data = m_pReply->readAll();
-    if (data.isEmpty() || !m_pFile || !m_pFile->isOpen() || !withinLimit(data.size()))
+    if (!m_pFile || !m_pFile->isOpen()) {
+        m_pReply->readAll();
         return;
-    m_nWritten += data.size();
-    if (m_pFile->write(data) != data.size())
-        failTransfer(QStringLiteral("cannot write ") + m_strFilePath + QStringLiteral(": ") + m_pFile->errorString());
+    }
+    // Through one buffer of the reply's read-buffer size, used again and
+    // again: no allocation per read, and everything available comes out in
+    // one read (the reply's buffer frees what was read chunk by chunk, at a
+    // cost that grows with the chunks still held, so many small reads of a
+    // body that came in small chunks would cost the square of their count).
+    if (m_piece.isEmpty())
+        m_piece.resize(int(kReadBufferSize));
+    while (m_pReply) {
+        const qint64 n = m_pReply->read(m_piece.data(), m_piece.size());
+        if (n <= 0 || !withinLimit(n))
+            return;
+        m_nWritten += n;
+        if (m_pFile->write(m_piece.constData(), n) != n) {
+            failTransfer(QStringLiteral("cannot write ") + m_strFilePath + QStringLiteral(": ") + m_pFile->errorString());
+            return;
+        }
+    }
 }
 
 void QHttpDownLoadS::failTransfer(const QString& why)
@@ -540,7 +642,8 @@ void QHttpDownLoadS::failTransfer(const QString& why)
     if (!reply)
         return;
     qDebug() << "download failed:" << why;
-    CUP_Log::PrintLog(QStringLiteral("download failed: ") + why);
+    if (m_strWhy.isEmpty())
+        m_strWhy = why;
     m_bFailed = true;
     // Our own abort is not a network error: no error_network for it. The
     // nested loop of a waiting start still hears the reply's finished().
@@ -560,7 +663,18 @@ void QHttpDownLoadS::replyFinished()
     // A redirect's head marks it failed as the file; it may still lead to it.
     if (!takeRelayCut() && followRedirect(reply))
         return;
+    if (!m_bRelayCutTaken && !bodyAccepted() && m_bRestart) {
+        restartFromZero();
+        return;
+    }
     bool failed = m_bFailed || reply->error() != QNetworkReply::NoError;
+    if (!failed && m_relay && m_relay->bodyCutByHost()) {
+        // The network layer can end a chunked body cut by the host's close
+        // as if it were whole; the relay read its framing.
+        failed = true;
+        if (m_strWhy.isEmpty())
+            m_strWhy = QStringLiteral("the host closed the connection before the body's end");
+    }
     if (!failed && !bodyAccepted())
         failed = true;
     if (!failed && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {
@@ -601,11 +715,30 @@ void QHttpDownLoadS::replyFinished()
             *m_pResumeOffset = 0;
     }
     if (failed || m_bOverLimit || m_nReceived != m_nTotal) {
-        CUP_Log::PrintLog(QStringLiteral("replyFinished bytesReceived:%1, bytesTotal:%2").arg(m_nReceived).arg(m_nTotal));
+        logFailure(reply);   // released later: still readable here
         emit errorfinish(m_strFilePath);
     } else {
         emit oneDownLoadFinish(m_strFilePath);
     }
+}
+
+void QHttpDownLoadS::logFailure(QNetworkReply* reply)
+{
+    TransferFailure f;
+    f.target = m_target;
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.relayFailure = m_relay ? m_relay->failure() : QString();
+    f.error = reply->error();
+    // A refused answer's body is read only to be dropped; a kept one goes to
+    // the file. Either way these are the bytes of this answer that came.
+    f.received = saturatingAdd(m_nWritten, m_nDiscarded);
+    f.expected = announcedBodyLength(*reply);
+    f.why = m_strWhy;
+    if (f.why.isEmpty() && f.error == QNetworkReply::NoError && f.expected >= 0 && f.received != f.expected)
+        f.why = QStringLiteral("body ended early");
+    if (m_nRequestedOffset > 0)
+        f.why += (f.why.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("resumed at %1").arg(m_nRequestedOffset);
+    CUP_Log::PrintLog(transferFailureLine(QStringLiteral("download"), f));
 }
 
 void QHttpDownLoadS::slotsHasHttpReponse()
@@ -614,7 +747,7 @@ void QHttpDownLoadS::slotsHasHttpReponse()
     if (m_pCheckTimer)
         m_pCheckTimer->stop();
     if (!m_bResponse)
-        failTransfer(QStringLiteral("no answer from ") + m_url.toString());
+        failTransfer(QStringLiteral("no answer in time"));
 }
 
 void QHttpDownLoadS::timerEvent(QTimerEvent* event)
@@ -628,7 +761,7 @@ void QHttpDownLoadS::timerEvent(QTimerEvent* event)
     if (m_nWatchdog == 0) {
         // Stalled: report once and end the transfer, keeping what arrived.
         if (m_pReply)
-            failTransfer(QStringLiteral("stalled: ") + m_url.toString());
+            failTransfer(QStringLiteral("stalled"));
         else
             stopWatchdogs();
     }

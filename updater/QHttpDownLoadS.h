@@ -3,6 +3,13 @@
 // creator owns ("Range: bytes=N-"), with pause and continue. Runs on the GUI
 // thread; a waiting start nests an event loop until the reply has ended.
 //
+// A resume is conditional on the file's first answer: it carries If-Range
+// with that answer's strong ETag, or else its Last-Modified. A 200 to it, or
+// a 206 whose validator is not the first answer's, starts the file again
+// from zero (emptied, not appended to), so a file is never made of two
+// versions. When the first answer gave no validator, a 206 that now names
+// one counts as another version too.
+//
 // Every start ends in exactly one outcome: oneDownLoadFinish(filePath) after a
 // complete 200/206 transfer whose byte count matches the announced total (a
 // 2xx body without a length counts as complete; a 206 counts only when its
@@ -138,6 +145,16 @@ private:
     // False (and the transfer failed) when `more` bytes would pass the bound.
     bool withinLimit(qint64 more);
     void failTransfer(const QString& why);
+    // The file changed on the server since this transfer's first answer (its
+    // validator differs): drops the answer, empties the file and asks for
+    // the whole file again, within the same start.
+    void restartFromZero();
+    // Takes the first answer's validator, for the If-Range of a resume.
+    void takeValidator();
+    // The validator of this (resumed) answer is the first answer's.
+    bool sameValidator() const;
+    // Logs the one line that says why this reply failed.
+    void logFailure(QNetworkReply* reply);
     // True when the relay cut this transfer; the first call fails it and
     // reports the cut: over the bound for a 200 or 206 (or refused, as its
     // head said), a network error for anything else.
@@ -180,6 +197,14 @@ private:
     bool m_bAbortBody = false;      // the body is refused: stop the transfer at once
     bool m_bOverLimit = false;
     bool m_bRelayCutTaken = false;  // the relay's cut of this reply is reported
+    bool m_bRestart = false;        // the answer shows the file changed: start again from zero
+    QString m_strWhy;               // why this reply was ended here, for the failure line
+    // The validator of the file's first answer, sent as If-Range with every
+    // resume, so that a server never continues another version of the file:
+    // its strong ETag, or else its Last-Modified; empty when it gave neither.
+    QByteArray m_validator;
+    QByteArray m_piece;             // the buffer a body goes through to the file
+    bool m_bValidatorIsETag = false;
     // Resume offset of a downloader created without one, kept across a pause.
     qint64 m_nOwnOffset = 0;
     bool m_bHasOwnOffset = false;

@@ -59,6 +59,7 @@ struct Shared
     std::atomic<qint64> bodies{0};   // body bytes let in this transfer
     std::atomic<qint64> held{0};     // of them, bodies of 401 and 407 answers
     std::atomic<int> cut{int(TransferRelay::Cut::None)};
+    std::atomic<bool> bodyCutByHost{false};   // a host closed in the middle of a framed body
     std::atomic<int> refused{0};
     mutable QMutex mutex;
     QHash<quint16, Target> ports;    // the relay's ports and what they stand for
@@ -565,6 +566,10 @@ private:
                 // connection and cannot tell this end from the real one.
                 m_worker->truncate(m_target);
             }
+            // The HTTP layer may take a close in the middle of a framed body
+            // (a length, chunks) for its end; what the host sent says otherwise.
+            if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
+                m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
             m_down->disconnectFromHost();   // after what is queued
         } else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
             pumpUp();   // a request that waited for the answer before it
@@ -858,6 +863,7 @@ void TransferRelay::beginTransfer(qint64 bound)
         m_shared->proxyRefusals.clear();
     }
     m_shared->cut.store(int(Cut::None));
+    m_shared->bodyCutByHost.store(false);
 }
 
 QNetworkRequest TransferRelay::requestFor(const QUrl& target)
@@ -919,6 +925,11 @@ TransferRelay::Cut TransferRelay::cut() const
 qint64 TransferRelay::bodyLetIn() const
 {
     return m_shared->bodies.load();
+}
+
+bool TransferRelay::bodyCutByHost() const
+{
+    return m_shared->bodyCutByHost.load();
 }
 
 QString TransferRelay::failure() const

@@ -97,6 +97,10 @@ public:
     Cut cut() const;
     // Body bytes the relay let through to the manager in this transfer.
     qint64 bodyLetIn() const;
+    // A host closed its connection in this transfer before the end of a body
+    // that its framing (a length, chunks) marks: that answer is cut, even
+    // where the network layer reports it whole.
+    bool bodyCutByHost() const;
     // What went wrong on the way in this transfer (an answer refused, a TLS
     // handshake that failed, a host not reached); empty when nothing did.
     QString failure() const;

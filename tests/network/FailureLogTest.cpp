@@ -1,0 +1,212 @@
+// Every failed transfer says why in one line of the agent's log: the host,
+// the status, the network layer's error and the body bytes that came against
+// those announced ("unknown" when none were), so that a cut body never reads
+// as a complete one.
+#include "AgentProcess.h"
+#include "CUP_Log.h"
+#include "HttpTestServer.h"
+#include "IsolatedEnv.h"
+#include "NetTestUtil.h"
+#include "QHttpCheckExist.h"
+#include "QHttpDownLoadS.h"
+#include "UpdaterApp.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace nettest;
+using Reply = HttpTestServer::Reply;
+
+namespace {
+
+const QByteArray kBody = patternBody(200 * 1024);
+
+// The agent's log, on for this environment's lifetime.
+struct AgentLog
+{
+    AgentLog()
+    {
+        QSettings settings(QStringLiteral("Velto Software"), QStringLiteral("Velto.PDF.Reader"));
+        settings.setValue(QStringLiteral("Preferences/General/bDebugMode"), 1);
+        settings.sync();
+        CUP_Log::CreateLog();
+    }
+    // The lines that contain `marker`.
+    static QStringList linesWith(const QString& marker)
+    {
+        QFile file(UpdaterApp::GetAppDatePath() + QStringLiteral("Log/UpdaterApp/Update.log"));
+        QStringList out;
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.contains(marker))
+                out << text;
+        }
+        return out;
+    }
+};
+
+struct Case
+{
+    const char* name;
+    Reply reply;
+    QString status;   // "status 404", "status none"
+    QString error;    // "Qt error ..."
+    QString bytes;    // "body r of n bytes"
+    bool killed = false;   // the connection is closed before any answer
+};
+
+std::vector<Case> failures()
+{
+    auto with = [](auto change) {
+        Reply r = Reply::ok(kBody);
+        change(r);
+        return r;
+    };
+    const QString size = QString::number(kBody.size());
+    return {
+        {"not found", Reply::error(404, "<html>no such file</html>"), "status 404", "Qt error ContentNotFoundError",
+         "body 25 of 25 bytes"},
+        {"server error", Reply::error(500, "<html>broken</html>"), "status 500", "Qt error InternalServerError",
+         "body 19 of 19 bytes"},
+        {"cut body with a length", with([](Reply& r) { r.dropAfter = 50000; }), "status 200",
+         "Qt error RemoteHostClosedError", "body 50000 of " + size + " bytes"},
+        {"cut chunked body", with([](Reply& r) {
+             r.chunkSize = 4096;
+             r.dropAfter = 50000;
+         }),
+         // The network layer gets the body without its framing and sees its
+         // end; the relay, which read the framing, says why it is cut.
+         "status 200", "closed its connection inside a chunked body", "body 50000 of unknown bytes"},
+        {"killed connection", with([](Reply& r) { r.neverAnswer = true; }), "status none",
+         "Qt error RemoteHostClosedError", "body 0 of unknown bytes", true},
+    };
+}
+
+// Closes every connection the moment a request of `path` arrives, for as
+// long as this lives (the network layer asks once more on a fresh one).
+struct Killer
+{
+    Killer(HttpTestServer& server, const QByteArray& path)
+    {
+        m_connection = QObject::connect(&server, &HttpTestServer::requestReceived, &server,
+                                        [&server, path](const QByteArray& p) {
+                                            if (p == path)
+                                                QTimer::singleShot(0, &server, [&server] { server.closeAllConnections(); });
+                                        });
+    }
+    ~Killer() { QObject::disconnect(m_connection); }
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
+TEST(FailureLog, EveryFailedDownloadLogsOneLineWithHostStatusErrorAndBytes)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.1");
+    AgentLog log;
+    HttpTestServer server;
+    QTemporaryDir dir;
+    const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
+    for (const Case& c : failures()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/dl/" + QByteArray(c.name).replace(' ', '_');
+        server.setRoute(path, c.reply);
+        std::unique_ptr<Killer> killer(c.killed ? new Killer(server, path) : nullptr);
+        QHttpDownLoadS dl(nullptr, nullptr, nullptr, nullptr);
+        dl.m_bFollowRedirects = true;
+        Recorder rec(dl);
+        ASSERT_TRUE(dl.setUrlAndFilePath(server.url(QString::fromLatin1(path)), dir.filePath(QString::fromLatin1(c.name))));
+        ASSERT_TRUE(dl.startDownLoads(false));
+        ASSERT_TRUE(rec.waitOutcome());
+        EXPECT_EQ(rec.events.last(), QStringLiteral("error"));
+        const QStringList lines = AgentLog::linesWith(QStringLiteral(" failed: ") + host);
+        const QStringList ours = lines.filter(QString::fromLatin1(path));
+        ASSERT_EQ(ours.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString line = ours.first();
+        EXPECT_TRUE(line.contains(QStringLiteral("download failed: ") + host + c.status + QStringLiteral(", ")))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(c.error)) << line.toStdString();
+        if (c.error.startsWith(QStringLiteral("Qt error "))) {
+            EXPECT_FALSE(line.contains(QStringLiteral("Qt error NoError"))) << line.toStdString();
+        }
+        EXPECT_TRUE(line.contains(c.bytes)) << line.toStdString();
+        EXPECT_EQ(line.count(QStringLiteral("closed its connection")), c.error.startsWith(QStringLiteral("closed")) ? 1 : 0)
+            << line.toStdString();
+    }
+}
+
+TEST(FailureLog, EveryFailedProbeLogsOneLineWithHostStatusErrorAndBytes)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.1");
+    AgentLog log;
+    HttpTestServer server;
+    const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
+    // The probe reads no further than a short answer: a long body is the
+    // file's, so a cut one is not a failure of the probe's.
+    std::vector<Case> cases;
+    for (const Case& c : failures()) {
+        if (c.reply.status != 200 || c.killed)
+            cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/probe/" + QByteArray(c.name).replace(' ', '_');
+        server.setRoute(path, c.reply);
+        std::unique_ptr<Killer> killer(c.killed ? new Killer(server, path) : nullptr);
+        QHttpCheckExist probe(nullptr, server.url(QString::fromLatin1(path)).toString());
+        probe.checkExit();
+        const QStringList lines = AgentLog::linesWith(QStringLiteral(" failed: ") + host);
+        const QStringList ours = lines.filter(QString::fromLatin1(path));
+        ASSERT_EQ(ours.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString line = ours.first();
+        EXPECT_TRUE(line.contains(QStringLiteral("probe failed: ") + host + c.status + QStringLiteral(", ")))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(c.error)) << line.toStdString();
+        EXPECT_TRUE(line.contains(c.bytes)) << line.toStdString();
+    }
+    // An answer that is no failure logs none.
+    server.setRoute("/probe/there", kBody);
+    QHttpCheckExist probe(nullptr, server.url(QStringLiteral("/probe/there")).toString());
+    probe.checkExit();
+    EXPECT_TRUE(AgentLog::linesWith(QStringLiteral("/probe/there")).isEmpty());
+}
+
+// The trust-list refresh of the agent's own run: a list that fails says why
+// in the run's log (its probe and its download both meet the error).
+TEST(FailureLog, AFailedTrustListLogsItsLines)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.05");
+    AgentLog log;
+    HttpTestServer server;
+    QTemporaryDir dir;
+    const QByteArray page = "<html>internal error</html>";
+    server.setRoute("/broken", Reply::error(500, page));
+    Reply cut = Reply::ok(kBody);
+    cut.chunkSize = 4096;
+    cut.dropAfter = 1000;
+    server.setRoute("/cut", cut);
+    const AgentResult result = AgentProcess::run(
+        {"-downloadTrustCertfile", "-certeutlurl", server.url(QStringLiteral("/broken")).toString(), "-eutlfile",
+         dir.filePath("eutl.xml"), "-certfatlurl", server.url(QStringLiteral("/cut")).toString(), "-fatlfile",
+         dir.filePath("fatl.xml"), "-downtype", "manual"},
+        60000);
+    ASSERT_TRUE(result.finished);
+    const std::string run = "exit " + std::to_string(result.exitCode) + ", output " + result.standardOutput.toStdString()
+                          + ", errors " + result.standardError.right(4000).toStdString();
+    EXPECT_EQ(result.exitCode, 0) << run;
+    const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
+    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("probe failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    const QStringList cutLines = AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
+    ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join(QLatin1Char('\n')).toStdString() << run;
+    EXPECT_TRUE(cutLines.first().contains(QStringLiteral("body 1000 of unknown bytes"))) << cutLines.first().toStdString();
+}
