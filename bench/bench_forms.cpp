@@ -344,6 +344,8 @@ int main(int argc, char** argv)
         {"large_thai", wide(Texts(1, 512, 72, thai))},
         {"large_devanagari", wide(Texts(5, 102, 72, devanagari))},
         {"large_plain_edits", wide(PlainEdits(1, 512, 72))},
+        {"rich_edits", wide(RichEdits(24, 16000, 12))},
+        {"large_rich_edits", wide(RichEdits(1, 512, 72))},
         {"widgets", wide(Widgets("QListWidget", 319))},
         {"layout_chain_grid", wide(LayoutChain(AUILib::kMaxFormLayoutChain))},
         {"layout_chain_form", wide(LayoutChain(AUILib::kMaxFormLayoutChain, "QFormLayout"))},

@@ -14,15 +14,31 @@ namespace {
 
 struct StandardRow {
     QDialogButtonBox::StandardButton button;
-    const wchar_t* text;
+    const wchar_t* text;   // the library's English text, or null: Qt's own
 };
 
-// The standard buttons form loading wraps, in its order.
+// Every standard button form loading wraps: first the eight the library
+// names, in its order, then the rest of those Qt offers, which keep the text
+// Qt gives them.
 const StandardRow kRows[ButtonBoxQt::kRowCount] = {
-    {QDialogButtonBox::Reset, L"Reset"}, {QDialogButtonBox::Yes, L"Yes"},
-    {QDialogButtonBox::Ok, L"OK"},       {QDialogButtonBox::Retry, L"Retry"},
-    {QDialogButtonBox::Ignore, L"Ignore"}, {QDialogButtonBox::No, L"No"},
-    {QDialogButtonBox::Abort, L"Abort"}, {QDialogButtonBox::Cancel, L"Cancel"},
+    {QDialogButtonBox::Reset, L"Reset"},
+    {QDialogButtonBox::Yes, L"Yes"},
+    {QDialogButtonBox::Ok, L"OK"},
+    {QDialogButtonBox::Retry, L"Retry"},
+    {QDialogButtonBox::Ignore, L"Ignore"},
+    {QDialogButtonBox::No, L"No"},
+    {QDialogButtonBox::Abort, L"Abort"},
+    {QDialogButtonBox::Cancel, L"Cancel"},
+    {QDialogButtonBox::Save, nullptr},
+    {QDialogButtonBox::SaveAll, nullptr},
+    {QDialogButtonBox::Open, nullptr},
+    {QDialogButtonBox::YesToAll, nullptr},
+    {QDialogButtonBox::NoToAll, nullptr},
+    {QDialogButtonBox::Close, nullptr},
+    {QDialogButtonBox::Discard, nullptr},
+    {QDialogButtonBox::Help, nullptr},
+    {QDialogButtonBox::Apply, nullptr},
+    {QDialogButtonBox::RestoreDefaults, nullptr},
 };
 
 // The row's text in the current language, looked up at each call so a
@@ -32,6 +48,17 @@ QString TranslatedText(const StandardRow& row)
     const std::wstring text(row.text);
     const std::wstring translated = TrString(std::wstring(), L"AUILib::BBox" + text, text);
     return ToQString(translated);
+}
+
+// A button the library names is known by its translated text; any other by
+// the text Qt gave it in this box (none when the box lacks it), as the
+// library has no text of its own for it.
+QString StandardText(const QDialogButtonBox& box, const StandardRow& row)
+{
+    if (row.text)
+        return TranslatedText(row);
+    const QPushButton* own = box.button(row.button);
+    return own ? own->text() : QString();
 }
 
 int RowOf(QDialogButtonBox::StandardButton which)
@@ -60,7 +87,7 @@ void ButtonBoxQt::SetButtonStyleSheet(const QString& buttonText, const QString& 
 {
     if (!buttonText.isEmpty() && !sheet.isEmpty()) {
         for (const StandardRow& row : kRows) {
-            if (TranslatedText(row) == buttonText)
+            if (StandardText(*this, row) == buttonText)
                 sheets_[static_cast<int>(row.button)] = sheet;
         }
     }

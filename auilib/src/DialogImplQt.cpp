@@ -166,13 +166,23 @@ bool Dialog::impl::SetParent(QWidget* parent) { return window_ && BaseImplQt::Se
 
 bool Dialog::impl::CreateFromUI(const std::wstring& path, QWidget* parent)
 {
-    return CreateFromUI(Encrypter::ReadAndDecryptFile(path), 0, parent);
+    const std::wstring text = Encrypter::ReadAndDecryptFile(path);
+    if (text.empty()) {
+        // The reader tells no more than that it got no text.
+        qWarning("AUILib: form refused: \"%s\" is missing, unreadable, or not an enciphered form as written "
+                 "(cut short, altered or not UTF-8)",
+                 qPrintable(ToQString(path)));
+        return false;
+    }
+    return CreateFromUI(text, 0, parent);
 }
 
 bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget* parent)
 {
-    if (text.empty())
+    if (text.empty()) {
+        qWarning("AUILib: form refused: the form has no text");
         return false;
+    }
     // From here on only the form as Qt's form reader takes it is read, by
     // the rules and the builder alike.
     QString breach;

@@ -358,16 +358,16 @@ bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QS
 }
 
 // Properties reflection finds that a form may not set:
-//   - a text edit's whole document as markup or Markdown: the library's
-//     forms give a text edit plain text, and its markup is the one text a
-//     hostile form fills with nested tables;
+//   - a text edit's whole document as Markdown. Its markup (html), which
+//     the form editor writes for every text edit given a text, is read as
+//     rich text under the same limits as every other text of the form;
 //   - a window's file path: the window system looks the file up to show
 //     it beside the title;
 bool Withheld(const QMetaObject* meta, const QString& name)
 {
     if (name == QLatin1String("windowFilePath"))
         return true;
-    return OfClass(meta, "QTextEdit") && (name == QLatin1String("html") || name == QLatin1String("markdown"));
+    return OfClass(meta, "QTextEdit") && name == QLatin1String("markdown");
 }
 
 // Whether text is one key of keys, or for a set several joined by '|'.

@@ -1,5 +1,6 @@
 // Standard buttons of a library button box: sheets registered by translated
-// text, sizes recorded at the first activation, the readdressed sheets.
+// text (by Qt's text for the buttons the library has none for), sizes
+// recorded at the first activation, the readdressed sheets.
 #include "ButtonTestKit.h"
 
 #include "AUILibConfig.h"
@@ -170,6 +171,47 @@ TEST_F(ButtonBoxSheet, TwoBoxesKeepTheirOwnSizes)
     EXPECT_TRUE(WidgetOf(*large.Of(QDialogButtonBox::Ok))
                     ->styleSheet()
                     .contains(QStringLiteral("{min-width:106px;min-height:28px;margin-top:2px;")));
+}
+
+// Beyond the eight buttons the library names, every standard button Qt
+// offers is known by the text Qt gave it: its sheet is registered, and set
+// readdressed at the button's recorded size once the box is activated.
+TEST_F(ButtonBoxSheet, EveryOtherStandardButtonTakesItsSheetUnderQtsText)
+{
+    const QDialogButtonBox::StandardButton others[] = {
+        QDialogButtonBox::Save,    QDialogButtonBox::SaveAll, QDialogButtonBox::Open,
+        QDialogButtonBox::YesToAll, QDialogButtonBox::NoToAll, QDialogButtonBox::Close,
+        QDialogButtonBox::Discard, QDialogButtonBox::Help,    QDialogButtonBox::Apply,
+        QDialogButtonBox::RestoreDefaults,
+    };
+    QDialogButtonBox::StandardButtons all;
+    for (const auto which : others)
+        all |= which;
+    Box box(all);
+    for (const auto which : others) {
+        auto button = box.Of(which);
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(WidgetOf(*button)->text().toStdString());
+        EXPECT_FALSE(WidgetOf(*button)->text().isEmpty());
+        button->SetStyle(Button::Rounded);
+        EXPECT_EQ(box.widget.GetRegisteredSheet(which), ImplOf(*button).GetAppliedStyleSheet());
+        EXPECT_TRUE(WidgetOf(*button)->styleSheet().isEmpty());
+    }
+    Activate(&box.widget);
+    for (const auto which : others) {
+        QPushButton* widget = box.widget.button(which);
+        SCOPED_TRACE(widget->text().toStdString());
+        EXPECT_EQ(box.widget.GetRecordedSize(which), QSize(80, 24));
+        EXPECT_EQ(widget->styleSheet(),
+                  RoundedIn(QStringLiteral("QDialogButtonBox [text='") + widget->text() + QStringLiteral("']"),
+                            QStringLiteral("min-width:66px;min-height:12px;margin-top:2px;")));
+    }
+
+    // A text another button of the box carries styles that button only.
+    Box pair(QDialogButtonBox::Close | QDialogButtonBox::Apply);
+    pair.Of(QDialogButtonBox::Close)->SetStyle(Button::Flat);
+    EXPECT_FALSE(pair.widget.GetRegisteredSheet(QDialogButtonBox::Close).isEmpty());
+    EXPECT_TRUE(pair.widget.GetRegisteredSheet(QDialogButtonBox::Apply).isEmpty());
 }
 
 TEST_F(ButtonBoxSheet, PlainButtonBoxTakesNothing)

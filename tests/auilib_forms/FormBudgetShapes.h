@@ -99,6 +99,17 @@ inline QByteArray PlainEdits(long long edits, int characters, int points)
     return Dialog(Grid(edit, edits, 4));
 }
 
+// edits text edits, each given its whole document as markup, as the form
+// editor writes it: a paragraph of characters characters in words at points
+// points.
+inline QByteArray RichEdits(long long edits, int characters, int points)
+{
+    const QByteArray edit = "<widget class=\"QTextEdit\"><property name=\"html\"><string><![CDATA[<html><body>"
+                            "<p style=\"font-size:" + QByteArray::number(points) + "pt\">" + Words(characters) +
+                            "</p></body></html>]]></string></property></widget>";
+    return Dialog(Grid(edit, edits, 4));
+}
+
 // A label whose text (or tool tip) is markup, within a layout or placed.
 inline QByteArray RichLabel(const QByteArray& markup, const char* property = "text", bool laidOut = true)
 {

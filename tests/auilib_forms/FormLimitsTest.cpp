@@ -372,11 +372,11 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
         {"connection_loops_capitals", nullptr, CheckConnectionLoops},
         {"connection_loops_mixed", nullptr, CheckConnectionLoops},
         {"hostile_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
-        // A text edit's html is no property of the library's forms.
-        {"hostile_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
+        // A text edit's html is read as every other rich text.
+        {"hostile_richedit", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_spelled_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_cstring_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
-        {"hostile_cstring_richedit", "AUILib: form refused: not in the forms' table: a property \"html\"", nullptr},
+        {"hostile_cstring_richedit", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_comment_richlabel", "AUILib: form refused: rich text with tables nested more than 1 deep", nullptr},
         {"hostile_colspan_rows", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
          nullptr},

@@ -178,11 +178,18 @@ TEST(Forms, HostileFormsThrowAndLeaveNoWindow)
     ASSERT_TRUE(dir.WriteEnciphered("empty.ui.kw", "   "));
 
     const char* fromPath = "../src/Dialog.cpp: 65 \"Create from ui fails";
-    ExpectCreateFails(FormPath("missing"), fromPath);
-    ExpectCreateFails(FormPath("notxml"), fromPath);
-    ExpectCreateFails(FormPath("rootwidget"), fromPath);
-    ExpectCreateFails(dir.PathOf("corrupt.ui.kw"), fromPath);
-    ExpectCreateFails(dir.PathOf("empty.ui.kw"), fromPath);
+    {
+        // Each refusal logs its reason in one line.
+        WarningLog log;
+        ExpectCreateFails(FormPath("missing"), fromPath);
+        ExpectCreateFails(FormPath("notxml"), fromPath);
+        ExpectCreateFails(FormPath("rootwidget"), fromPath);
+        ExpectCreateFails(dir.PathOf("corrupt.ui.kw"), fromPath);
+        ExpectCreateFails(dir.PathOf("empty.ui.kw"), fromPath);
+        EXPECT_EQ(log.Count("AUILib: form refused: "), 5) << log.Text();
+        EXPECT_EQ(log.Count("missing.ui.kw\" is missing, unreadable, or not an enciphered form"), 1) << log.Text();
+        EXPECT_EQ(log.Count("corrupt.ui.kw\" is missing, unreadable, or not an enciphered form"), 1) << log.Text();
+    }
 
     // A translated text that does not build reports the other line.
     AUILib::SetWorkingDirPath(dir.Path());
@@ -198,7 +205,9 @@ TEST(Forms, HostileFormsThrowAndLeaveNoWindow)
 
     // The implementation refuses an empty text without loading anything.
     AUILib::Dialog::impl impl(nullptr, 0, nullptr);
+    WarningLog log;
     EXPECT_FALSE(impl.CreateFromUI(std::wstring(), 0, nullptr));
+    EXPECT_EQ(log.Count("AUILib: form refused: the form has no text"), 1) << log.Text();
     impl.DiscardWindow();
 }
 

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextEdit>
+#include <QTextTable>
 
 namespace {
 
@@ -161,6 +163,28 @@ TEST(OrdinaryForms, ItemsEveryStandardButtonAndOrdinarySheetsAreBuilt)
     leaf->ensurePolished();
     EXPECT_EQ(leaf->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_TRUE(leaf->font().bold());
+    EXPECT_EQ(log.Count("AUILib: form"), 0) << log.Text();
+}
+
+// A text edit given a text is written by the editor as its whole document
+// in markup: it loads, read under the limits of every rich text.
+TEST(OrdinaryForms, ATextEditsMarkupAsTheEditorWritesItIsShown)
+{
+    GermanStrings strings(false);
+    WarningLog log;
+    VetoDialog dialog(FormPath("ordinary_textedit_html"));
+    WindowGuard guard(dialog.GetWndPtr());
+    ASSERT_TRUE(dialog.GetWndPtr());
+    auto* notes = WidgetNamed<QTextEdit>(dialog, L"notes");
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->isReadOnly());
+    EXPECT_TRUE(notes->toPlainText().startsWith(QStringLiteral("What is new\nDownloads resume where they stopped.")))
+        << notes->toPlainText().toStdString();
+    EXPECT_TRUE(notes->document()->toHtml().contains(QStringLiteral("font-size:14pt")));
+    bool table = false;
+    for (QTextFrame* frame : notes->document()->rootFrame()->childFrames())
+        table = table || qobject_cast<QTextTable*>(frame);
+    EXPECT_TRUE(table);
     EXPECT_EQ(log.Count("AUILib: form"), 0) << log.Text();
 }
 

@@ -1,7 +1,8 @@
 // The Qt widget of ButtonBox: made with no parent; ButtonBox::Create places
 // it. Its standard buttons do not style themselves: each hands its sheet to
 // the box, which keeps one per standard button (found by comparing the
-// button's text with the translated standard texts). At the first
+// button's text with the translated standard texts, or for a button the
+// library has no text for, with the text Qt gave it). At the first
 // activation of its window the box records the size Qt gave each standard
 // button and from then on sets every registered sheet readdressed to that
 // button by its text, holding the button at its recorded size.
@@ -20,8 +21,9 @@ class ButtonBoxQt : public QDialogButtonBox {
     Q_OBJECT
 
 public:
-    // The standard buttons that take sheets, in the order they are handled.
-    static constexpr int kRowCount = 8;
+    // The standard buttons that take sheets, in the order they are handled:
+    // every one Qt offers.
+    static constexpr int kRowCount = 18;
 
     ButtonBoxQt() : QDialogButtonBox(nullptr) {}
     ~ButtonBoxQt() override;

@@ -36,8 +36,9 @@
 //     reach out: style sheets (the plain subset of FormStyleSheet.h), the
 //     text formats a label may have (no Markdown), a line's orientation,
 //     the margins and spacings the editor writes for layouts, and numbers
-//     that size storage or painting. A text edit's html and markdown stay
-//     refused: the library's forms give a text edit plain text.
+//     that size storage or painting. A text edit's html, which the editor
+//     writes for any text edit given a text, is read as rich text under the
+//     limits of every text (FormLimits.h); its markdown stays refused.
 // Numbers that cost storage or painting are bounded: a slider's minimum,
 // maximum and value lie in [-5000, 5000], its steps and tick interval in
 // [0, 10000], so a slider paints at most 10,001 ticks; the counts of
