@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPersistentModelIndex>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -169,6 +170,16 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
         if (at < 0 || !(control = Owner()))
             break;
         const EmissionHold hold(control->GetBaseImpl());
+        if (table->DeferringHandlers()) {
+            // Delivered later: the report follows the cell's row from its
+            // place in the table, as the table's own change reports do.
+            FlushPending();
+            const int found = pending_.Empty() ? FindCell(cells[column], serials[static_cast<size_t>(column)], column)
+                                               : -1;
+            if (found >= 0)
+                ReportCellChanged(QPersistentModelIndex(table->model()->index(found, column)));
+            continue;
+        }
         Notify([at](ListBox& owner, ListBoxImpl&) { owner.OnItemChanged.Emit(at); });
     }
     return rowOf(0);
