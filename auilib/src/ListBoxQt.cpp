@@ -426,6 +426,21 @@ void ListBoxQt::keyPressEvent(QKeyEvent* event)
     const EmissionHold hold(HoldOwner(control));
     if (control && !control->IsSingleSelection() && event->key() == Qt::Key_A)
         NotifyOwner(control, &ListBox::OnSelectionBegin);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // The row a key moves to, and the scroll that shows it, follow the
+        // rows' heights, the page and the scroll range: as they are now,
+        // not as Qt last worked them out from the event loop.
+        SettleGeometry();
+        break;
+    default:
+        break;
+    }
     QTableWidget::keyPressEvent(event);
 }
 
