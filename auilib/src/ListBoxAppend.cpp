@@ -248,6 +248,8 @@ void ListBoxImpl::FlushRows()
     // sorted or changed behind the list box) are dropped: the rows go last
     // and the table's own sort, when it sorts, orders them.
     const bool resort = stale && rows.SortedCount() > 0;
+    // Rows that only go last leave the table's rows where they were.
+    const int keptRows = rows.SortedCount() == 0 ? table->rowCount() : 0;
     {
         const SortPause pause(table);
         const int sortColumn = rows.SortedCount() > 0 && !resort ? rows.SortColumn() : -1;
@@ -291,7 +293,7 @@ void ListBoxImpl::FlushRows()
     rows.ReleaseCells();
     // The cells went in with the model's signals held.
     if ((table = table_.Get()))
-        table->ForgetRowHeights();
+        table->ForgetRowHeights(keptRows);
     if (resort && (table = table_.Get()) && table->isSortingEnabled()) {
         const QHeaderView* header = table->horizontalHeader();
         const int column = header->sortIndicatorSection();

@@ -155,8 +155,10 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
     QAbstractItemModel* rows = model();
     connect(rows, &QAbstractItemModel::dataChanged, this, forget);
     connect(rows, &QAbstractItemModel::headerDataChanged, this, forget);
-    connect(rows, &QAbstractItemModel::rowsInserted, this, forget);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
+    // Rows added or removed leave the rows above them where they were.
+    const auto forgetFrom = [this](const QModelIndex&, int first, int) { plainRows_.ForgetRowsFrom(first); };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, forgetFrom);
     connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
     connect(rows, &QAbstractItemModel::columnsInserted, this, forget);
     connect(rows, &QAbstractItemModel::columnsRemoved, this, forget);
