@@ -313,6 +313,16 @@ void ListBoxImpl::RefitColumn(int column)
     ListBoxQt* table = table_.Get();
     if (!table || column < 0 || column >= columnCount || columnWidths[static_cast<size_t>(column)] != -2)
         return;
+    // Qt's measuring of a column walks the row header's sections up to the
+    // model's last row, and never ends when the header holds more sections
+    // than the model has rows, as it can while the header's own layout of
+    // rows removed meanwhile waits for the event loop: that layout is made
+    // first.
+    QHeaderView* rows = table->verticalHeader();
+    if (rows->count() != table->model()->rowCount())
+        rows->doItemsLayout();
+    if (rows->count() != table->model()->rowCount())
+        return;
     table->resizeColumnToContents(column);
     wordWrap = false;
     table->setWordWrap(false);

@@ -2128,6 +2128,12 @@ TEST(ListBoxDifferential, FoundSequences)
          {0, 5, 6, 9, 10, 16, 17, 18, 19, 21, 29, 34}, true},
         {"PageDown, End and Shift+Down after an edit and rows of several lines", 265,
          {32, 34, 36, 38, 39, 40, 42, 45, 48, 50, 51, 52, 53, 54}, true},
+        // A column fitted to its contents while the row header still held a
+        // section of a row gone: Qt's measuring of the column never ended.
+        {"a fitted column measured while the row header waits for its layout", 1224,
+         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+          28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54},
+         true},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.what);
