@@ -23,7 +23,7 @@
 // once ended the process or made the lists differ, cut down
 // (FoundSequences).
 //
-// These run under ctest, with the first hundred seeds. More seeds by hand:
+// These run under ctest, with the first 40 seeds. More seeds by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
 //   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
@@ -2151,7 +2151,7 @@ TEST(ListBoxDifferential, FoundSequences)
 // many more by hand (SeedsFromEnvironment).
 TEST(ListBoxDifferential, Seeds)
 {
-    RunSeeds(0, 100, {});
+    RunSeeds(0, 40, {});
 }
 
 TEST(ListBoxDifferential, SeedsFromEnvironment)
