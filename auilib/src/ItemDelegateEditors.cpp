@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPalette>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 
@@ -46,6 +47,7 @@ void ItemDelegate::PrepareEditor(QWidget* widget, const QStyleOptionViewItem& op
     owner->ApplySelectionDisplay(false);
     owner->editRow = index.row();
     owner->editColumn = index.column();
+    owner->editCell = QPersistentModelIndex(index);
 }
 
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -85,8 +87,8 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             PrepareEditor(widget, option, index);
             const std::shared_ptr<ComboBox> editor = comboEditor;
             if (control)
-                owner->Notify([row, column, editor](ListBox& list, ListBoxImpl&) {
-                    list.OnCellEditorCreated.Emit(row, column, editor.get());
+                owner->NotifyRow(row, column, [column, editor](ListBox& list, ListBoxImpl&, int at) {
+                    list.OnCellEditorCreated.Emit(at, column, editor.get());
                 });
             return WidgetOf(editor.get());
         }
@@ -117,10 +119,11 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     // A handler may delete the table, and this delegate with it.
     const QPointer<const ItemDelegate> alive(this);
     if (control && editable != ListBox::EditableAllColumns)
-        owner->Notify([row, editor](ListBox& list, ListBoxImpl&) { list.OnEditorCreated.Emit(row, editor.get()); });
+        owner->NotifyRow(row, column,
+                         [editor](ListBox& list, ListBoxImpl&, int at) { list.OnEditorCreated.Emit(at, editor.get()); });
     if (control && alive && owner) {
-        owner->Notify([row, column, editor](ListBox& list, ListBoxImpl&) {
-            list.OnCellEditorCreated.Emit(row, column, editor.get());
+        owner->NotifyRow(row, column, [column, editor](ListBox& list, ListBoxImpl&, int at) {
+            list.OnCellEditorCreated.Emit(at, column, editor.get());
         });
     }
     return alive ? WidgetOf(editor.get()) : nullptr;

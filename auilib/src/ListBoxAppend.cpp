@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPersistentModelIndex>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -169,6 +170,16 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
         if (at < 0 || !(control = Owner()))
             break;
         const EmissionHold hold(control->GetBaseImpl());
+        if (table->DeferringHandlers()) {
+            // Delivered later: the report follows the cell's row from its
+            // place in the table, as the table's own change reports do.
+            FlushPending();
+            const int found = pending_.Empty() ? FindCell(cells[column], serials[static_cast<size_t>(column)], column)
+                                               : -1;
+            if (found >= 0)
+                ReportCellChanged(QPersistentModelIndex(table->model()->index(found, column)));
+            continue;
+        }
         Notify([at](ListBox& owner, ListBoxImpl&) { owner.OnItemChanged.Emit(at); });
     }
     return rowOf(0);
@@ -237,6 +248,8 @@ void ListBoxImpl::FlushRows()
     // sorted or changed behind the list box) are dropped: the rows go last
     // and the table's own sort, when it sorts, orders them.
     const bool resort = stale && rows.SortedCount() > 0;
+    // Rows that only go last leave the table's rows where they were.
+    const int keptRows = rows.SortedCount() == 0 ? table->rowCount() : 0;
     {
         const SortPause pause(table);
         const int sortColumn = rows.SortedCount() > 0 && !resort ? rows.SortColumn() : -1;
@@ -280,7 +293,7 @@ void ListBoxImpl::FlushRows()
     rows.ReleaseCells();
     // The cells went in with the model's signals held.
     if ((table = table_.Get()))
-        table->ForgetRowHeights();
+        table->ForgetRowHeights(keptRows);
     if (resort && (table = table_.Get()) && table->isSortingEnabled()) {
         const QHeaderView* header = table->horizontalHeader();
         const int column = header->sortIndicatorSection();

@@ -313,6 +313,16 @@ void ListBoxImpl::RefitColumn(int column)
     ListBoxQt* table = table_.Get();
     if (!table || column < 0 || column >= columnCount || columnWidths[static_cast<size_t>(column)] != -2)
         return;
+    // Qt's measuring of a column walks the row header's sections up to the
+    // model's last row, and never ends when the header holds more sections
+    // than the model has rows, as it can while the header's own layout of
+    // rows removed meanwhile waits for the event loop: that layout is made
+    // first.
+    QHeaderView* rows = table->verticalHeader();
+    if (rows->count() != table->model()->rowCount())
+        rows->doItemsLayout();
+    if (rows->count() != table->model()->rowCount())
+        return;
     table->resizeColumnToContents(column);
     wordWrap = false;
     table->setWordWrap(false);
@@ -587,10 +597,15 @@ void ListBoxImpl::OnSelectionChangedByTable()
         if (std::find(before.begin(), before.end(), row) == before.end())
             changed.push_back(row);
     }
-    for (int row : changed) {
+    // Each report names the row where its row is when it is delivered: the
+    // handlers of an earlier one may move or delete rows.
+    std::vector<QPersistentModelIndex> rows;
+    for (int row : changed)
+        rows.emplace_back(table_.Get()->model()->index(row, 0));
+    for (const QPersistentModelIndex& row : rows) {
         if (!Owner())
             return;
-        Notify([row](ListBox& owner, ListBoxImpl&) { owner.OnRowSelectionChanged.Emit(row); });
+        NotifyAt(row, [](ListBox& owner, ListBoxImpl&, int at) { owner.OnRowSelectionChanged.Emit(at); });
         if (!Owner())
             return;
         Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionChanged.Emit(); });
@@ -660,6 +675,25 @@ void ListBoxImpl::Notify(std::function<void(ListBox&, ListBoxImpl&)> fire)
     fire(*control, *this);
 }
 
+void ListBoxImpl::NotifyAt(const QPersistentModelIndex& at, std::function<void(ListBox&, ListBoxImpl&, int)> fire)
+{
+    if (!at.isValid())
+        return;
+    Notify([at, fire = std::move(fire)](ListBox& control, ListBoxImpl& impl) {
+        // Rows added meanwhile count in the row reported.
+        ListBoxQt* now = impl.GetWidget();
+        if (now && at.isValid() && at.model() == now->model())
+            fire(control, impl, at.row());
+    });
+}
+
+void ListBoxImpl::NotifyRow(int row, int column, std::function<void(ListBox&, ListBoxImpl&, int)> fire)
+{
+    ListBoxQt* table = table_.Get();
+    if (table)
+        NotifyAt(QPersistentModelIndex(table->model()->index(row, column)), std::move(fire));
+}
+
 void ListBoxImpl::PassOnHeldReports()
 {
     // Handlers run with nothing held: what they change is reported at the
@@ -690,19 +724,19 @@ void ListBoxImpl::OnCloseEditor()
     if (!control)
         return;
     const EmissionHold hold(control->GetBaseImpl());
-    const int row = editRow;
+    // The edited cell, wherever handlers moved its row since the edit
+    // began; a row gone meanwhile is reported no more.
+    const QPersistentModelIndex edited = editCell;
     const int column = editColumn;
     if (editItems != ListBox::EditableAllColumns)
-        Notify([row](ListBox& owner, ListBoxImpl&) { owner.OnEditFinished.Emit(row); });
+        NotifyAt(edited, [](ListBox& owner, ListBoxImpl&, int row) { owner.OnEditFinished.Emit(row); });
     ListBoxQt* table = table_.Get();
     if (!table || !delegate || table->itemDelegate() != delegate.data())
         return;
     const std::wstring before = delegate->textBeforeEdit;
-    // The edited cell, wherever rows a handler adds meanwhile move it.
-    const QPersistentModelIndex edited(table->model()->index(row, column));
-    Notify([row, column, before, edited](ListBox& owner, ListBoxImpl& impl) {
+    NotifyAt(edited, [column, before, edited](ListBox& owner, ListBoxImpl& impl, int row) {
         ListBoxQt* now = impl.Table();
-        QTableWidgetItem* cell = now && edited.isValid() ? now->item(edited.row(), edited.column()) : nullptr;
+        QTableWidgetItem* cell = now ? now->item(row, edited.column()) : nullptr;
         owner.OnCellEdited.Emit(row, column, before, cell ? ToWide(cell->text()) : std::wstring());
     });
     if (!delegate || !table_.Get())

@@ -155,8 +155,10 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
     QAbstractItemModel* rows = model();
     connect(rows, &QAbstractItemModel::dataChanged, this, forget);
     connect(rows, &QAbstractItemModel::headerDataChanged, this, forget);
-    connect(rows, &QAbstractItemModel::rowsInserted, this, forget);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
+    // Rows added or removed leave the rows above them where they were.
+    const auto forgetFrom = [this](const QModelIndex&, int first, int) { plainRows_.ForgetRowsFrom(first); };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, forgetFrom);
     connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
     connect(rows, &QAbstractItemModel::columnsInserted, this, forget);
     connect(rows, &QAbstractItemModel::columnsRemoved, this, forget);
@@ -426,6 +428,21 @@ void ListBoxQt::keyPressEvent(QKeyEvent* event)
     const EmissionHold hold(HoldOwner(control));
     if (control && !control->IsSingleSelection() && event->key() == Qt::Key_A)
         NotifyOwner(control, &ListBox::OnSelectionBegin);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // The row a key moves to, and the scroll that shows it, follow the
+        // rows' heights, the page and the scroll range: as they are now,
+        // not as Qt last worked them out from the event loop.
+        SettleGeometry();
+        break;
+    default:
+        break;
+    }
     QTableWidget::keyPressEvent(event);
 }
 

@@ -23,7 +23,7 @@
 // once ended the process or made the lists differ, cut down
 // (FoundSequences).
 //
-// These run under ctest. More seeds by hand:
+// These run under ctest, with the first 40 seeds. More seeds by hand:
 //   LISTBOX_DIFF_SEEDS=first:count  the seeds to run (SeedsFromEnvironment)
 //   LISTBOX_DIFF_OPS=n              operations per sequence (default 60)
 //   LISTBOX_DIFF_TRACE=1            print each operation, signal and handler
@@ -39,6 +39,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include <fcntl.h>
@@ -128,7 +130,12 @@ enum Kind : int {
     kCheckpoint,
     kArmSortDrop,
     kArmInsert,
-    kKindCount
+    kKindCount,
+    // A user's keys and in-place edits: drawn apart from the others (see
+    // MakeSetup), so that the sequences drawn before they came stay as
+    // they were.
+    kUserKeys = kKindCount,
+    kUserEdit,
 };
 
 // How often each operation is drawn: adds most, so that rows wait in
@@ -178,6 +185,10 @@ struct Setup {
     bool sortDrops = false;
     HandlerMix changed;
     HandlerMix selection;
+    // Keys and in-place edits among the operations, and the list's edit
+    // mode (ListBox::Editable).
+    bool userKeys = false;
+    int editable = 0;
     std::vector<Op> ops;
     // A fixed sequence instead of the drawn operations: each step calls the
     // list and says what it called and what came back; the states are
@@ -199,7 +210,7 @@ HandlerMix DrawMix(Random& random, bool drops)
     return mix;
 }
 
-Setup MakeSetup(std::uint64_t seed, int opCount)
+Setup MakeSetup(std::uint64_t seed, int opCount, bool userKeys = true)
 {
     Random random(Mix(seed * 7919 + 17));
     Setup setup;
@@ -229,6 +240,20 @@ Setup MakeSetup(std::uint64_t seed, int opCount)
         op.d = random.Next();
         setup.ops.push_back(op);
     }
+    if (userKeys) {
+        // From a stream of their own: the other operations, and the
+        // handlers, are drawn as without them.
+        Random keys(Mix(seed * 104729 + 3));
+        setup.userKeys = true;
+        setup.editable = keys.Below(4);
+        for (Op& op : setup.ops) {
+            const int roll = keys.Below(100);
+            if (roll < 8)
+                op.kind = kUserKeys;
+            else if (roll < 13)
+                op.kind = kUserEdit;
+        }
+    }
     return setup;
 }
 
@@ -245,7 +270,9 @@ std::string Describe(const Setup& setup)
     std::ostringstream out;
     out << "seed " << setup.seed << ": " << setup.columns << " column(s), check mode " << setup.checkMode
         << (setup.single ? ", single" : ", extended") << " selection" << (setup.sorted ? ", sorted by column 0" : "")
-        << (setup.sortReads ? ", sort functions read the list" : "") << "\n  OnItemChanged handler: "
+        << (setup.sortReads ? ", sort functions read the list" : "")
+        << (setup.userKeys ? ", keys and edits, edit mode " + std::to_string(setup.editable) : std::string())
+        << "\n  OnItemChanged handler: "
         << MixText(setup.changed) << "\n  selection handlers: " << MixText(setup.selection);
     return out.str();
 }
@@ -304,6 +331,7 @@ struct Side {
     unsigned changedCalls = 0;
     unsigned selectionCalls = 0;
     unsigned clickCalls = 0;
+    unsigned editCalls = 0;
     int nesting = 0;
     bool sortDropArmed = false;
     // Arms a scripted step's handler.
@@ -333,6 +361,7 @@ struct Side {
         list->SetSingleSelection(setup.single);
         if (setup.sorted)
             list->SortColumn(0, ListBox::SortAscending, true);
+        list->SetEditItems(static_cast<ListBox::Editable>(setup.editable));
         Connect();
         window->show();
         QApplication::processEvents();
@@ -364,6 +393,23 @@ struct Side {
             React(row, 4, clickCalls++, setup.selection);
         });
         list->OnHeaderClicked.Connect([this](int column) { Note("OnHeaderClicked(" + std::to_string(column) + ")"); });
+        list->OnEditorCreated.Connect([this](int row, AUILib::Edit* editor) {
+            Note("OnEditorCreated(" + std::to_string(row) + (editor ? ", editor)" : ", null)"));
+            React(row, 5, editCalls++, setup.selection);
+        });
+        list->OnCellEditorCreated.Connect([this](int row, int column, AUILib::BaseGUIObject* editor) {
+            Note("OnCellEditorCreated(" + std::to_string(row) + ", " + std::to_string(column) +
+                 (editor ? ", editor)" : ", null)"));
+        });
+        list->OnEditFinished.Connect([this](int row) {
+            Note("OnEditFinished(" + std::to_string(row) + ")");
+            React(row, 6, editCalls++, setup.changed);
+        });
+        list->OnCellEdited.Connect([this](int row, int column, std::wstring before, std::wstring after) {
+            Note("OnCellEdited(" + std::to_string(row) + ", " + std::to_string(column) + ", " + Quote(before) + ", " +
+                 Quote(after) + ")");
+            React(row, 7, editCalls++, setup.changed);
+        });
     }
 
     // A handler's choice: by the seed, the signal and how often it ran.
@@ -904,6 +950,96 @@ std::string RunOp(Side& side, const Op& op)
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                         std::max(1, header->height() / 2));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
+    case kUserKeys: {
+        // A user's keys on the list, each pressed and released while the
+        // table lives (a handler may delete the window).
+        static const struct {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } kKeys[] = {
+            {"Down", Qt::Key_Down, Qt::NoModifier},         {"Up", Qt::Key_Up, Qt::NoModifier},
+            {"Home", Qt::Key_Home, Qt::NoModifier},         {"End", Qt::Key_End, Qt::NoModifier},
+            {"PageDown", Qt::Key_PageDown, Qt::NoModifier}, {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier},
+            {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},     {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+        };
+        constexpr int kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
+        const int presses = 1 + static_cast<int>(op.a % 3);
+        call << "user presses";
+        const QPointer<QWidget> table(qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr()));
+        for (int i = 0; i < presses && table; ++i) {
+            const auto& key = kKeys[(op.b >> (3 * i)) % kKeyCount];
+            call << " " << key.name;
+            const QString text = key.key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+            QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, text);
+            QApplication::sendEvent(table, &press);
+            QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, text);
+            if (table)
+                QApplication::sendEvent(table, &release);
+        }
+        QApplication::processEvents();
+        break;
+    }
+    case kUserEdit: {
+        // A user's double click on a cell; where it opens an editor, a new
+        // text typed and the edit ended by Enter, Escape or a click on
+        // another row.
+        const int row = RowOf(side, op.a);
+        const int how = static_cast<int>(op.d % 3);
+        const std::wstring typed = kTexts[op.b % kTextCount];
+        call << "user double-clicks cell " << row << "," << column << ", types " << Quote(typed) << ", "
+             << (how == 0 ? "Enter" : how == 1 ? "Escape" : "clicks another row");
+        if (!list.EnsureVisible(row) || !side.list)
+            break;
+        auto* widget = qobject_cast<QTableWidget*>(list.GetBaseImpl()->GetWndPtr());
+        const QRect cell = widget->visualRect(widget->model()->index(row, column));
+        const QPoint at = cell.center();
+        const QPointer<QWidget> viewport(widget->viewport());
+        QCursor::setPos(viewport->mapToGlobal(at));
+        const auto mouse = [&](QTest::MouseAction action, QPoint where) {
+            if (viewport)
+                QTest::mouseEvent(action, viewport, Qt::LeftButton, Qt::NoModifier, where);
+        };
+        mouse(QTest::MousePress, at);
+        mouse(QTest::MouseRelease, at);
+        mouse(QTest::MouseDClick, at);
+        mouse(QTest::MouseRelease, at);
+        QApplication::processEvents();
+        // The open editor, if there is one: the focus goes to it as it would.
+        QPointer<QLineEdit> line;
+        if (side.list && viewport) {
+            for (QLineEdit* found : viewport->parentWidget()->findChildren<QLineEdit*>()) {
+                if (found->isVisible())
+                    line = found;
+            }
+        }
+        call << (line ? " (editor open)" : " (no editor)");
+        if (!line)
+            break;
+        line->setText(QString::fromStdWString(typed));
+        if (how == 0 || how == 1) {
+            QKeyEvent press(QEvent::KeyPress, how == 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(line, &press);
+            if (line) {
+                QKeyEvent release(QEvent::KeyRelease, how == 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(line, &release);
+            }
+        } else if (viewport && widget->rowCount() > 0) {
+            const int other = widget->rowCount() > 1 ? (row + 1) % widget->rowCount() : 0;
+            const QPoint there = widget->visualRect(widget->model()->index(other, 0)).center();
+            QCursor::setPos(viewport->mapToGlobal(there));
+            mouse(QTest::MousePress, there);
+            mouse(QTest::MouseRelease, there);
+        }
+        QApplication::processEvents();
+        // An edit the events left open is closed, as the next click would.
+        if (side.list && line) {
+            if (AUILib::ItemDelegate* delegate = side.list->GetImpl()->delegate)
+                delegate->CloseEditors();
+            QApplication::processEvents();
+        }
         break;
     }
     case kCheckpoint:
@@ -1947,6 +2083,7 @@ TEST(ListBoxDifferential, FoundSequences)
         const char* what;
         std::uint64_t seed;
         std::set<size_t> keep;
+        bool userKeys = false;  // drawn with keys and edits among the operations
     } found[] = {
         // The table's current cell left in the row-button column by deletes
         // and adds; AddRowButton(picture) again removes the column, Qt
@@ -1984,10 +2121,23 @@ TEST(ListBoxDifferential, FoundSequences)
         // content of the list.
         {"a handler drops the control of a list with a row-button column", 577,
          {1, 2, 3, 7, 8, 10, 12, 14, 15, 16, 17, 18, 25, 30, 33, 34, 41, 42, 43}},
+        // PageDown moved by the page and scroll range Qt last worked out from
+        // the event loop: the batched list, whose rows went in later, went
+        // to another row.
+        {"PageDown after rows were added and a row-button column came", 161,
+         {0, 5, 6, 9, 10, 16, 17, 18, 19, 21, 29, 34}, true},
+        {"PageDown, End and Shift+Down after an edit and rows of several lines", 265,
+         {32, 34, 36, 38, 39, 40, 42, 45, 48, 50, 51, 52, 53, 54}, true},
+        // A column fitted to its contents while the row header still held a
+        // section of a row gone: Qt's measuring of the column never ended.
+        {"a fitted column measured while the row header waits for its layout", 1224,
+         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+          28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54},
+         true},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.what);
-        const ::Setup setup = MakeSetup(sequence.seed, 60);
+        const ::Setup setup = MakeSetup(sequence.seed, 60, sequence.userKeys);
         const Outcome outcome = Play(setup, &sequence.keep, EnvFlag("LISTBOX_DIFF_TRACE"));
         std::ostringstream calls;
         for (const std::string& call : outcome.calls)
@@ -1995,6 +2145,13 @@ TEST(ListBoxDifferential, FoundSequences)
         EXPECT_FALSE(outcome.diverged) << outcome.what << "\ncalls:" << calls.str();
         EXPECT_EQ(outcome.calls.empty(), false);
     }
+}
+
+// A few drawn sequences, keys and in-place edits among them, on every run;
+// many more by hand (SeedsFromEnvironment).
+TEST(ListBoxDifferential, Seeds)
+{
+    RunSeeds(0, 40, {});
 }
 
 TEST(ListBoxDifferential, SeedsFromEnvironment)

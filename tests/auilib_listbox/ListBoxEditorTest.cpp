@@ -9,6 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWheelEvent>
+#include <utility>
+#include <vector>
+#include <string>
+#include <functional>
 
 namespace {
 
@@ -150,23 +154,78 @@ TEST_F(ListBoxEditorTest, EditingReportsTheRowAndBothTextsOnClose)
     EXPECT_NE(table()->palette().color(QPalette::Highlight), table()->palette().color(QPalette::Base));
 }
 
-// The end of an edit reaches the handlers once Qt is done with the editor:
-// rows another handler adds before the report moves the edited cell, and
-// the report still gives that cell's new text.
-TEST_F(ListBoxEditorTest, TheCellEditReportsTheEditedCellsTextAfterAHandlerAddedRows)
+// The reports of an edit reach the handlers once Qt is done with the
+// editor: rows a handler of an earlier report adds or deletes move the
+// edited cell, and each later report names the row the cell has then, with
+// its new text; a report whose row went is not delivered.
+TEST_F(ListBoxEditorTest, EditReportsNameTheEditedRowWhereItIsWhenDelivered)
 {
-    list->SetEditItems(ListBox::EditableBorder);
-    list->OnEditFinished.Connect([this](int) { list->InsertItem(0, L"inserted"); });
-    SignalRecorder<int, int, std::wstring, std::wstring> edited(list->OnCellEdited);
-    ASSERT_EQ(Open(0, 0), Made::Edit);
-    auto* line = qobject_cast<QLineEdit*>(list->GetImpl()->delegate->editEditor->GetBaseImpl()->GetWndPtr());
-    ASSERT_NE(line, nullptr);
-    line->setText("omega");
-    QTest::keyClick(line, Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_EQ(edited.Count(), 1u);
-    EXPECT_EQ(std::get<3>(edited.Last()), L"omega");
-    EXPECT_EQ(list->GetItem(1, 0), L"omega");
+    const struct {
+        const char* name;
+        bool onCreated;  // the handler is OnEditorCreated's, else OnEditFinished's
+        std::function<void(ListBox&)> handler;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"OnEditFinished inserts above", false, [](ListBox& l) { l.InsertItem(0, L"inserted"); },
+         {"created 1", "cell created 1,0", "finished 1", "edited 2,0 r1 omega"}},
+        {"OnEditFinished deletes above", false, [](ListBox& l) { l.DeleteItem(0); },
+         {"created 1", "cell created 1,0", "finished 1", "edited 0,0 r1 omega"}},
+        {"OnEditFinished deletes the edited row", false, [](ListBox& l) { l.DeleteItem(1); },
+         {"created 1", "cell created 1,0", "finished 1"}},
+        {"OnEditorCreated inserts above", true, [](ListBox& l) { l.InsertItem(0, L"inserted"); },
+         {"created 1", "cell created 2,0", "finished 2", "edited 2,0 r1 omega"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->Clear();
+        list->SetEditItems(ListBox::EditableBorder);
+        for (const wchar_t* text : {L"r0", L"r1", L"r2"}) {
+            std::list<std::wstring> texts{text, L"x"};
+            list->AddItemEx(texts);
+        }
+        std::vector<std::string> reports;
+        const auto text = [](const std::wstring& wide) { return QString::fromStdWString(wide).toStdString(); };
+        bool acted = false;
+        const auto act = [&] {
+            if (!std::exchange(acted, true))
+                c.handler(*list);
+        };
+        const size_t a = list->OnEditorCreated.Connect([&](int row, AUILib::Edit*) {
+            reports.push_back("created " + std::to_string(row));
+            if (c.onCreated)
+                act();
+        });
+        const size_t b = list->OnCellEditorCreated.Connect([&](int row, int column, AUILib::BaseGUIObject*) {
+            reports.push_back("cell created " + std::to_string(row) + "," + std::to_string(column));
+        });
+        const size_t d = list->OnEditFinished.Connect([&](int row) {
+            reports.push_back("finished " + std::to_string(row));
+            if (!c.onCreated)
+                act();
+        });
+        const size_t e = list->OnCellEdited.Connect([&](int row, int column, std::wstring before, std::wstring after) {
+            reports.push_back("edited " + std::to_string(row) + "," + std::to_string(column) + " " + text(before) +
+                              " " + text(after));
+        });
+        // The edited row's text, read where the report says it is.
+        DoubleClick(table(), CellCentre(1, 0));
+        QApplication::processEvents();
+        AUILib::ItemDelegate* delegate = list->GetImpl()->delegate;
+        ASSERT_TRUE(delegate && delegate->editEditor);
+        auto* line = qobject_cast<QLineEdit*>(delegate->editEditor->GetBaseImpl()->GetWndPtr());
+        ASSERT_NE(line, nullptr);
+        line->setText("omega");
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+        list->OnEditorCreated.Disconnect(a);
+        list->OnCellEditorCreated.Disconnect(b);
+        list->OnEditFinished.Disconnect(d);
+        list->OnCellEdited.Disconnect(e);
+        EXPECT_EQ(reports, c.reports);
+        if (c.reports.size() == 4) {
+            EXPECT_EQ(list->GetItem(std::stoi(c.reports[3].substr(7)), 0), L"omega");
+        }
+    }
 }
 
 TEST_F(ListBoxEditorTest, AllColumnsModeReportsNoEditFinishedButTheCellEdit)

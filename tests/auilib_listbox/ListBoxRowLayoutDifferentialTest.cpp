@@ -305,6 +305,16 @@ std::vector<int> Extent(const Side& side)
             table->viewport()->width(), table->viewport()->height()};
 }
 
+// Each row's height as the table's measuring of it answers when asked.
+std::vector<int> Measured(const Side& side)
+{
+    std::vector<int> heights;
+    AUILib::ListBoxQt* table = side.Table();
+    for (int row = 0; row < table->rowCount(); ++row)
+        heights.push_back(table->sizeHintForRow(row));
+    return heights;
+}
+
 std::vector<std::wstring> Texts(const Side& side)
 {
     std::vector<std::wstring> texts;
@@ -343,6 +353,7 @@ void PlaySeeds(bool columnsHeavy, std::vector<int> regressions)
             ASSERT_EQ(Texts(fast), Texts(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Extent(fast), Extent(plain)) << "seed " << seed << ": " << log.str();
+            ASSERT_EQ(Measured(fast), Measured(plain)) << "seed " << seed << ": " << log.str();
         }
         // And once every layout has run.
         Settle(fast, plain);

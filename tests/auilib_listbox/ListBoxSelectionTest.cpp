@@ -5,6 +5,11 @@
 #include "SignalRecorder.h"
 
 #include <QFocusEvent>
+#include <QItemSelectionModel>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +26,54 @@ TEST_F(ListBoxTest, SelectingRowOneThenTwoReportsEachRowThenTheChange)
     EXPECT_EQ(order, (std::vector<std::string>{"row 1", "changed", "row 1", "changed", "row 2", "changed"}));
     EXPECT_EQ(list->SelectedItemsIndexes(), std::list<int>{2});
     EXPECT_EQ(list->SelectedItems(), std::list<std::wstring>{L"c"});
+}
+
+// The reports of one click or key reach the handlers after Qt is done with
+// the event: a handler of the first may move or delete rows before the next
+// is delivered, which then names the row its subject has by then, or is not
+// delivered when that row went.
+TEST_F(ListBoxTest, EachDeferredSelectionReportNamesItsRowWhereItIsWhenDelivered)
+{
+    const struct {
+        const char* name;
+        bool key;  // Down from row 4 instead of a click on row 5
+        std::function<void(ListBox&)> firstHandler;
+        std::vector<std::string> reports;  // row and the text found there
+    } cases[] = {
+        {"a click, the first handler deletes row 0", false, [](ListBox& l) { l.DeleteItem(0); },
+         {"2 r2", "4 r5"}},
+        {"Down, the first handler deletes row 0", true, [](ListBox& l) { l.DeleteItem(0); }, {"2 r2", "4 r5"}},
+        {"a click, the first handler inserts at row 0", false, [](ListBox& l) { l.InsertItem(0, L"new"); },
+         {"2 r2", "6 r5"}},
+        {"Down, the first handler inserts at row 0", true, [](ListBox& l) { l.InsertItem(0, L"new"); },
+         {"2 r2", "6 r5"}},
+        {"the first handler deletes the row being selected", false, [](ListBox& l) { l.DeleteItem(5); }, {"2 r2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->Clear();
+        for (int row = 0; row < 8; ++row)
+            list->AddItem(L"r" + std::to_wstring(row));
+        list->SetSel(2, true);
+        if (c.key)
+            table()->selectionModel()->setCurrentIndex(table()->model()->index(4, 0), QItemSelectionModel::NoUpdate);
+        std::vector<std::string> reports;
+        int calls = 0;
+        const size_t id = list->OnRowSelectionChanged.Connect([&](int row) {
+            reports.push_back(std::to_string(row) + " " + QString::fromStdWString(list->GetItem(row)).toStdString());
+            if (calls++ == 0)
+                c.firstHandler(*list);
+        });
+        if (c.key) {
+            // The current row is 4 and row 2 is selected: Down selects row 5.
+            QTest::keyClick(table(), Qt::Key_Down);
+        } else {
+            ClickRow(5);
+        }
+        QApplication::processEvents();
+        list->OnRowSelectionChanged.Disconnect(id);
+        EXPECT_EQ(reports, c.reports);
+    }
 }
 
 TEST_F(ListBoxTest, ClickingACellReportsItsRowAndEmptySpaceNothing)

@@ -180,6 +180,12 @@ public:
     // ListBoxQt::DeferringHandlers). fire reads what it reports when it
     // runs; it is not called once the control is gone.
     void Notify(std::function<void(ListBox&, ListBoxImpl&)> fire);
+    // The same for a report about a row of the table: fire gets the row the
+    // cell at has when the report is delivered (a handler of an earlier
+    // report may have moved it), and is not called when that row went
+    // meanwhile.
+    void NotifyAt(const QPersistentModelIndex& at, std::function<void(ListBox&, ListBoxImpl&, int)> fire);
+    void NotifyRow(int row, int column, std::function<void(ListBox&, ListBoxImpl&, int)> fire);
 
     // Item data, through the list box's shared store.
     int AddData(const any& value, int column);
@@ -192,6 +198,8 @@ public:
     bool singleSelection = true;
     int editRow = -1;
     int editColumn = -1;
+    // The cell being edited, wherever rows moved since the edit began.
+    QPersistentModelIndex editCell;
     bool underlineItems = false;
     QPointer<ItemDelegate> delegate;
     QImage rowButtonImage;

@@ -101,7 +101,7 @@ public:
     // The row header's pixel offset made to match the scroll bar again.
     void SyncRowOffset();
     // Rows or cells changed without the model saying so.
-    void ForgetRowHeights() { plainRows_.ForgetRows(); }
+    void ForgetRowHeights(int first = 0) { plainRows_.ForgetRowsFrom(first); }
     PlainRowHeights& RowHeights() const override { return plainRows_; }
     bool Editing() const override { return state() == EditingState; }
     int ContentHeight(int row) const override { return sizeHintForRow(row); }

@@ -99,6 +99,16 @@ public:
         rows_.clear();
         ++changes_;
     }
+    // Only the rows from first on may have changed (rows added or removed
+    // there): the rows before it keep their places and their heights.
+    void ForgetRowsFrom(int first)
+    {
+        if (first <= 0)
+            rows_.clear();
+        else if (static_cast<size_t>(first) < rows_.size())
+            rows_.resize(static_cast<size_t>(first));
+        ++changes_;
+    }
     // Something besides the cells may give a row another height (the row
     // header's font or style, which its labels are measured by).
     void NoteChange() { ++changes_; }
