@@ -10,6 +10,7 @@
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
+#include "ProxiedOrigins.h"
 #include "QHttpDownLoadS.h"
 #include "TestCertificate.h"
 #include "TestHttpProxy.h"
@@ -30,7 +31,7 @@ using Reply = HttpTestServer::Reply;
 
 namespace {
 
-const QString kTlsName = QStringLiteral("tls.proxied.test");
+const QString kTlsName = proxiedTlsName();
 
 struct ApplicationProxy
 {
@@ -41,41 +42,6 @@ struct ApplicationProxy
             QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password));
     }
     ~ApplicationProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
-};
-
-const TestCertificate& proxiedCertificate()
-{
-    static const TestCertificate certificate = [] {
-        TestCertificate made = makeTestCertificateFor(kTlsName);
-        if (made.valid())
-            trustForThisProcess(made);
-        return made;
-    }();
-    return certificate;
-}
-
-// A plain and an https origin behind one proxy, which tunnels every CONNECT
-// to the https one.
-struct ProxiedOrigins
-{
-    HttpTestServer plain;
-    HttpTestServer tls;
-    TestHttpProxy proxy{plain.port()};
-    bool haveTls = false;
-    ProxiedOrigins()
-    {
-        haveTls = QSslSocket::supportsSsl() && proxiedCertificate().valid();
-        if (haveTls)
-            tls.useTls(proxiedCertificate().certificatePem, proxiedCertificate().keyPem);
-        proxy.tunnelTo(tls.port());
-    }
-    HttpTestServer& origin(bool https) { return https ? tls : plain; }
-    QUrl url(bool https, const QString& path, const QString& plainName = QStringLiteral("lists.proxied.test")) const
-    {
-        return https ? QUrl(QStringLiteral("https://%1:%2%3").arg(kTlsName).arg(tls.port()).arg(path))
-                     : QUrl(QStringLiteral("http://%1:%2%3").arg(plainName).arg(plain.port()).arg(path));
-    }
-    std::vector<bool> roads() const { return haveTls ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
 };
 
 struct Fetched

@@ -9,6 +9,7 @@
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
+#include "ProxiedOrigins.h"
 #include "QHttpDownLoadS.h"
 #include "TestCertificate.h"
 #include "TestHttpProxy.h"
@@ -27,7 +28,7 @@ using namespace nettest;
 
 namespace {
 
-const QString kTlsName = QStringLiteral("tls.proxied.test");
+const QString kTlsName = proxiedTlsName();
 
 // The application's proxy for the life of the object.
 struct ApplicationProxy
@@ -40,40 +41,6 @@ QNetworkProxy httpProxy(quint16 port, const QString& user, const QString& passwo
 {
     return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password);
 }
-
-// A certificate for the name the https rows ask the proxy for, trusted here.
-const TestCertificate& proxiedCertificate()
-{
-    static const TestCertificate certificate = [] {
-        TestCertificate made = makeTestCertificateFor(kTlsName);
-        if (made.valid())
-            trustForThisProcess(made);
-        return made;
-    }();
-    return certificate;
-}
-
-// A plain and an https origin behind one proxy.
-struct ProxiedOrigins
-{
-    HttpTestServer plain;
-    HttpTestServer tls;
-    TestHttpProxy proxy{plain.port()};
-    bool haveTls = false;
-    ProxiedOrigins()
-    {
-        haveTls = QSslSocket::supportsSsl() && proxiedCertificate().valid();
-        if (haveTls)
-            tls.useTls(proxiedCertificate().certificatePem, proxiedCertificate().keyPem);
-        proxy.tunnelTo(tls.port());
-    }
-    QUrl url(bool https, const QString& path) const
-    {
-        return https ? QUrl(QStringLiteral("https://%1:%2%3").arg(kTlsName).arg(tls.port()).arg(path))
-                     : QUrl(QStringLiteral("http://lists.proxied.test:%1%2").arg(plain.port()).arg(path));
-    }
-    std::vector<bool> roads() const { return haveTls ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
-};
 
 struct Fetched
 {
