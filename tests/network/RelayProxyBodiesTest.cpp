@@ -1,7 +1,8 @@
 // A request with a body (a small form: the relay keeps such bodies for a
-// resend) through an HTTP proxy that asks for credentials. Proxies answer 407 as soon as a request's head
-// arrives, often while its body is still on its way; the request then goes
-// again with credentials, and the origin gets it once, its body whole.
+// resend) through an HTTP proxy that asks for credentials. Proxies answer
+// 407 as soon as a request's head arrives, often while its body is still on
+// its way; the request then goes again with credentials, and the origin
+// gets it once, its body whole.
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
