@@ -585,11 +585,16 @@ private:
         case ProxyGate::Step::Pass:
             return pass;
         case ProxyGate::Step::Resend:
-            if (m_up->bytesAvailable() == 0) {
+            // A proxy may challenge a request as soon as its head arrives,
+            // while the body is still on its way: the rest of that body
+            // would follow the request sent again. The whole request goes
+            // again on a new connection instead, the rest of the body after
+            // what was kept of it.
+            if (m_up->bytesAvailable() == 0 && m_requestBodyLeft == 0) {
                 m_up->write(m_gate->resend());
                 break;
             }
-            Q_FALLTHROUGH();   // more than the answer came: not a connection to go on with
+            Q_FALLTHROUGH();   // more than the answer came, or a body still going: not a connection to go on with
         case ProxyGate::Step::Reconnect:
             resendOnNewConnection();
             break;

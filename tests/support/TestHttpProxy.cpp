@@ -73,6 +73,16 @@ private:
             return;
         }
         for (;;) {
+            if (m_bodyLeft > 0) {
+                // A request's body: on to the origin, or dropped after a 407.
+                const int n = int(qMin<qint64>(m_bodyLeft, m_in.size()));
+                if (m_bodyToOrigin)
+                    m_origin->write(m_in.constData(), n);
+                m_in.remove(0, n);
+                m_bodyLeft -= n;
+                if (m_bodyLeft > 0)
+                    return;
+            }
             const int end = m_in.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -84,6 +94,7 @@ private:
             const QList<QByteArray> parts = line.split(' ');
             QByteArray authorization;
             QByteArray fields;
+            qint64 bodySize = 0;
             for (const QByteArray& field : head.mid(lineEnd + 2).split('\n')) {
                 const QByteArray trimmed = field.trimmed();
                 if (trimmed.isEmpty())
@@ -92,6 +103,8 @@ private:
                     authorization = trimmed.mid(20).trimmed();
                     continue;
                 }
+                if (trimmed.toLower().startsWith("content-length:"))
+                    bodySize = qMax<qint64>(0, trimmed.mid(15).trimmed().toLongLong());
                 fields += trimmed + "\r\n";
             }
             m_proxy->authorizations << authorization;
@@ -110,9 +123,13 @@ private:
                     }
                 }
                 if (authorization.isEmpty()) {
+                    // Answered at once, as real proxies do, whether the
+                    // body came yet or not; the body is then dropped.
                     challenge();
                     if (m_proxy->closeAfterChallenge)
                         return;
+                    m_bodyLeft = bodySize;
+                    m_bodyToOrigin = false;
                     continue;
                 }
             }
@@ -126,6 +143,8 @@ private:
             const int slash = scheme < 0 ? -1 : target.indexOf('/', scheme + 3);
             target = scheme < 0 ? target : slash < 0 ? QByteArray("/") : target.mid(slash);
             m_origin->write(parts.value(0) + ' ' + target + ' ' + parts.value(2) + "\r\n" + fields + "\r\n");
+            m_bodyLeft = bodySize;
+            m_bodyToOrigin = true;
         }
     }
 
@@ -219,6 +238,8 @@ private:
     QTcpSocket* m_client;
     QTcpSocket* m_origin = nullptr;
     QByteArray m_in;
+    qint64 m_bodyLeft = 0;          // of the request being read
+    bool m_bodyToOrigin = false;    // false: its request was challenged
     bool m_tunnelling = false;
     bool m_endless = false;
     bool m_endlessFields = false;

@@ -6,11 +6,13 @@
 // CONNECT is refused with 403 (as proxies that allow it only to port 443
 // refuse it elsewhere), unless tunnelTo() names a port: then it is answered
 // 200 and the connection is carried to that port, whatever name it asked for.
-// Every request line and every Proxy-Authorization value is recorded.
+// A request's body (by its Content-Length) goes on with it. Every request
+// line and every Proxy-Authorization value is recorded.
 //
 // With requireCredentials(), every request and CONNECT without the right
 // Proxy-Authorization gets a 407 with the scheme's challenge (Digest: MD5,
-// qop "auth", the user name and password compared as UTF-8). NTLM and
+// qop "auth", the user name and password compared as UTF-8), sent as soon
+// as its head arrives; its body is read and dropped. NTLM and
 // Negotiate are only offered: nothing answers them.
 #include <QByteArray>
 #include <QList>
