@@ -523,7 +523,7 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     return std::max(requested, first);
 }
 
-void ListBoxImpl::KeepPinnedOnTop()
+void ListBoxImpl::KeepPinnedOnTop(bool bySort)
 {
     ListBoxQt* table = table_.Get();
     if (!table || pinnedCount <= 0 || pinning_ || flushing_)
@@ -558,7 +558,7 @@ void ListBoxImpl::KeepPinnedOnTop()
     std::vector<Row> strays;
     std::vector<Row> settled;
     bool descending = false;
-    const int sortColumn = table->SortColumn(&descending);
+    const int sortColumn = bySort ? table->SortColumn(&descending) : -1;
     for (int row = 0; row < rows; ++row) {
         CustomQTableWidgetItem* cell = firsts[static_cast<size_t>(row)];
         if (cell->IsPinned())
@@ -589,8 +589,16 @@ void ListBoxImpl::KeepPinnedOnTop()
         // a row.
         for (const Row& stray : strays)
             settled.insert(std::lower_bound(settled.begin(), settled.end(), stray, before), stray);
-        if (table_.Get() != table || tableChanges_ != changes || table->rowCount() != rows)
+        if (table_.Get() != table)
             return;
+        if (tableChanges_ != changes || table->rowCount() != rows) {
+            // The rows read above may be gone: read again, and put the rows
+            // back below the pinned ones as they stand, without a sort
+            // function.
+            pinning_ = false;
+            KeepPinnedOnTop(false);
+            return;
+        }
     } else {
         settled.insert(settled.begin(), strays.begin(), strays.end());
     }
