@@ -13,7 +13,8 @@
 // Beside them, for reference, the floor: a QTableView over a small model of
 // a sorted vector. The cases run in nine interleaved rounds; each counts
 // its best round (on a shared machine a single fill's time varies several
-// times over, and only the best rounds of both sides compare their work).
+// times over, and only the best rounds of both sides compare their work);
+// the two fills of the doubling, short ones, run in 21 rounds more.
 #include "ColdRun.h"
 #include "ListBox.h"
 #include "ListBoxImplQt.h"
@@ -211,8 +212,20 @@ int main(int argc, char** argv)
 
     coldrun::Report("Sorted list box against QTableWidget sorted once", "listbox/sorted_fill_vs_sorted_once", kRows,
                     sorted, sortedPeer, 2.0);
-    coldrun::Report("Sorted list box, 100,000 rows against 50,000", "listbox/sorted_fill_doubling", kRows, sorted, half,
-                    2.3);
+    // The doubling sets two fills of the list box alone against each other,
+    // each a fraction of a second, which a loaded machine stretches by a
+    // third and more in many rounds: the pair runs in more rounds of its
+    // own, and each side counts its best of all its rounds.
+    const std::map<std::string, coldrun::Result> pair =
+        coldrun::ColdRunsInterleaved({"listbox_sorted_half", "listbox_sorted"}, 21);
+    const auto best = [&pair](const coldrun::Result& first, const char* name) {
+        const auto found = pair.find(name);
+        if (found == pair.end() || !found->second.ok || !first.ok)
+            return coldrun::Result{};
+        return found->second.cpuMs < first.cpuMs ? found->second : first;
+    };
+    coldrun::Report("Sorted list box, 100,000 rows against 50,000", "listbox/sorted_fill_doubling", kRows,
+                    best(sorted, "listbox_sorted"), best(half, "listbox_sorted_half"), 2.3);
     coldrun::Report("Unsorted list box against QTableWidget with setRowCount", "listbox/unsorted_fill_vs_row_count",
                     kRows, unsorted, unsortedPeer, 2.0);
     coldrun::Report("Sorted list box against a model over a sorted vector (floor)", "listbox/sorted_fill_vs_floor",

@@ -523,42 +523,95 @@ int ListBoxImpl::SortedInsertionRow(const CustomQTableWidgetItem& cell, int colu
     return std::max(requested, first);
 }
 
-void ListBoxImpl::KeepPinnedOnTop()
+void ListBoxImpl::KeepPinnedOnTop(bool bySort)
 {
     ListBoxQt* table = table_.Get();
     if (!table || pinnedCount <= 0 || pinning_ || flushing_)
         return;
     // A pinned cell sorts neither before nor after a text, so Qt's sorts
-    // (the one-row resort after a change above all) may put other rows
-    // above it. They go back below the pinned rows, each keeping its order.
+    // may put other rows above it. Its resort of one row (after a change of
+    // any of the row's values, a check too) searches the whole column: a
+    // search that meets a pinned cell ends among the pinned rows, wherever
+    // the row's text belongs. Every row that went above a pinned one goes
+    // back below them, where the sort orders it among the rows already
+    // there (those are in order); the others keep their order.
     const int rows = table->rowCount();
     std::vector<CustomQTableWidgetItem*> firsts(static_cast<size_t>(rows));
-    bool inPlace = true;
+    int lastPinned = -1;
     for (int row = 0; row < rows; ++row) {
         QTableWidgetItem* cell = table->item(row, 0);
         if (!cell || !CustomQTableWidgetItem::Of(*cell))
             return;  // a row made elsewhere: the rows cannot be ranked
         auto* custom = static_cast<CustomQTableWidgetItem*>(cell);
         firsts[static_cast<size_t>(row)] = custom;
-        if ((row < pinnedCount) != custom->IsPinned())
-            inPlace = false;
+        if (custom->IsPinned())
+            lastPinned = row;
     }
-    if (inPlace)
-        return;
+    if (lastPinned < pinnedCount)
+        return;  // every pinned row is on top (and the count is right)
+
+    // A row with its cell in the sort column (null: none, sorted last).
+    struct Row {
+        CustomQTableWidgetItem* first;
+        const QTableWidgetItem* key;
+    };
+    std::vector<Row> strays;
+    std::vector<Row> settled;
+    bool descending = false;
+    const int sortColumn = bySort ? table->SortColumn(&descending) : -1;
+    for (int row = 0; row < rows; ++row) {
+        CustomQTableWidgetItem* cell = firsts[static_cast<size_t>(row)];
+        if (cell->IsPinned())
+            continue;
+        const QTableWidgetItem* key = sortColumn >= 0 ? table->item(row, sortColumn) : nullptr;
+        (row < lastPinned ? strays : settled).push_back({cell, key});
+    }
+    // A sort function may drop the control (and with it this object) or
+    // change the table: the rows found above are then no more.
+    std::shared_ptr<BaseImpl> keep;
+    if (ListBox* owner = sortColumn >= 0 ? Owner() : nullptr)
+        keep = owner->GetBaseImpl();
+    const EmissionHold hold(std::move(keep));
+    pinning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{pinning_};
+    if (sortColumn >= 0) {
+        const unsigned changes = tableChanges_;
+        const auto before = [descending, sortColumn](const Row& a, const Row& b) {
+            if (!a.key || !b.key)
+                return a.key && !b.key;
+            return descending ? Less(*b.key, *a.key, sortColumn) : Less(*a.key, *b.key, sortColumn);
+        };
+        std::stable_sort(strays.begin(), strays.end(), before);
+        // Each before the rows that sort equal to it, as Qt's resort puts
+        // a row.
+        for (const Row& stray : strays)
+            settled.insert(std::lower_bound(settled.begin(), settled.end(), stray, before), stray);
+        if (table_.Get() != table)
+            return;
+        if (tableChanges_ != changes || table->rowCount() != rows) {
+            // The rows read above may be gone: read again, and put the rows
+            // back below the pinned ones as they stand, without a sort
+            // function.
+            pinning_ = false;
+            KeepPinnedOnTop(false);
+            return;
+        }
+    } else {
+        settled.insert(settled.begin(), strays.begin(), strays.end());
+    }
     int rank = 0;
     for (CustomQTableWidgetItem* cell : firsts) {
         if (cell->IsPinned())
             cell->SetRank(rank++);
     }
-    for (CustomQTableWidgetItem* cell : firsts) {
-        if (!cell->IsPinned())
-            cell->SetRank(rank++);
-    }
-    pinning_ = true;
+    for (const Row& row : settled)
+        row.first->SetRank(rank++);
     sortRules->byRank = true;
     table->model()->sort(0, Qt::AscendingOrder);
     sortRules->byRank = false;
-    pinning_ = false;
 }
 
 void ListBoxImpl::RecountPinned()

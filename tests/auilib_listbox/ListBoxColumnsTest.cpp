@@ -3,6 +3,7 @@
 #include "ListBoxTestKit.h"
 
 #include <QHeaderView>
+#include <QTest>
 
 namespace {
 
@@ -103,6 +104,42 @@ TEST_F(ListBoxTest, SortColumnTogglesTheOrderAndKeepsPinnedRowsOnTop)
     EXPECT_EQ(list->AddItem(L"0"), 1);
     list->SortColumn(0, ListBox::SortDescending, true);
     EXPECT_EQ(Column0(), (std::list<std::wstring>{L"pinned", L"z", L"m", L"b", L"a", L"0"}));
+}
+
+// Qt resorts a row whose cell in the sort column changes, by a check too; its
+// search of the column must not stop at the pinned rows, which order
+// neither before nor after a text.
+TEST_F(ListBoxTest, ACheckedRowStaysInOrderBelowThePinnedRows)
+{
+    const struct {
+        bool descending;
+        int pins;  // rows pinned (the first texts)
+        std::list<std::wstring> sorted;
+    } cases[] = {
+        {true, 2, {L"p0", L"p1", L"z", L"m", L"b", L"a"}},
+        {false, 2, {L"p0", L"p1", L"a", L"b", L"m", L"z"}},
+        {true, 1, {L"p0", L"z", L"m", L"b", L"a"}},
+        {false, 3, {L"p0", L"p1", L"p2", L"a", L"z"}},
+    };
+    for (const auto& c : cases) {
+        for (int toggled = c.pins; toggled < static_cast<int>(c.sorted.size()); ++toggled) {
+            SCOPED_TRACE(testing::Message() << (c.descending ? "descending" : "ascending") << ", " << c.pins
+                                            << " pinned, check on row " << toggled);
+            list->Clear();
+            list->SetCheckMode(ListBox::CheckUser);
+            for (int pin = 0; pin < c.pins; ++pin)
+                list->DisableSortingForRow(list->AddItem(L"p" + std::to_wstring(pin)));
+            for (auto text = std::next(c.sorted.begin(), c.pins); text != c.sorted.end(); ++text)
+                list->AddItem(*text);
+            list->SortColumn(0, c.descending ? ListBox::SortDescending : ListBox::SortAscending, true);
+            ASSERT_EQ(Column0(), c.sorted);
+            // The user's Space on the current row (SetCheck holds the sort).
+            table()->setCurrentCell(toggled, 0);
+            QTest::keyClick(table(), Qt::Key_Space);
+            EXPECT_EQ(Column0(), c.sorted);
+            EXPECT_TRUE(list->GetCheck(toggled));
+        }
+    }
 }
 
 TEST_F(ListBoxTest, EnablingSortingReordersNothingUntilAColumnIsSorted)

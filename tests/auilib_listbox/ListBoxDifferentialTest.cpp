@@ -2134,6 +2134,13 @@ TEST(ListBoxDifferential, FoundSequences)
          {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
           28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54},
          true},
+        // Shift+Space checked a row of a list sorted descending with two
+        // pinned rows: Qt's resort of the changed row met a pinned cell in
+        // its search and put the row above "ab"; the rows out of order, an
+        // add was then placed apart in the batched list.
+        {"a check toggled by a key in a sorted list with pinned rows", 3630,
+         {0, 2, 3, 5, 10, 11, 12, 14, 17, 22, 23, 32, 33, 34, 35, 36, 43, 45, 46, 47, 48, 49, 50, 51, 52, 54, 56},
+         true},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.what);

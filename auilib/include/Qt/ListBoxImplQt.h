@@ -117,8 +117,10 @@ public:
     // the rows as they are after the move).
     void MoveRow(int from, int to);
 
-    // Pinned rows went below others (a resort of Qt's own): back on top.
-    void KeepPinnedOnTop();
+    // Pinned rows went below others (a resort of Qt's own): back on top, the
+    // rows that went above them to where the sort orders them (bySort) or
+    // in the order they stand.
+    void KeepPinnedOnTop(bool bySort = true);
     // Counts the pinned rows again and puts them on top.
     void RecountPinned();
 
