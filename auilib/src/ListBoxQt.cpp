@@ -149,41 +149,52 @@ void ListBoxQt::RunHandlers(const std::shared_ptr<HandlerQueue>& queue)
 ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 {
     setHorizontalHeader(new ColumnHeader(this));
+    // What the model and the headers say reaches this class through
+    // rowWatch_, which goes first when the table goes (the model's reset
+    // as it is deleted is not for it).
+    rowWatch_ = new QObject(this);
     // Whatever changes a row's cells, or the rows, or which columns count,
     // makes the rows' heights be read again.
     const auto forget = [this] {
-        LeaveStreaming();
+        if (streaming_)
+            LeaveStreaming();
         plainRows_.ForgetRows();
     };
     QAbstractItemModel* rows = model();
-    connect(rows, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+    connect(rows, &QAbstractItemModel::dataChanged, rowWatch_, [this](const QModelIndex& topLeft) {
         // The cells of a row just added are set after it came.
         if (topLeft.row() < streamedRows_)
             LeaveStreaming();
         plainRows_.ForgetRows();
     });
-    connect(rows, &QAbstractItemModel::headerDataChanged, this, [this] {
-        LeaveStreaming();
+    connect(rows, &QAbstractItemModel::headerDataChanged, rowWatch_, [this] {
+        if (streaming_)
+            LeaveStreaming();
         plainRows_.ForgetRows();
     });
     // Rows added or removed leave the rows above them where they were.
-    const auto forgetFrom = [this](const QModelIndex&, int first, int) { ForgetRowHeights(first); };
-    connect(rows, &QAbstractItemModel::rowsInserted, this, forgetFrom);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, forgetFrom);
-    connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
-    connect(rows, &QAbstractItemModel::columnsInserted, this, forget);
-    connect(rows, &QAbstractItemModel::columnsRemoved, this, forget);
-    connect(rows, &QAbstractItemModel::columnsMoved, this, forget);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
-    connect(rows, &QAbstractItemModel::modelReset, this, forget);
-    connect(this, &QAbstractItemView::iconSizeChanged, this, forget);
+    const auto forgetFrom = [this](const QModelIndex&, int first, int) {
+        if (first < streamedRows_)
+            LeaveStreaming();
+        plainRows_.ForgetRowsFrom(first);
+    };
+    connect(rows, &QAbstractItemModel::rowsInserted, rowWatch_, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsRemoved, rowWatch_, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsMoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsInserted, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsRemoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsMoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::layoutChanged, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::modelReset, rowWatch_, forget);
+    connect(this, &QAbstractItemView::iconSizeChanged, rowWatch_, forget);
     QHeaderView* columns = horizontalHeader();
-    connect(columns, &QHeaderView::sectionMoved, this, forget);
-    connect(columns, &QHeaderView::sectionCountChanged, this, forget);
-    connect(columns, &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
+    connect(columns, &QHeaderView::sectionMoved, rowWatch_, forget);
+    connect(columns, &QHeaderView::sectionCountChanged, rowWatch_, forget);
+    connect(columns, &QHeaderView::sectionResized, rowWatch_, [this](int, int oldSize, int newSize) {
         // Hidden or shown again.
         if (oldSize == 0 || newSize == 0) {
-            LeaveStreaming();
+            if (streaming_)
+                LeaveStreaming();
             plainRows_.ForgetRows();
         }
     });
@@ -193,6 +204,7 @@ ListBoxQt::~ListBoxQt()
 {
     if (auto* rowHeader = dynamic_cast<PlainRowHeader*>(verticalHeader()))
         rowHeader->Detach();
+    delete rowWatch_;
     struct Place {
         QTableWidgetItem* cell;
         int row;
@@ -562,7 +574,7 @@ void ListBoxQt::WatchRowHeader()
 {
     // A row resized by hand (or hidden) while the rows keep their heights:
     // Qt measures it again, as it does with every row.
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] {
+    connect(verticalHeader(), &QHeaderView::sectionResized, rowWatch_, [this] {
         if (streaming_ && !measuringStreamed_)
             LeaveStreaming();
     });

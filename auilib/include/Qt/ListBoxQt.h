@@ -133,6 +133,7 @@ private:
     bool scrolling_ = false;
     bool leftDuringScroll_ = false;
     bool measuringStreamed_ = false;
+    QObject* rowWatch_ = nullptr;
     void LeaveStreamingOnEvent();
 
     struct HandlerQueue {
