@@ -10,6 +10,10 @@
 //   paint, against a QTableWidget filled alike whose rows are fitted to
 //   their contents once (resizeRowsToContents); the list box fits them at
 //   every layout.
+// - scrolled: 10,000 rows added one by one to a shown list, each followed
+//   by EnsureVisible on it (a log view following its last line), against a
+//   QTableWidget given insertRow, setItem and scrollToItem per row; and the
+//   list's own 5,000 (the cost must grow about linearly).
 // Beside them, for reference, the floor: a QTableView over a small model of
 // a sorted vector. The cases run in nine interleaved rounds; each counts
 // its best round (on a shared machine a single fill's time varies several
@@ -22,6 +26,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -177,6 +182,48 @@ void TableWidgetWide(coldrun::Meter& meter)
         std::exit(1);
 }
 
+const int kScrolled = 10000;
+
+void ListBoxScrolled(coldrun::Meter& meter, int rows)
+{
+    const std::vector<std::wstring> texts = Texts(rows);
+    meter.Start();
+    auto window = Window();
+    AUILib::ListBox list;
+    list.Create(window.get());
+    list.GetImpl()->GetWidget()->setGeometry(0, 0, 400, 600);
+    coldrun::ShowAndPaint(window.get(), list.GetImpl()->GetWidget()->viewport());
+    for (const std::wstring& text : texts) {
+        const int row = list.AddItem(text);
+        if (!list.EnsureVisible(row))
+            std::exit(1);
+    }
+    coldrun::ShowAndPaint(window.get(), list.GetImpl()->GetWidget()->viewport());
+    const QScrollBar* bar = list.GetImpl()->GetWidget()->verticalScrollBar();
+    if (list.Count() != rows || bar->value() != bar->maximum())
+        std::exit(1);
+}
+
+void TableWidgetScrolled(coldrun::Meter& meter)
+{
+    const std::vector<std::wstring> texts = Texts(kScrolled);
+    meter.Start();
+    auto window = Window();
+    auto* table = new QTableWidget(0, 1, window.get());
+    table->setGeometry(0, 0, 400, 600);
+    coldrun::ShowAndPaint(window.get(), table->viewport());
+    for (const std::wstring& text : texts) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        auto* cell = new QTableWidgetItem(QString::fromStdWString(text));
+        table->setItem(row, 0, cell);
+        table->scrollToItem(cell);
+    }
+    coldrun::ShowAndPaint(window.get(), table->viewport());
+    if (table->rowCount() != kScrolled)
+        std::exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +241,9 @@ int main(int argc, char** argv)
         {"model_floor", [](coldrun::Meter& m) { ModelFill(m); }},
         {"listbox_wide", [](coldrun::Meter& m) { ListBoxWide(m); }},
         {"tablewidget_wide_fitted_once", [](coldrun::Meter& m) { TableWidgetWide(m); }},
+        {"listbox_scrolled", [](coldrun::Meter& m) { ListBoxScrolled(m, kScrolled); }},
+        {"listbox_scrolled_half", [](coldrun::Meter& m) { ListBoxScrolled(m, kScrolled / 2); }},
+        {"tablewidget_scrolled", [](coldrun::Meter& m) { TableWidgetScrolled(m); }},
     };
     if (coldrun::RunCaseIfAsked(argc, argv, cases))
         return 0;
@@ -236,5 +286,15 @@ int main(int argc, char** argv)
         coldrun::ColdRunsInterleaved({"tablewidget_wide_fitted_once", "listbox_wide"}, 3);
     coldrun::Report("1000 x 1000 list box against QTableWidget fitted once", "listbox/wide_fill_vs_fitted_once",
                     static_cast<long>(kWide) * kWide, wide["listbox_wide"], wide["tablewidget_wide_fitted_once"], 1.0);
+
+    // Seconds per run at the sizes a quadratic cost shows: three rounds.
+    std::map<std::string, coldrun::Result> scrolled =
+        coldrun::ColdRunsInterleaved({"tablewidget_scrolled", "listbox_scrolled", "listbox_scrolled_half"}, 3);
+    coldrun::Report("EnsureVisible after each AddItem against QTableWidget's scrollToItem",
+                    "listbox/ensure_visible_per_add_vs_scroll_to_item", kScrolled, scrolled["listbox_scrolled"],
+                    scrolled["tablewidget_scrolled"], 0.5);
+    coldrun::Report("EnsureVisible after each AddItem, 10,000 rows against 5,000",
+                    "listbox/ensure_visible_per_add_doubling", kScrolled, scrolled["listbox_scrolled"],
+                    scrolled["listbox_scrolled_half"], 2.5);
     return 0;
 }

@@ -433,7 +433,7 @@ int ListBox::FindString(const std::wstring& text, int start)
 
 bool ListBox::EnsureVisible(int row)
 {
-    const OperationHold operation(impl_);
+    const OperationHold operation(impl_, true, true);
     const ImplHold& hold = operation.impl;
     ListBoxQt* table = hold->Table();
     QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;

@@ -27,6 +27,7 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
 
     table->setShowGrid(false);
     table->setVerticalHeader(new PlainRowHeader(table));
+    table->WatchRowHeader();
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setVisible(false);
     table->horizontalHeader()->setMinimumSectionSize(10);

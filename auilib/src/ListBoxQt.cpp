@@ -149,30 +149,54 @@ void ListBoxQt::RunHandlers(const std::shared_ptr<HandlerQueue>& queue)
 ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
 {
     setHorizontalHeader(new ColumnHeader(this));
+    // What the model and the headers say reaches this class through
+    // rowWatch_, which goes first when the table goes (the model's reset
+    // as it is deleted is not for it).
+    rowWatch_ = new QObject(this);
     // Whatever changes a row's cells, or the rows, or which columns count,
     // makes the rows' heights be read again.
-    const auto forget = [this] { plainRows_.ForgetRows(); };
+    const auto forget = [this] {
+        if (streaming_)
+            LeaveStreaming();
+        plainRows_.ForgetRows();
+    };
     QAbstractItemModel* rows = model();
-    connect(rows, &QAbstractItemModel::dataChanged, this, forget);
-    connect(rows, &QAbstractItemModel::headerDataChanged, this, forget);
+    connect(rows, &QAbstractItemModel::dataChanged, rowWatch_, [this](const QModelIndex& topLeft) {
+        // The cells of a row just added are set after it came.
+        if (topLeft.row() < streamedRows_)
+            LeaveStreaming();
+        plainRows_.ForgetRows();
+    });
+    connect(rows, &QAbstractItemModel::headerDataChanged, rowWatch_, [this] {
+        if (streaming_)
+            LeaveStreaming();
+        plainRows_.ForgetRows();
+    });
     // Rows added or removed leave the rows above them where they were.
-    const auto forgetFrom = [this](const QModelIndex&, int first, int) { plainRows_.ForgetRowsFrom(first); };
-    connect(rows, &QAbstractItemModel::rowsInserted, this, forgetFrom);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, forgetFrom);
-    connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
-    connect(rows, &QAbstractItemModel::columnsInserted, this, forget);
-    connect(rows, &QAbstractItemModel::columnsRemoved, this, forget);
-    connect(rows, &QAbstractItemModel::columnsMoved, this, forget);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
-    connect(rows, &QAbstractItemModel::modelReset, this, forget);
-    connect(this, &QAbstractItemView::iconSizeChanged, this, forget);
+    const auto forgetFrom = [this](const QModelIndex&, int first, int) {
+        if (first < streamedRows_)
+            LeaveStreaming();
+        plainRows_.ForgetRowsFrom(first);
+    };
+    connect(rows, &QAbstractItemModel::rowsInserted, rowWatch_, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsRemoved, rowWatch_, forgetFrom);
+    connect(rows, &QAbstractItemModel::rowsMoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsInserted, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsRemoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::columnsMoved, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::layoutChanged, rowWatch_, forget);
+    connect(rows, &QAbstractItemModel::modelReset, rowWatch_, forget);
+    connect(this, &QAbstractItemView::iconSizeChanged, rowWatch_, forget);
     QHeaderView* columns = horizontalHeader();
-    connect(columns, &QHeaderView::sectionMoved, this, forget);
-    connect(columns, &QHeaderView::sectionCountChanged, this, forget);
-    connect(columns, &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
+    connect(columns, &QHeaderView::sectionMoved, rowWatch_, forget);
+    connect(columns, &QHeaderView::sectionCountChanged, rowWatch_, forget);
+    connect(columns, &QHeaderView::sectionResized, rowWatch_, [this](int, int oldSize, int newSize) {
         // Hidden or shown again.
-        if (oldSize == 0 || newSize == 0)
+        if (oldSize == 0 || newSize == 0) {
+            if (streaming_)
+                LeaveStreaming();
             plainRows_.ForgetRows();
+        }
     });
 }
 
@@ -180,6 +204,7 @@ ListBoxQt::~ListBoxQt()
 {
     if (auto* rowHeader = dynamic_cast<PlainRowHeader*>(verticalHeader()))
         rowHeader->Detach();
+    delete rowWatch_;
     struct Place {
         QTableWidgetItem* cell;
         int row;
@@ -486,9 +511,94 @@ void ListBoxQt::focusOutEvent(QFocusEvent* event)
 
 void ListBoxQt::ScrollToCell(const QTableWidgetItem* cell)
 {
+    PlainRowHeights::Layout now;
+    const bool stream = CanStream(now);
+    if (!stream)
+        LeaveStreaming();
+    const QPointer<ListBoxQt> alive(this);
+    scrolling_ = true;
+    leftDuringScroll_ = false;
     SettleGeometry();
     scrollToItem(cell, QAbstractItemView::EnsureVisible);
     SyncRowOffset();
+    if (!alive)
+        return;
+    scrolling_ = false;
+    if (stream && !streaming_ && !leftDuringScroll_) {
+        // Every row was just measured by Qt: from here on the rows keep
+        // their heights until the list does anything else.
+        verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        streaming_ = true;
+        streamLayout_ = now;
+    }
+    streamedRows_ = streaming_ ? rowCount() : 0;
+}
+
+bool ListBoxQt::CanStream(PlainRowHeights::Layout& now) const
+{
+    // One column of text that does not wrap: a row's height follows its
+    // cell alone, whatever the column's width or the scroll.
+    const QHeaderView* rows = verticalHeader();
+    // A sorted list places its rows by the sort (and a paused sort puts
+    // them back in its order later): not streamed.
+    if (columnCount() != 1 || rowCount() == 0 || isSortingEnabled() || pausedSortColumn >= 0 || !rows->isHidden() ||
+        rows->hiddenSectionCount() > 0 || horizontalHeader()->hiddenSectionCount() > 0 || rows->stretchLastSection() ||
+        (!streaming_ && rows->sectionResizeMode(rows->logicalIndex(0)) != QHeaderView::ResizeToContents) ||
+        !plainRows_.LayoutNow(*this, *rows, Editing(), &now) || now.look.sheet || now.headerLook.sheet)
+        return false;
+    if (!streaming_)
+        return true;
+    // What the rows were measured by besides their cells.
+    PlainRowHeights::Layout same = now;
+    same.changes = streamLayout_.changes;
+    same.rows = streamLayout_.rows;
+    same.length = streamLayout_.length;
+    return same == streamLayout_;
+}
+
+void ListBoxQt::MeasureStreamedRows()
+{
+    // As Qt measures a row fitted to its contents: the taller of its cells
+    // and its label, within the header's bounds.
+    QHeaderView* rows = verticalHeader();
+    const int minimum = rows->minimumSectionSize();
+    const int maximum = rows->maximumSectionSize();
+    measuringStreamed_ = true;
+    for (int row = streamedRows_; row < rowCount(); ++row)
+        rows->resizeSection(row, qBound(minimum, std::max(sizeHintForRow(row), rows->sectionSizeHint(row)), maximum));
+    measuringStreamed_ = false;
+    streamedRows_ = rowCount();
+}
+
+void ListBoxQt::WatchRowHeader()
+{
+    // A row resized by hand (or hidden) while the rows keep their heights:
+    // Qt measures it again, as it does with every row.
+    connect(verticalHeader(), &QHeaderView::sectionResized, rowWatch_, [this] {
+        if (streaming_ && !measuringStreamed_)
+            LeaveStreaming();
+    });
+}
+
+void ListBoxQt::LeaveStreamingOnEvent()
+{
+    // Anything the table handles may lay it out (a paint of rows added
+    // since the last scroll among them); its own events while it scrolls
+    // to a streamed row come from the scroll.
+    if (streaming_ && !scrolling_)
+        LeaveStreaming();
+}
+
+void ListBoxQt::LeaveStreaming()
+{
+    if (scrolling_)
+        leftDuringScroll_ = true;
+    if (!streaming_)
+        return;
+    // Qt measures every row again when the table is next laid out.
+    streaming_ = false;
+    streamedRows_ = 0;
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void ListBoxQt::SyncRowOffset()
@@ -511,6 +621,8 @@ void ListBoxQt::SyncRowOffset()
 
 void ListBoxQt::SettleGeometry()
 {
+    if (streaming_)
+        MeasureStreamedRows();
     executeDelayedItemsLayout();
     // Twice: a scroll bar shown or hidden changes the viewport, and the
     // stretched last column and so the other bar follow it.
@@ -549,6 +661,7 @@ bool ListBoxQt::event(QEvent* event)
 {
     const EventScope scope(*this, event);
     FlushOwnerRows();
+    LeaveStreamingOnEvent();
     return QTableWidget::event(event);
 }
 
@@ -556,6 +669,7 @@ bool ListBoxQt::viewportEvent(QEvent* event)
 {
     const EventScope scope(*this, event);
     FlushOwnerRows();
+    LeaveStreamingOnEvent();
     return QTableWidget::viewportEvent(event);
 }
 

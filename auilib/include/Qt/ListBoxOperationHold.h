@@ -14,11 +14,16 @@
 namespace AUILib {
 
 struct ListBoxOperationHold {
-    explicit ListBoxOperationHold(const std::shared_ptr<ListBoxImpl>& held, bool flush = true)
+    // streams: the operation adds rows at the end or scrolls to one, and
+    // leaves the rows measured so far as they are (ListBoxQt streaming).
+    explicit ListBoxOperationHold(const std::shared_ptr<ListBoxImpl>& held, bool flush = true, bool streams = false)
         : keep(held), impl(held), reports(*held)
     {
         if (flush)
             impl->FlushPending();
+        if (!streams && flush)
+            if (ListBoxQt* table = impl->Table())
+                table->LeaveStreaming();
     }
     const EmissionHold keep;  // declared first: goes last
     const std::shared_ptr<ListBoxImpl> impl;

@@ -101,12 +101,41 @@ public:
     // The row header's pixel offset made to match the scroll bar again.
     void SyncRowOffset();
     // Rows or cells changed without the model saying so.
-    void ForgetRowHeights(int first = 0) { plainRows_.ForgetRowsFrom(first); }
+    void ForgetRowHeights(int first = 0)
+    {
+        if (first < streamedRows_)
+            LeaveStreaming();
+        plainRows_.ForgetRowsFrom(first);
+    }
+    // Anything but rows added at the end and a scroll to them may change
+    // the heights of the rows measured so far: Qt measures them all again.
+    void LeaveStreaming();
+    // Call once the row header is in place.
+    void WatchRowHeader();
     PlainRowHeights& RowHeights() const override { return plainRows_; }
     bool Editing() const override { return state() == EditingState; }
     int ContentHeight(int row) const override { return sizeHintForRow(row); }
 
 private:
+    // Rows added at the end and scrolled to one by one (a log following its
+    // last line): Qt measures every row again at each scroll after a row
+    // came, while nothing but the new rows can have another height. Between
+    // two such scrolls with nothing else done to the list, the row header
+    // leaves its rows as they are and the new rows are measured alone, as
+    // Qt's measuring of them all would measure them; anything else done to
+    // the list hands the rows back to Qt's measuring first.
+    bool CanStream(PlainRowHeights::Layout& now) const;
+    void MeasureStreamedRows();
+    bool streaming_ = false;
+    // The rows measured so far; the layout they were measured by.
+    int streamedRows_ = 0;
+    PlainRowHeights::Layout streamLayout_;
+    bool scrolling_ = false;
+    bool leftDuringScroll_ = false;
+    bool measuringStreamed_ = false;
+    QObject* rowWatch_ = nullptr;
+    void LeaveStreamingOnEvent();
+
     struct HandlerQueue {
         int depth = 0;
         bool posted = false;

@@ -1,0 +1,252 @@
+// Rows added one by one, each scrolled to (a log following its last line),
+// keep the heights of the rows before them and measure the new ones alone.
+// Played against the same list given a read after every step, which hands
+// the rows back to Qt's measuring of them all: random runs of adds and scrolls, broken now and
+// then by whatever else may change a row's height or the view (texts,
+// deletions, fonts, widths, rows resized or hidden by hand, the grid, check
+// boxes, wrapping, a second column, events run or not). After every step
+// both lists must give every row the same height and the same scroll
+// positions, and a click at the same points must land on the same rows.
+//
+// More seeds by hand: LISTBOX_STREAM_SEEDS=first:count.
+#include "ListBoxTestKit.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+using AUILib::ListBox;
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 7) {}
+    int Below(int n)
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<int>(state_ % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+const wchar_t* const kTexts[] = {L"a", L"plain row", L"", L"two\nlines", L"x\ny\nz", L"\u65e5\u672c",
+                                 L"a line of plain text wider than the view, so that a scroll bar shows"};
+
+struct Side {
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<ListBox> list;
+    AUILib::ListBoxQt* Table() const { return list->GetImpl()->GetWidget(); }
+};
+
+Side MakeSide()
+{
+    Side side;
+    side.window.reset(new QWidget);
+    side.window->resize(300, 200);
+    side.list = std::make_shared<ListBox>();
+    side.list->Create(side.window.get());
+    side.list->GetImpl()->Table()->setGeometry(0, 0, 300, 200);
+    side.window->show();
+    return side;
+}
+
+// One step, the same on either side. True when the event loop is to run.
+bool Step(Side& side, Random& random, std::ostringstream& log)
+{
+    ListBox& list = *side.list;
+    const int rows = list.Count();
+    const auto text = [&random] { return std::wstring(kTexts[random.Below(7)]); };
+    const int kind = random.Below(40);
+    if (kind < 24) {
+        // The case the shortcut is for: most steps add and follow.
+        const int count = 1 + random.Below(3);
+        log << "add " << count << " and follow; ";
+        for (int i = 0; i < count; ++i) {
+            const int row = list.AddItem(text());
+            EXPECT_TRUE(list.EnsureVisible(row));
+        }
+        return false;
+    }
+    switch (kind) {
+    case 24:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "follow " << row << "; ";
+            list.EnsureVisible(row);
+        }
+        break;
+    case 25:
+        log << "add without following; ";
+        list.AddItem(text());
+        break;
+    case 26:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "text of " << row << "; ";
+            list.SetItemText(row, 0, text());
+        }
+        break;
+    case 27:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "delete " << row << "; ";
+            list.DeleteItem(row);
+        }
+        break;
+    case 28: {
+        QFont font = side.Table()->font();
+        font.setPointSize(6 + random.Below(14));
+        log << "font " << font.pointSize() << "; ";
+        side.Table()->setFont(font);
+        break;
+    }
+    case 29: {
+        // Resized through the control's window: where the rows' offset
+        // lands after the table is resized directly depends, in this pair
+        // of windows, on which window was made first, whichever path the
+        // rows took; the list's own width change is played instead.
+        const int width = 60 + random.Below(400);
+        log << "window width " << width << "; ";
+        list.SetColumnWidth(0, width);
+        break;
+    }
+    case 30:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const int height = 5 + random.Below(60);
+            log << "row " << row << " resized to " << height << "; ";
+            side.Table()->verticalHeader()->resizeSection(row, height);
+        }
+        break;
+    case 31:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            const bool hide = random.Below(2) == 0;
+            log << (hide ? "hide row " : "show row ") << row << "; ";
+            side.Table()->setRowHidden(row, hide);
+        }
+        break;
+    case 32: {
+        const bool on = random.Below(2) == 0;
+        log << "grid " << on << "; ";
+        list.SetShowGridlines(on);
+        break;
+    }
+    case 33: {
+        const bool on = random.Below(2) == 0;
+        log << "checks " << on << "; ";
+        list.SetCheckMode(on ? ListBox::CheckProgram : ListBox::CheckNone);
+        break;
+    }
+    case 34: {
+        const bool on = random.Below(4) == 0;
+        log << "wrap " << on << "; ";
+        list.EnableWordWrapText(on);
+        break;
+    }
+    case 35: {
+        const int count = 1 + random.Below(4) / 3;
+        log << "columns " << count << "; ";
+        list.SetColumnsCount(count);
+        break;
+    }
+    case 36: {
+        QScrollBar* bar = side.Table()->horizontalScrollBar();
+        const int value = bar->maximum() > 0 ? random.Below(bar->maximum() + 1) : 0;
+        log << "scroll " << value << "; ";
+        bar->setValue(value);
+        break;
+    }
+    case 37: {
+        const int width = 10 + random.Below(500);
+        log << "width " << width << "; ";
+        list.SetColumnWidth(0, width);
+        break;
+    }
+    default:
+        log << "events; ";
+        return true;
+    }
+    return random.Below(3) == 0;
+}
+
+// What a person sees and where a click lands: the rows' heights, both
+// scroll bars, and the row under points down the viewport.
+std::string View(const Side& side)
+{
+    AUILib::ListBoxQt* table = side.Table();
+    // As the control's own reads find it: laid out as it is now.
+    table->SettleGeometry();
+    QHeaderView* rows = table->verticalHeader();
+    std::ostringstream out;
+    out << "rows " << table->rowCount() << " length " << rows->length() << " v "
+        << table->verticalScrollBar()->value() << "/" << table->verticalScrollBar()->maximum() << " h "
+        << table->horizontalScrollBar()->value() << "/" << table->horizontalScrollBar()->maximum()
+        << " offset " << rows->offset() << " heights";
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << " " << table->rowHeight(row);
+    out << " at";
+    for (int y = 0; y < table->viewport()->height(); y += 7)
+        out << " " << table->indexAt(QPoint(5, y)).row();
+    return out.str();
+}
+
+void PlaySeed(std::uint64_t seed)
+{
+    Side streamed = MakeSide();
+    Side plain = MakeSide();
+    QApplication::processEvents();
+    std::ostringstream log;
+    for (int step = 0; step < 50; ++step) {
+        Random forStreamed(seed * 1000 + static_cast<std::uint64_t>(step));
+        Random forPlain(seed * 1000 + static_cast<std::uint64_t>(step));
+        std::ostringstream ignored;
+        const bool events = Step(streamed, forStreamed, log);
+        Step(plain, forPlain, ignored);
+        // The plain path: a read after every step hands the rows back to
+        // Qt's measuring of them all.
+        (void)plain.list->IsSortingEnabled();
+        if (events) {
+            // Once for both sides (one side's run runs the other's waiting
+            // layouts as well), until neither has any left.
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+        }
+        const std::string a = View(streamed);
+        const std::string b = View(plain);
+        if (a != b) {
+            ADD_FAILURE() << "seed " << seed << " step " << step << " after: " << log.str() << "\n  streamed " << a
+                          << "\n  plain    " << b;
+            return;
+        }
+    }
+}
+
+TEST(ListBoxStreamedRows, FollowingEachAddedRowLooksAsWithEveryRowMeasured)
+{
+    for (std::uint64_t seed = 1; seed <= 30; ++seed)
+        PlaySeed(seed);
+}
+
+TEST(ListBoxStreamedRows, SeedsFromEnvironment)
+{
+    const char* seeds = std::getenv("LISTBOX_STREAM_SEEDS");
+    if (!seeds)
+        GTEST_SKIP() << "LISTBOX_STREAM_SEEDS=first:count not set";
+    unsigned long long first = 0;
+    unsigned long long count = 0;
+    if (std::sscanf(seeds, "%llu:%llu", &first, &count) != 2)
+        GTEST_FAIL() << "LISTBOX_STREAM_SEEDS is first:count";
+    for (std::uint64_t seed = first; seed < first + count && !HasFailure(); ++seed)
+        PlaySeed(seed);
+}
+
+} // namespace
