@@ -232,7 +232,15 @@ void PlaySeed(std::uint64_t seed)
 
 TEST(ListBoxStreamedRows, FollowingEachAddedRowLooksAsWithEveryRowMeasured)
 {
-    for (std::uint64_t seed = 1; seed <= 30; ++seed)
+    // Each seed costs about thirty times as much under the sanitizers; their
+    // build runs the first ten, so that the row stays well inside its
+    // time-out on a loaded machine (more by hand, below).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::uint64_t seeds = 10;
+#else
+    const std::uint64_t seeds = 30;
+#endif
+    for (std::uint64_t seed = 1; seed <= seeds; ++seed)
         PlaySeed(seed);
 }
 
