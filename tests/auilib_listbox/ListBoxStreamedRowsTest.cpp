@@ -22,38 +22,18 @@ namespace {
 
 using AUILib::ListBox;
 
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 7) {}
-    int Below(int n)
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<int>(state_ % static_cast<std::uint64_t>(n));
-    }
-
-private:
-    std::uint64_t state_;
+struct Random : SeededRandom {
+    explicit Random(std::uint64_t seed) : SeededRandom(seed, 7) {}
 };
 
 const wchar_t* const kTexts[] = {L"a", L"plain row", L"", L"two\nlines", L"x\ny\nz", L"\u65e5\u672c",
                                  L"a line of plain text wider than the view, so that a scroll bar shows"};
 
-struct Side {
-    std::unique_ptr<QWidget> window;
-    std::shared_ptr<ListBox> list;
-    AUILib::ListBoxQt* Table() const { return list->GetImpl()->GetWidget(); }
-};
+using Side = DifferentialSide;
 
 Side MakeSide()
 {
     Side side;
-    side.window.reset(new QWidget);
-    side.window->resize(300, 200);
-    side.list = std::make_shared<ListBox>();
-    side.list->Create(side.window.get());
-    side.list->GetImpl()->Table()->setGeometry(0, 0, 300, 200);
     side.window->show();
     return side;
 }

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <list>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -97,4 +98,37 @@ public:
 
     std::unique_ptr<QWidget> window;
     std::shared_ptr<AUILib::ListBox> list;
+};
+
+// A small seeded generator for the random runs; `salt` keeps each run's
+// sequences its own, so that a seed found by one replays there unchanged.
+class SeededRandom {
+public:
+    SeededRandom(std::uint64_t seed, std::uint64_t salt) : state_(seed * 0x9E3779B97F4A7C15ull + salt) {}
+    int Below(int n)
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<int>(state_ % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// One side of a differential run: a shown 300 x 200 window with its list.
+struct DifferentialSide {
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<AUILib::ListBox> list;
+    AUILib::ListBoxQt* Table() const { return list->GetImpl()->GetWidget(); }
+
+    DifferentialSide()
+    {
+        window.reset(new QWidget);
+        window->resize(300, 200);
+        list = std::make_shared<AUILib::ListBox>();
+        list->Create(window.get());
+        list->GetImpl()->Table()->setGeometry(0, 0, 300, 200);
+    }
 };
