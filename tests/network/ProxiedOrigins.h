@@ -4,7 +4,12 @@
 // no proxy for those; the proxy sends every name to its test server.
 #include "HttpTestServer.h"
 #include "TestCertificate.h"
+#include "NetTestUtil.h"
 #include "TestHttpProxy.h"
+#include "TransferRelay.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QSslSocket>
 #include <QString>
@@ -53,5 +58,40 @@ struct ProxiedOrigins
     // The plain road, and the https road where this machine has TLS.
     std::vector<bool> roads() const { return haveTls ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
 };
+
+// What one transfer through a relay of its own brought.
+struct Fetched
+{
+    bool finished = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    TransferRelay::Cut cut = TransferRelay::Cut::None;
+    QString failure;
+    qint64 letIn = 0;
+};
+
+inline Fetched fetchThroughRelay(const QUrl& url)
+{
+    TransferRelay relay;
+    QNetworkAccessManager manager;
+    relay.serve(manager);
+    relay.beginTransfer(64 * 1024 * 1024);
+    QNetworkReply* reply = manager.get(relay.requestFor(url));
+    Fetched out;
+    QByteArray body;
+    out.finished = spinUntil([&] {
+        body += reply->readAll();
+        return reply->isFinished();
+    }, 30000);
+    out.body = body + reply->readAll();
+    out.error = reply->error();
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.cut = relay.cut();
+    out.failure = relay.failure();
+    out.letIn = relay.bodyLetIn();
+    delete reply;
+    return out;
+}
 
 } // namespace nettest

@@ -44,40 +44,7 @@ struct ApplicationProxy
     ~ApplicationProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
 };
 
-struct Fetched
-{
-    bool finished = false;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;
-    QByteArray body;
-    TransferRelay::Cut cut = TransferRelay::Cut::None;
-    QString failure;
-    qint64 letIn = 0;
-};
-
-// One transfer through a relay of its own.
-Fetched fetch(const QUrl& url)
-{
-    TransferRelay relay;
-    QNetworkAccessManager manager;
-    relay.serve(manager);
-    relay.beginTransfer(64 * 1024 * 1024);
-    QNetworkReply* reply = manager.get(relay.requestFor(url));
-    Fetched out;
-    QByteArray body;
-    out.finished = spinUntil([&] {
-        body += reply->readAll();
-        return reply->isFinished();
-    }, 30000);
-    out.body = body + reply->readAll();
-    out.error = reply->error();
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.cut = relay.cut();
-    out.failure = relay.failure();
-    out.letIn = relay.bodyLetIn();
-    delete reply;
-    return out;
-}
+Fetched fetch(const QUrl& url) { return fetchThroughRelay(url); }
 
 Reply chunked(const QByteArray& body, qint64 chunkSize)
 {

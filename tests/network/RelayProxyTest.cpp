@@ -42,38 +42,7 @@ QNetworkProxy httpProxy(quint16 port, const QString& user, const QString& passwo
     return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password);
 }
 
-struct Fetched
-{
-    bool finished = false;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;
-    QByteArray body;
-    TransferRelay::Cut cut = TransferRelay::Cut::None;
-    QString failure;
-};
-
-// One transfer through a relay of its own.
-Fetched fetch(const QUrl& url)
-{
-    TransferRelay relay;
-    QNetworkAccessManager manager;
-    relay.serve(manager);
-    relay.beginTransfer(64 * 1024 * 1024);
-    QNetworkReply* reply = manager.get(relay.requestFor(url));
-    Fetched out;
-    QByteArray body;
-    out.finished = spinUntil([&] {
-        body += reply->readAll();
-        return reply->isFinished();
-    }, 30000);
-    out.body = body + reply->readAll();
-    out.error = reply->error();
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.cut = relay.cut();
-    out.failure = relay.failure();
-    delete reply;
-    return out;
-}
+Fetched fetch(const QUrl& url) { return fetchThroughRelay(url); }
 
 } // namespace
 
