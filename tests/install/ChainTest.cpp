@@ -1,9 +1,8 @@
 // The download window's chain through the module manager, against the
 // loopback server and the stand-in installer: one outcome per module, in
 // order, and the chain always moves on.
-#include "InstallFixture.h"
+#include "ManagerChainRun.h"
 
-#include "HttpTestServer.h"
 
 #include <QSignalSpy>
 
@@ -19,33 +18,8 @@ QString addon(const QString& name, const QString& title, const QString& size, co
 
 } // namespace
 
-class Chain : public InstallRun
+class Chain : public ManagerChainRun
 {
-protected:
-    void SetUp() override
-    {
-        InstallRun::SetUp();
-        ASSERT_TRUE(server.isListening());
-        // The cached package's 3 s start-install wait becomes 300 ms.
-        env.set("UPDATER_TIME_SCALE", "0.1");
-        start(QStringLiteral("-updater -type \"Update List\" -version 11.2"));
-        manager = std::make_unique<CReaderModuleManager>(QStringLiteral("Update List"));
-        ASSERT_NE(manager->GetDownloadWindow(), nullptr);
-        QObject::connect(manager.get(), &CReaderModuleManager::sSendInstallProgress, &outcomes, &OutcomeLog::record);
-        // The download-and-install list's part: a package found complete on
-        // disk is installed when the manager relays it.
-        DlgDownload* window = manager->GetDownloadWindow();
-        QObject::connect(manager.get(), &CReaderModuleManager::sSendInstallPkg, window,
-                         [window](const QString& path) {
-                             window->hide();
-                             window->installHasDownloadUpdates(path);
-                         });
-    }
-
-    QString url(const char* path) const { return server.url(QLatin1String(path)).toString(); }
-
-    HttpTestServer server;
-    OutcomeLog outcomes;
 };
 
 TEST_F(Chain, ThreeModulesTwoInstallersMissingAndCachedEachEndOnce)

@@ -2,10 +2,9 @@
 // not match it is never unpacked or installed, whether it was just
 // downloaded or found on disk from an earlier run; where it gives none, or
 // something that is no digest, the package goes on as before.
-#include "InstallFixture.h"
+#include "ManagerChainRun.h"
 
 #include "CUP_Log.h"
-#include "HttpTestServer.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -26,30 +25,8 @@ QString md5Of(const QByteArray& bytes)
 
 } // namespace
 
-class PackageChecksum : public InstallRun
+class PackageChecksum : public ManagerChainRun
 {
-protected:
-    void SetUp() override
-    {
-        InstallRun::SetUp();
-        ASSERT_TRUE(server.isListening());
-        env.set("UPDATER_TIME_SCALE", "0.1");
-        start(QStringLiteral("-updater -type \"Update List\" -version 11.2"));
-        manager = std::make_unique<CReaderModuleManager>(QStringLiteral("Update List"));
-        ASSERT_NE(manager->GetDownloadWindow(), nullptr);
-        QObject::connect(manager.get(), &CReaderModuleManager::sSendInstallProgress, &outcomes, &OutcomeLog::record);
-        DlgDownload* window = manager->GetDownloadWindow();
-        QObject::connect(manager.get(), &CReaderModuleManager::sSendInstallPkg, window,
-                         [window](const QString& path) {
-                             window->hide();
-                             window->installHasDownloadUpdates(path);
-                         });
-    }
-
-    QString url(const char* path) const { return server.url(QLatin1String(path)).toString(); }
-
-    HttpTestServer server;
-    OutcomeLog outcomes;
 };
 
 TEST_F(PackageChecksum, OnlyAPackageWithTheGivenDigestIsUsed)
