@@ -83,6 +83,11 @@ std::vector<Case> failures()
          // The network layer gets the body without its framing and sees its
          // end; the relay, which read the framing, says why it is cut.
          "status 200", "closed its connection inside a chunked body", "body 50000 of unknown bytes"},
+        {"body in another transfer coding", with([](Reply& r) {
+             r.chunkSize = 4096;
+             r.codingsUnderChunks = "gzip";
+         }),
+         "status none", "transfer coding other than chunked: gzip, chunked", "body 0 of unknown bytes"},
         {"killed connection", with([](Reply& r) { r.neverAnswer = true; }), "status none",
          "Qt error RemoteHostClosedError", "body 0 of unknown bytes", true},
     };

@@ -358,7 +358,8 @@ private:
         m_chunked = m_reply.chunkSize > 0 && !endless && !headOnly;
         m_chunkLeft = 0;
         if (m_chunked)
-            out += "Transfer-Encoding: chunked\r\n";
+            out += "Transfer-Encoding: " + (m_reply.codingsUnderChunks.isEmpty() ? QByteArray() : m_reply.codingsUnderChunks + ", ")
+                 + "chunked\r\n";
         else if (unannounced)
             out += "Connection: close\r\n";
         else

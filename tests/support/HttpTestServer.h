@@ -84,6 +84,9 @@ public:
         // > 0: the body goes "Transfer-Encoding: chunked" in chunks of this
         // many bytes (the last one may be shorter), with no Content-Length.
         qint64 chunkSize = 0;
+        // With chunkSize: transfer codings named before "chunked" in its
+        // field ("gzip" gives "gzip, chunked"); the body goes as it is.
+        QByteArray codingsUnderChunks;
         // Fields "X-Filler-<n>: <fillerValue>" added to the head.
         int fillerFields = 0;
         QByteArray fillerValue = "v";

@@ -126,7 +126,7 @@ private:
                     // Answered at once, as real proxies do, whether the
                     // body came yet or not; the body is then dropped.
                     challenge();
-                    if (m_proxy->closeAfterChallenge)
+                    if (m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge)
                         return;
                     m_bodyLeft = bodySize;
                     m_bodyToOrigin = false;
@@ -168,10 +168,15 @@ private:
                 payload += QByteArray::number(qMin(3, body.size() - at), 16) + ";x=y\r\n" + body.mid(at, 3) + "\r\n";
             payload += "0\r\nX-Trailer: t\r\n\r\n";
         }
-        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge() + framed
-                        + (m_proxy->closeAfterChallenge ? "Connection: close\r\n" : "")
+        const bool closes = m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge;
+        QByteArray connection;
+        if (m_proxy->closeAfterChallenge)
+            connection = "Connection: close\r\n";
+        else if (!closes && m_proxy->keepAliveSaid)
+            connection = "Connection: keep-alive\r\n";
+        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge() + framed + connection
                         + "\r\n" + payload);
-        if (m_proxy->closeAfterChallenge) {
+        if (closes) {
             m_in.clear();
             m_client->disconnectFromHost();
         }

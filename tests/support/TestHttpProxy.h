@@ -39,6 +39,10 @@ public:
     QList<QByteArray> authorizations;   // one per request, empty when none came
     int connectsRefused = 0;
     bool closeAfterChallenge = false;   // a 407 ends its connection
+    // A 407 ends its connection without saying so (no Connection field).
+    bool closeSilentlyAfterChallenge = false;
+    // A 407 that keeps its connection says "Connection: keep-alive".
+    bool keepAliveSaid = true;
     bool endlessChallengeBody = false;  // a 407's body never ends
     bool chunkedChallengeBody = false;  // a 407's body comes chunked, in small chunks
     bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
