@@ -376,7 +376,8 @@ private:
         m_limit = length;
         m_endAction = unannounced && !m_chunked ? End::Close : End::KeepAlive;
         m_endless = endless;
-        if (m_reply.stallAfter >= 0 && m_reply.stallAfter < length) {
+        // A chunked body stalled at its length holds back its last chunk.
+        if (m_reply.stallAfter >= 0 && (m_reply.stallAfter < length || (m_chunked && m_reply.stallAfter == length))) {
             m_limit = m_reply.stallAfter;
             m_endAction = End::Stall;
         }
