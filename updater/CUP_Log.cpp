@@ -59,10 +59,9 @@ void CUP_Log::PrintLog(QString message)
         qDebug() << "[CUP_Log::PrintLog] open file error:" << m_pFile->errorString();
         return;
     }
-    // Line feeds of the agent's own messages stay; no other control
-    // character reaches the file, and no message runs on for ever.
+    // One line per message, whatever a peer put in it.
     const QString line = QStringLiteral("[CUP_Log][%1]%2\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate), LogText::line(message));
+                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate), LogText::oneLine(message));
     m_pFile->write(line.toUtf8());
     m_pFile->flush();
     m_pFile->close();

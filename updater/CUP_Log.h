@@ -17,8 +17,8 @@ public:
     // the walk refuses a level, nothing is logged in this run.
     static void CreateLog();
     // Appends "[CUP_Log][<time>]<message>\n" when logging is on, the message
-    // as LogText::line() leaves it. Text a peer wrote goes into a message
-    // through LogText::peer().
+    // made one bounded line (LogText::oneLine()). Text a peer wrote goes into
+    // a message through LogText::peer().
     static void PrintLog(QString message);
 
 private:

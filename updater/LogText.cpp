@@ -12,7 +12,7 @@ bool escaped(ushort c)
 
 // Escapes and cuts in one pass, so that a huge text costs no more than the
 // part of it that is shown.
-QString write(const QString& text, int most, bool keepLineFeeds, bool escapeBackslash)
+QString write(const QString& text, int most, bool escapeBackslash)
 {
     QString out;
     out.reserve(qMin(text.size(), most) + 16);
@@ -21,8 +21,6 @@ QString write(const QString& text, int most, bool keepLineFeeds, bool escapeBack
         const ushort c = text.at(shown).unicode();
         if (c == '\\' && escapeBackslash) {
             out += QLatin1String("\\\\");
-        } else if (c == '\n' && keepLineFeeds) {
-            out += QLatin1Char('\n');
         } else if (escaped(c)) {
             out += c < 0x100 ? QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'))
                              : QStringLiteral("\\u{%1}").arg(c, 4, 16, QLatin1Char('0'));
@@ -43,7 +41,7 @@ QString write(const QString& text, int most, bool keepLineFeeds, bool escapeBack
 
 QString peer(const QString& text)
 {
-    return write(text, kPeerMost, false, true);
+    return write(text, kPeerMost, true);
 }
 
 QString peer(const QByteArray& bytes)
@@ -51,9 +49,9 @@ QString peer(const QByteArray& bytes)
     return peer(QString::fromLatin1(bytes));
 }
 
-QString line(const QString& message)
+QString oneLine(const QString& message)
 {
-    return write(message, kLineMost, true, false);
+    return write(message, kLineMost, false);
 }
 
 } // namespace LogText

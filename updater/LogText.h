@@ -1,9 +1,11 @@
 #pragma once
-// Text for the log. What a peer wrote (a reason phrase, a header value, a
-// host name, an address, a validator) goes into a line only through peer():
-// every control character is escaped, so that it can neither end the line
-// nor move the cursor of whoever reads the log in a terminal, and its length
-// is bounded. A line itself is bounded by line().
+// Text for the log. Every line of it is one line (oneLine()): no control
+// character reaches the file, so that nothing a peer wrote (a reason phrase,
+// a header value, a host name, an address, a validator) can end a line,
+// forge another or move the cursor of whoever reads the log in a terminal,
+// and no line runs on for ever. What a peer wrote goes into a message
+// through peer(), which also bounds it and escapes backslashes, so that an
+// escape in the log is always ours.
 #include <QByteArray>
 #include <QString>
 
@@ -21,8 +23,8 @@ QString peer(const QString& text);
 // The same for bytes, each byte one character (Latin-1): what came on the
 // wire, whatever its encoding.
 QString peer(const QByteArray& bytes);
-// `message` with every control character but the line feed escaped as
-// above, cut after kLineMost characters with the count of the rest.
-QString line(const QString& message);
+// `message` with every control character escaped as above (backslashes as
+// they are), cut after kLineMost characters with the count of the rest.
+QString oneLine(const QString& message);
 
 } // namespace LogText

@@ -322,8 +322,8 @@ bool QHttpDownLoadS::followRedirect(QNetworkReply* reply)
         || !TransferRelay::redirectFrom(m_target, *reply, &next, &allowed))
         return false;
     if (!allowed || ++m_nRedirects > kMaxRedirects) {
-        CUP_Log::PrintLog(QStringLiteral("redirect refused: ") + m_target.toString() + QStringLiteral(" to ")
-                          + next.toString());
+        CUP_Log::PrintLog(QStringLiteral("redirect refused: ") + LogText::peer(m_target.toString(QUrl::RemoveUserInfo))
+                          + QStringLiteral(" to ") + LogText::peer(next.toString(QUrl::RemoveUserInfo)));
         m_bFailed = true;
         emit error_network();
         return false;
@@ -764,6 +764,7 @@ void QHttpDownLoadS::logFailure(QNetworkReply* reply)
     f.target = m_target;
     f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     f.relayFailure = m_relay ? m_relay->failure() : QString();
+    f.proxyStatus = m_relay ? m_relay->proxyStatus() : -1;
     f.error = reply->error();
     // A refused answer's body is read only to be dropped; a kept one goes to
     // the file. Either way these are the bytes of this answer that came.
