@@ -1,5 +1,6 @@
 #include "AnswerScanner.h"
 
+#include "LogText.h"
 #include "UnchunkedHead.h"
 
 #include <QList>
@@ -279,6 +280,22 @@ bool AnswerScanner::headEnded(AnswerSink& sink)
     if (m_headRequest || m_status == 204 || m_status == 304) {
         sink.forward(head.constData(), head.size());
         return true;
+    }
+    if (!m_transferEncoding.isEmpty()) {
+        // Only chunks are undone on the way: a body in any other transfer
+        // coding (gzip under its chunks, say) would reach the consumer still
+        // coded, and pass for the file.
+        int chunked = 0;
+        for (const QByteArray& coding : m_transferEncoding.split(',')) {
+            const QByteArray name = coding.trimmed().toLower();
+            if (name.isEmpty())
+                continue;
+            if (name != "chunked" || ++chunked > 1) {
+                m_fault = QStringLiteral("transfer coding other than chunked: ")
+                        + LogText::peer(m_transferEncoding.mid(2));
+                return false;
+            }
+        }
     }
     if (m_transferEncoding.toLower().contains("chunked")) {
         const QByteArray flat = m_unchunk ? UnchunkedHead::rewrite(head) : head;

@@ -1,4 +1,5 @@
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "NoFollowFile.h"
 #include "UpdaterApp.h"
 
@@ -58,8 +59,9 @@ void CUP_Log::PrintLog(QString message)
         qDebug() << "[CUP_Log::PrintLog] open file error:" << m_pFile->errorString();
         return;
     }
+    // One line per message, whatever a peer put in it.
     const QString line = QStringLiteral("[CUP_Log][%1]%2\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate), message);
+                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate), LogText::oneLine(message));
     m_pFile->write(line.toUtf8());
     m_pFile->flush();
     m_pFile->close();

@@ -16,7 +16,9 @@ public:
     // kept open: lines are written relative to it, never by path again. Where
     // the walk refuses a level, nothing is logged in this run.
     static void CreateLog();
-    // Appends "[CUP_Log][<time>]<message>\n" when logging is on.
+    // Appends "[CUP_Log][<time>]<message>\n" when logging is on, the message
+    // made one bounded line (LogText::oneLine()). Text a peer wrote goes into
+    // a message through LogText::peer().
     static void PrintLog(QString message);
 
 private:

@@ -105,14 +105,21 @@ QList<QByteArray> ProxyAnswer::values(const QByteArray& name) const
 
 bool ProxyAnswer::closes() const
 {
-    QList<QByteArray> connection = values("connection") + values("proxy-connection");
-    bool close = m_statusLine.startsWith("HTTP/1.0");
-    for (const QByteArray& value : connection) {
-        const QByteArray v = value.toLower();
-        if (v.contains("close"))
-            return true;
-        if (v.contains("keep-alive"))
-            close = false;
+    // A proxy may close the connection right after its answer without a
+    // word, and a request sent on it then is lost unanswered (where no
+    // second try may show it the credentials again). Only a proxy that
+    // promises to keep the connection gets the next request on it.
+    if (m_untilClose)
+        return true;
+    bool keep = false;
+    for (const QByteArray& value : values("connection") + values("proxy-connection")) {
+        for (const QByteArray& option : value.toLower().split(',')) {
+            const QByteArray name = option.trimmed();
+            if (name == "close")
+                return true;
+            if (name == "keep-alive")
+                keep = true;
+        }
     }
-    return close || m_untilClose;
+    return !keep;
 }

@@ -39,7 +39,9 @@ public:
     QByteArray statusLine() const { return m_statusLine; }
     // Every value of the field `name` (lower case), in order.
     QList<QByteArray> values(const QByteArray& name) const;
-    // Whether the proxy closes the connection after this answer.
+    // Whether the connection is to be left after this answer: unless the
+    // proxy names keep-alive (and not close) in Connection or
+    // Proxy-Connection, it may close it silently.
     bool closes() const;
     QString fault() const { return m_fault; }
 

@@ -138,6 +138,7 @@ void QHttpCheckExist::logFailure(const QNetworkReply& reply, const QUrl& target,
     f.target = target;
     f.status = status;
     f.relayFailure = relayFailure;
+    f.proxyStatus = m_relay->proxyStatus();
     f.error = error;
     f.received = m_nRead + reply.bytesAvailable();
     f.expected = announcedBodyLength(reply);

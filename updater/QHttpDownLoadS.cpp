@@ -2,8 +2,10 @@
 
 #include "CUP_Log.h"
 #include "FolderSteps.h"
+#include "LogText.h"
 #include "NoFollowFile.h"
 #include "Platform.h"
+#include "ResumeValidator.h"
 #include "SaturatingSum.h"
 #include "TransferFailureLine.h"
 #include "TransferRelay.h"
@@ -76,22 +78,6 @@ bool parseContentRange(const QByteArray& value, ContentRange& out)
     out.complete = complete == "*" ? -1 : complete.toLongLong(&okComplete);
     return okStart && okEnd && okComplete && out.start >= 0 && out.end >= out.start
         && (out.complete < 0 || out.end < out.complete);
-}
-
-// The validator an answer gives for If-Range: a weak ETag may not be used
-// there, so Last-Modified stands in for it.
-struct Validator
-{
-    QByteArray value;
-    bool etag = false;
-};
-
-Validator validatorOf(const QNetworkReply& reply)
-{
-    const QByteArray etag = reply.rawHeader("ETag").trimmed();
-    if (!etag.isEmpty() && !etag.startsWith("W/"))
-        return {etag, true};
-    return {reply.rawHeader("Last-Modified").trimmed(), false};
 }
 
 } // namespace
@@ -292,9 +278,14 @@ void QHttpDownLoadS::sendRequest()
     QNetworkRequest request = m_relay->requestFor(m_target);
     if (m_bRanged)
         request.setRawHeader("Range", tr("bytes=%1-").arg(m_nRequestedOffset).toLatin1());
-    // The rest of the same file or, should it have changed, all of the new one.
-    if (m_bRanged && m_nRequestedOffset > 0 && !m_validator.isEmpty())
-        request.setRawHeader("If-Range", m_validator);
+    // The rest of the same file or, should it have changed, all of the new
+    // one. Asked only of the origin that named the version: another hop of a
+    // redirect chain learns nothing of it.
+    if (m_bRanged && m_nRequestedOffset > 0 && !m_firstOrigin.isEmpty() && originOf(m_target) == m_firstOrigin) {
+        const QByteArray ifRange = m_first.ifRange();
+        if (!ifRange.isEmpty())
+            request.setRawHeader("If-Range", ifRange);
+    }
     // Left to itself the network layer asks for gzip and inflates it without
     // limit before a byte reaches us; the bound on the file would come too late.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -331,8 +322,8 @@ bool QHttpDownLoadS::followRedirect(QNetworkReply* reply)
         || !TransferRelay::redirectFrom(m_target, *reply, &next, &allowed))
         return false;
     if (!allowed || ++m_nRedirects > kMaxRedirects) {
-        CUP_Log::PrintLog(QStringLiteral("redirect refused: ") + m_target.toString() + QStringLiteral(" to ")
-                          + next.toString());
+        CUP_Log::PrintLog(QStringLiteral("redirect refused: ") + LogText::peer(m_target.toString(QUrl::RemoveUserInfo))
+                          + QStringLiteral(" to ") + LogText::peer(next.toString(QUrl::RemoveUserInfo)));
         m_bFailed = true;
         emit error_network();
         return false;
@@ -360,6 +351,12 @@ bool QHttpDownLoadS::bodyAccepted()
         return true;
     }
     const int status = statusAttr.toInt();
+    if (status == 416 && heldIsWhole()) {
+        // Nothing is left to send: the file was whole at the pause. The
+        // page that says so is not the file.
+        m_nHeadChecked = -1;
+        return false;
+    }
     if (status != 200 && status != 206) {
         // An error page or an unfollowed redirect is not the file.
         m_bFailed = true;
@@ -368,14 +365,22 @@ bool QHttpDownLoadS::bodyAccepted()
     }
     const QByteArray encoding = m_pReply->rawHeader("Content-Encoding");
     if (!identityEncoded(encoding)) {
-        refuseBody(QStringLiteral("body in an encoding that was not asked for: ") + QString::fromLatin1(encoding));
+        refuseBody(QStringLiteral("body in an encoding that was not asked for: ") + LogText::peer(encoding));
         return false;
     }
     if (status == 200) {
         if (m_nRequestedOffset > 0) {
-            // The server ignored our Range and sends the whole body: start the
-            // file over instead of appending a second copy.
-            CUP_Log::PrintLog(QStringLiteral("Range ignored by the server, restarting ") + m_strFilePath);
+            // The whole body instead of the rest: the file changed (If-Range
+            // did not match), or the server ignores Range. Either way the
+            // file starts over instead of taking a second copy.
+            const ResumeValidator now = ResumeValidator::of(*m_pReply);
+            if (now.sameVersionAs(m_first))
+                CUP_Log::PrintLog(QStringLiteral("Range ignored by the server, restarting ") + m_strFilePath);
+            else
+                CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (")
+                                  + m_first.describe() + QStringLiteral(", now ") + now.describe()
+                                  + QStringLiteral("), starting it again from zero: ")
+                                  + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
             if (m_pFile && m_pFile->isOpen())
                 m_pFile->resize(0);
             m_nBase = 0;
@@ -402,15 +407,16 @@ bool QHttpDownLoadS::bodyAccepted()
             usable = range.end == range.complete - 1 && (m_nRequestedOffset == 0 || m_nTotal <= 0 || range.complete == m_nTotal);
         if (!usable) {
             refuseBody(QStringLiteral("Content-Range does not cover the file from %1: ").arg(m_nRequestedOffset)
-                       + QString::fromLatin1(value));
+                       + LogText::peer(value));
             return false;
         }
         m_nRangeEnd = range.end + 1;
         if (m_nRequestedOffset == 0) {
             takeValidator();
         } else if (!sameValidator()) {
-            // A server that ignores If-Range (or was not asked, having named
-            // no validator at first) would continue another version here.
+            // A server that ignores If-Range (or was not asked: the version
+            // was named by a weak tag, or by nothing) would continue
+            // another version here.
             m_bRestart = true;
             m_nHeadChecked = -1;
             return false;
@@ -424,7 +430,7 @@ bool QHttpDownLoadS::bodyAccepted()
     if (m_nMaxBytes > 0 && length > 0 && announcedEnd > m_nMaxBytes) {
         m_bOverLimit = true;
         refuseBody(QStringLiteral("announced %1 bytes, more than %2: ").arg(announcedEnd).arg(m_nMaxBytes)
-                   + m_url.toString());
+                   + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
         return false;
     }
     return true;
@@ -432,15 +438,29 @@ bool QHttpDownLoadS::bodyAccepted()
 
 void QHttpDownLoadS::takeValidator()
 {
-    const Validator v = validatorOf(*m_pReply);
-    m_validator = v.value;
-    m_bValidatorIsETag = v.etag;
+    m_first = ResumeValidator::of(*m_pReply);
+    m_firstOrigin = originOf(m_target);
 }
 
 bool QHttpDownLoadS::sameValidator() const
 {
-    const Validator now = validatorOf(*m_pReply);
-    return now.value == m_validator && (m_validator.isEmpty() || now.etag == m_bValidatorIsETag);
+    return ResumeValidator::of(*m_pReply).sameVersionAs(m_first);
+}
+
+bool QHttpDownLoadS::heldIsWhole() const
+{
+    // "416, bytes */N" to a resume from N: every byte was in before the
+    // pause. Its tag, when it gives one, must still be the file's.
+    if (!m_pReply || m_nRequestedOffset <= 0 || m_nBase != m_nRequestedOffset
+        || m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
+        return false;
+    const QByteArray range = m_pReply->rawHeader("Content-Range").trimmed();
+    bool ok = false;
+    const qint64 length = range.startsWith("bytes */") ? range.mid(8).toLongLong(&ok) : -1;
+    if (!ok || length != m_nRequestedOffset || (m_nTotal > 0 && m_nTotal != length))
+        return false;
+    const ResumeValidator now = ResumeValidator::of(*m_pReply);
+    return now.etag.isEmpty() || now.sameVersionAs(m_first);
 }
 
 void QHttpDownLoadS::restartFromZero()
@@ -454,9 +474,10 @@ void QHttpDownLoadS::restartFromZero()
                      + QStringLiteral(" cannot be emptied to start it again"));
         return;
     }
-    CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (validator ")
-                      + QString::fromLatin1(m_validator.isEmpty() ? QByteArray("none") : m_validator)
-                      + QStringLiteral("), starting it again from zero: ") + m_url.toString(QUrl::RemoveUserInfo));
+    CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (")
+                      + m_first.describe() + QStringLiteral(", now ") + ResumeValidator::of(*reply).describe()
+                      + QStringLiteral("), starting it again from zero: ")
+                      + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
     m_pReply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
     if (m_pWaitLoop)
@@ -470,8 +491,8 @@ void QHttpDownLoadS::restartFromZero()
     if (m_pResumeOffset)
         *m_pResumeOffset = 0;
     m_nOwnOffset = 0;
-    m_validator.clear();
-    m_bValidatorIsETag = false;
+    m_first = ResumeValidator();
+    m_firstOrigin.clear();
     m_target = m_url;
     m_nRedirects = 0;
     m_relay->beginTransfer(m_nMaxBytes);
@@ -540,6 +561,10 @@ void QHttpDownLoadS::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 void QHttpDownLoadS::slotError(QNetworkReply::NetworkError errorCode)
 {
     qDebug() << "error:" << errorCode;
+    // The status of a whole file's 416, or of an answer that shows the file
+    // changed, is no failure: the end of the reply decides.
+    if (m_pReply && !bodyAccepted() && (m_bRestart || heldIsWhole()))
+        return;
     m_bFailed = true;
     if (m_pFile && m_pFile->isOpen())
         m_pFile->close();
@@ -667,7 +692,18 @@ void QHttpDownLoadS::replyFinished()
         restartFromZero();
         return;
     }
-    bool failed = m_bFailed || reply->error() != QNetworkReply::NoError;
+    // Whole before the pause: complete by its count, as any file (its
+    // digest, where it has one, decides the rest).
+    const bool wholeAtPause = !m_bRelayCutTaken && heldIsWhole();
+    if (wholeAtPause) {
+        CUP_Log::PrintLog(QStringLiteral("the file was whole at the pause (%1 bytes): ").arg(m_nRequestedOffset)
+                          + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
+        if (m_nTotal <= 0)
+            m_nTotal = m_nRequestedOffset;
+        m_nReceived = m_nRequestedOffset;
+        emit signal_updateProgress(m_nReceived, m_nTotal);
+    }
+    bool failed = !wholeAtPause && (m_bFailed || reply->error() != QNetworkReply::NoError);
     if (!failed && m_relay && m_relay->bodyCutByHost()) {
         // The network layer can end a chunked body cut by the host's close
         // as if it were whole; the relay read its framing.
@@ -675,9 +711,9 @@ void QHttpDownLoadS::replyFinished()
         if (m_strWhy.isEmpty())
             m_strWhy = QStringLiteral("the host closed the connection before the body's end");
     }
-    if (!failed && !bodyAccepted())
+    if (!failed && !wholeAtPause && !bodyAccepted())
         failed = true;
-    if (!failed && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {
+    if (!failed && !wholeAtPause && reply->bytesAvailable() > 0 && m_pFile && m_pFile->isOpen()) {
         const QByteArray rest = reply->readAll();
         if (m_nMaxBytes > 0 && saturatingAdd(saturatingAdd(m_nBase, m_nWritten), rest.size()) > m_nMaxBytes) {
             m_bOverLimit = true;
@@ -728,6 +764,7 @@ void QHttpDownLoadS::logFailure(QNetworkReply* reply)
     f.target = m_target;
     f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     f.relayFailure = m_relay ? m_relay->failure() : QString();
+    f.proxyStatus = m_relay ? m_relay->proxyStatus() : -1;
     f.error = reply->error();
     // A refused answer's body is read only to be dropped; a kept one goes to
     // the file. Either way these are the bytes of this answer that came.

@@ -3,15 +3,18 @@
 // creator owns ("Range: bytes=N-"), with pause and continue. Runs on the GUI
 // thread; a waiting start nests an event loop until the reply has ended.
 //
-// A resume is conditional on the file's first answer: it carries If-Range
-// with that answer's strong ETag, or else its Last-Modified. A 200 to it, or
-// a 206 whose validator is not the first answer's, starts the file again
-// from zero (emptied, not appended to), so a file is never made of two
-// versions. When the first answer gave no validator, a 206 that now names
-// one counts as another version too.
+// A resume is conditional on the file's first answer (ResumeValidator): to
+// the origin that gave it, it carries If-Range with that answer's strong
+// ETag, or its Last-Modified when it gave no ETag at all (a weak ETag goes
+// in no If-Range: the answer's tag is compared instead). A 200 to it, or a
+// 206 whose ETag differs from the first one by weak comparison (or appears,
+// or disappears; without tags, whose Last-Modified differs), starts the
+// file again from zero (emptied, not appended to), so a file is never made
+// of two versions. A 416 with "bytes */N" to a resume from N says that the
+// file was whole at the pause: it completes the transfer.
 //
 // Every start ends in exactly one outcome: oneDownLoadFinish(filePath) after a
-// complete 200/206 transfer whose byte count matches the announced total (a
+// complete 200/206 transfer (or such a 416) whose byte count matches the announced total (a
 // 2xx body without a length counts as complete; a 206 counts only when its
 // Content-Range runs from the requested offset to the end of the file, and
 // names the file's length unless it continues a transfer whose total an
@@ -41,6 +44,7 @@
 // allowance, and a body past the bound ends as if this class had counted it. Redirects (when followed) are followed here, each hop
 // through the relay: to http or https, never from https to http, at most 50.
 #include "FolderSteps.h"
+#include "ResumeValidator.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -151,8 +155,10 @@ private:
     void restartFromZero();
     // Takes the first answer's validator, for the If-Range of a resume.
     void takeValidator();
-    // The validator of this (resumed) answer is the first answer's.
+    // This (resumed) answer carries the version the first answer named.
     bool sameValidator() const;
+    // This answer to a resume is a 416 that says the file held is whole.
+    bool heldIsWhole() const;
     // Logs the one line that says why this reply failed.
     void logFailure(QNetworkReply* reply);
     // True when the relay cut this transfer; the first call fails it and
@@ -199,12 +205,12 @@ private:
     bool m_bRelayCutTaken = false;  // the relay's cut of this reply is reported
     bool m_bRestart = false;        // the answer shows the file changed: start again from zero
     QString m_strWhy;               // why this reply was ended here, for the failure line
-    // The validator of the file's first answer, sent as If-Range with every
-    // resume, so that a server never continues another version of the file:
-    // its strong ETag, or else its Last-Modified; empty when it gave neither.
-    QByteArray m_validator;
+    // What the file's first answer said of its version, and the origin
+    // (scheme, host, port) it came from: every resume is conditional on it
+    // (If-Range, to that origin only) and its answer compared with it.
+    ResumeValidator m_first;
+    QString m_firstOrigin;
     QByteArray m_piece;             // the buffer a body goes through to the file
-    bool m_bValidatorIsETag = false;
     // Resume offset of a downloader created without one, kept across a pause.
     qint64 m_nOwnOffset = 0;
     bool m_bHasOwnOffset = false;

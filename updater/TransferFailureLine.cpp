@@ -1,5 +1,7 @@
 #include "TransferFailureLine.h"
 
+#include "LogText.h"
+
 #include <QMetaEnum>
 
 namespace {
@@ -10,16 +12,6 @@ QString errorName(QNetworkReply::NetworkError error)
     return name ? QString::fromLatin1(name) : QString::number(int(error));
 }
 
-// A line of the log stays one line whatever a peer put in its texts.
-QString oneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 } // namespace
 
 QString transferFailureLine(const QString& what, const TransferFailure& f)
@@ -27,10 +19,15 @@ QString transferFailureLine(const QString& what, const TransferFailure& f)
     QString host = f.target.host();
     if (f.target.port() >= 0)
         host += QLatin1Char(':') + QString::number(f.target.port());
-    QString line = what + QStringLiteral(" failed: host ") + (host.isEmpty() ? QStringLiteral("none") : host);
-    line += QStringLiteral(", status ") + (f.status > 0 ? QString::number(f.status) : QStringLiteral("none"));
+    QString line = what + QStringLiteral(" failed: host ") + (host.isEmpty() ? QStringLiteral("none") : LogText::peer(host));
+    // The relay's stand-in for a proxy's refusal is no status of anyone's:
+    // the proxy's own is the one that tells.
+    const int status = f.proxyStatus >= 0 ? f.proxyStatus : f.status;
+    line += QStringLiteral(", status ") + (status > 0 ? QString::number(status) : QStringLiteral("none"));
+    if (f.proxyStatus >= 0)
+        line += QStringLiteral(" from the proxy");
     if (!f.relayFailure.isEmpty())
-        line += QStringLiteral(", relay: ") + f.relayFailure;
+        line += QStringLiteral(", relay: ") + LogText::peer(f.relayFailure);
     line += QStringLiteral(", Qt error ") + errorName(f.error);
     line += QStringLiteral(", body %1 of %2 bytes")
                 .arg(f.received)
@@ -38,9 +35,9 @@ QString transferFailureLine(const QString& what, const TransferFailure& f)
     // A reason that only repeats the relay's (with the bytes already given)
     // is said once.
     if (!f.why.isEmpty() && (f.relayFailure.isEmpty() || !f.why.contains(f.relayFailure)))
-        line += QStringLiteral(", ") + f.why;
-    line += QStringLiteral(": ") + f.target.toString(QUrl::RemoveUserInfo);
-    return oneLine(line);
+        line += QStringLiteral(", ") + LogText::peer(f.why);
+    line += QStringLiteral(": ") + LogText::peer(f.target.toString(QUrl::RemoveUserInfo));
+    return LogText::oneLine(line);
 }
 
 qint64 announcedBodyLength(const QNetworkReply& reply)

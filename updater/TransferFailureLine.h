@@ -12,6 +12,7 @@ struct TransferFailure
 {
     QUrl target;              // the real address (not the relay's)
     int status = 0;           // the host's HTTP status, 0 when none came
+    int proxyStatus = -1;     // TransferRelay::proxyStatus(): >= 0 when `status` is the relay's stand-in
     QString relayFailure;     // TransferRelay::failure(): a proxy's refusal, a cut, a handshake
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     qint64 received = 0;      // body bytes of this answer that arrived
@@ -19,8 +20,9 @@ struct TransferFailure
     QString why;              // our own reason, when we ended it
 };
 
-// "<what> failed: host <host:port>, status <n|none>[, relay: ...], Qt error
-// <name>, body <r> of <n|unknown> bytes[, <why>]: <url>"
+// "<what> failed: host <host:port>, status <n|none>[ from the proxy][,
+// relay: ...], Qt error <name>, body <r> of <n|unknown> bytes[, <why>]:
+// <url>", one bounded line with what peers wrote escaped (LogText).
 QString transferFailureLine(const QString& what, const TransferFailure& failure);
 
 // The Content-Length an answer announced, -1 when it gave none (a chunked

@@ -61,6 +61,9 @@ struct Shared
     std::atomic<int> cut{int(TransferRelay::Cut::None)};
     std::atomic<bool> bodyCutByHost{false};   // a host closed in the middle of a framed body
     std::atomic<int> refused{0};
+    // The status of the proxy's refusal that the relay answered in its
+    // stead: -1 none, 0 when the proxy gave none.
+    std::atomic<int> proxyStatus{-1};
     mutable QMutex mutex;
     QHash<quint16, Target> ports;    // the relay's ports and what they stand for
     QString failure;
@@ -396,6 +399,9 @@ private:
     {
         const QString text = describe(m_target) + QStringLiteral(" through its proxy: ") + why;
         m_worker->shared().fail(text);
+        int none = -1;
+        m_worker->shared().proxyStatus.compare_exchange_strong(none, m_tunnel ? m_tunnel->status()
+                                                                               : status == 407 ? 407 : 0);
         logFromRelay(QStringLiteral("relay: ") + text);
         if (credentials)
             m_worker->shared().rememberProxyRefusal(m_proxyKey);
@@ -869,6 +875,12 @@ void TransferRelay::beginTransfer(qint64 bound)
     }
     m_shared->cut.store(int(Cut::None));
     m_shared->bodyCutByHost.store(false);
+    m_shared->proxyStatus.store(-1);
+}
+
+int TransferRelay::proxyStatus() const
+{
+    return m_shared->proxyStatus.load();
 }
 
 QNetworkRequest TransferRelay::requestFor(const QUrl& target)

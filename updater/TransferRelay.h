@@ -104,6 +104,10 @@ public:
     // What went wrong on the way in this transfer (an answer refused, a TLS
     // handshake that failed, a host not reached); empty when nothing did.
     QString failure() const;
+    // When the relay answered the manager in a proxy's stead (its 407, or a
+    // 502 for any other refusal) in this transfer: the proxy's own status,
+    // 0 when it gave none; -1 otherwise.
+    int proxyStatus() const;
     // Connections refused since the relay began (not this process's, or
     // past the caps).
     int refusedConnections() const;

@@ -143,6 +143,15 @@ TEST(AnswerScanner, RefusesWhatTheHttpLayerWouldMisreadOrWaitOnForEver)
         {"a size line without end",
          kStatus + "Transfer-Encoding: chunked\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine, 'x')},
         {"trailers without end", kStatus + "Transfer-Encoding: chunked\r\n\r\n0\r\n" + fields(AnswerScanner::kHeadLines + 1)},
+        // Only chunks are undone: any other coding would go on still coded.
+        {"gzip under chunks", kStatus + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"},
+        {"gzip folded under chunks", kStatus + "Transfer-Encoding: gzip,\r\n chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"},
+        {"gzip and chunked in two fields",
+         kStatus + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"},
+        {"gzip alone, with a length", kStatus + "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nok"},
+        {"gzip alone, to the close", kStatus + "Transfer-Encoding: gzip\r\n\r\nok"},
+        {"chunks twice", kStatus + "Transfer-Encoding: chunked, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n"},
+        {"identity", kStatus + "Transfer-Encoding: identity\r\nContent-Length: 2\r\n\r\nok"},
     };
     for (const auto& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -190,7 +199,7 @@ TEST(AnswerScanner, AChunkedBodyGoesOnFlatAndEndsTheConnection)
              + "X-A: 1\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
          flatHead, "hello"},
         {"folded framing fields dropped whole",
-         kStatus + "Transfer-Encoding: gzip,\r\n chunked\r\nX-A: 1\r\n\r\n2\r\nok\r\n0\r\n\r\n", flatHead, "ok"},
+         kStatus + "Transfer-Encoding:\r\n chunked\r\nX-A: 1\r\n\r\n2\r\nok\r\n0\r\n\r\n", flatHead, "ok"},
         {"a size line of the most bytes",
          kStatus + te + "X-A: 1\r\n\r\n5;" + QByteArray(AnswerScanner::kChunkLine - 4, 'x') + "\r\nhello\r\n0\r\n\r\n",
          flatHead, "hello"},

@@ -6,15 +6,19 @@
 #include "CUP_Log.h"
 #include "HttpTestServer.h"
 #include "IsolatedEnv.h"
+#include "LogText.h"
 #include "NetTestUtil.h"
+#include "ProxiedOrigins.h"
 #include "QHttpCheckExist.h"
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +87,11 @@ std::vector<Case> failures()
          // The network layer gets the body without its framing and sees its
          // end; the relay, which read the framing, says why it is cut.
          "status 200", "closed its connection inside a chunked body", "body 50000 of unknown bytes"},
+        {"body in another transfer coding", with([](Reply& r) {
+             r.chunkSize = 4096;
+             r.codingsUnderChunks = "gzip";
+         }),
+         "status none", "transfer coding other than chunked: gzip, chunked", "body 0 of unknown bytes"},
         {"killed connection", with([](Reply& r) { r.neverAnswer = true; }), "status none",
          "Qt error RemoteHostClosedError", "body 0 of unknown bytes", true},
     };
@@ -209,4 +218,87 @@ TEST(FailureLog, AFailedTrustListLogsItsLines)
     const QStringList cutLines = AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
     ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join(QLatin1Char('\n')).toStdString() << run;
     EXPECT_TRUE(cutLines.first().contains(QStringLiteral("body 1000 of unknown bytes"))) << cutLines.first().toStdString();
+}
+
+// A proxy's refusal, which the relay answers to the network layer with a
+// stand-in (a 407, or a 502 for anything else): the failure line gives the
+// proxy's own status. Whatever the proxy put in its reason phrase (a bare
+// CR, escape sequences, 30 KB) reaches the log as one escaped, bounded line.
+TEST(FailureLog, AProxysRefusalLogsItsOwnStatusInOneEscapedLine)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.1");
+    AgentLog log;
+    QTemporaryDir dir;
+    const QByteArray hostile = "Forb\rid\x1b[2J\x1b]0;title\x07 " + QByteArray(30000, 'x');
+    struct Case
+    {
+        const char* name;
+        bool https;
+        std::function<void(TestHttpProxy&)> setUp;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"CONNECT refused", true, [](TestHttpProxy& p) { p.tunnelTo(0); }, "status 403 from the proxy"},
+        {"CONNECT refused, hostile reason", true,
+         [&](TestHttpProxy& p) {
+             p.tunnelTo(0);
+             p.reason = hostile;
+         },
+         "status 403 from the proxy"},
+        {"no scheme spoken, hostile reason", false,
+         [&](TestHttpProxy& p) {
+             p.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+             p.reason = hostile;
+         },
+         "status 407 from the proxy"},
+        {"no scheme spoken through CONNECT, hostile reason", true,
+         [&](TestHttpProxy& p) {
+             p.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+             p.reason = hostile;
+         },
+         "status 407 from the proxy"},
+        {"wrong credentials left unanswered", false,
+         [](TestHttpProxy& p) {
+             p.requireCredentials(TestHttpProxy::Scheme::Digest, "agent", "right");
+             p.closeOnRejected = true;
+         },
+         "status none from the proxy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxiedOrigins origins;
+        if (c.https && !origins.haveTls)
+            continue;
+        c.setUp(origins.proxy);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         origins.proxy.port(), QStringLiteral("agent"),
+                                                         QStringLiteral("secret")));
+        const QString path = QStringLiteral("/refused/") + QString::fromLatin1(c.name).replace(' ', '_');
+        QHttpDownLoadS dl;
+        Recorder rec(dl);
+        ASSERT_TRUE(dl.setUrlAndFilePath(origins.url(c.https, path), dir.filePath("refused")));
+        ASSERT_TRUE(dl.startDownLoads(true));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        EXPECT_EQ(rec.events.last(), QStringLiteral("error"));
+        const QStringList ours = AgentLog::linesWith(QStringLiteral("download failed: ")).filter(path);
+        ASSERT_EQ(ours.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join('\n').toStdString();
+        EXPECT_TRUE(ours.first().contains(QStringLiteral(", ") + c.status + QStringLiteral(", relay: ")))
+            << ours.first().left(400).toStdString();
+        EXPECT_FALSE(ours.first().contains(QStringLiteral("status 502"))) << ours.first().left(400).toStdString();
+    }
+    spinFor(200);   // the relay's lines are written on this thread
+    // Every line of the log is one line, escaped and bounded.
+    const QStringList lines = AgentLog::linesWith(QStringLiteral("["));
+    ASSERT_FALSE(lines.isEmpty());
+    int hostileLines = 0;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("[CUP_Log]["))) << line.left(200).toStdString();
+        EXPECT_LT(line.size(), LogText::kLineMost + 100);
+        for (const QChar ch : line)
+            ASSERT_GE(ch.unicode(), 0x20) << line.left(200).toStdString();
+        if (line.contains(QStringLiteral("Forb\\x0did\\x1b[2J\\x1b]0;title\\x07 xxx")))
+            ++hostileLines;
+    }
+    EXPECT_GE(hostileLines, 3);   // the failure lines at least; the relay's own lines too
 }

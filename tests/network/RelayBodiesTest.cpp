@@ -293,6 +293,42 @@ TEST(RelayBodies, AChunkedBodyTheHostCutsIsAFailure)
     }
 }
 
+// A body in a transfer coding other than chunks ("gzip, chunked") would
+// reach the file still coded once its chunks are undone: over http and
+// https it ends the transfer as a refused answer, before a byte of it is
+// written, and the trust-list run keeps the old list.
+TEST(RelayBodies, ABodyInAnotherTransferCodingIsNoFile)
+{
+    IsolatedEnv env;
+    QTemporaryDir dir;
+    BothSchemes schemes;
+    const QByteArray body = patternBody(300 * 1024);
+    Reply coded = chunked(body, 4096);
+    coded.codingsUnderChunks = "gzip";
+    for (HttpTestServer* server : schemes.each()) {
+        SCOPED_TRACE(server->baseUrl().toStdString());
+        server->setRoute("/coded", coded);
+        const QString target = dir.filePath("coded");
+        QHttpDownLoadS dl;
+        Recorder rec(dl);
+        ASSERT_TRUE(dl.setUrlAndFilePath(server->url("/coded"), target));
+        ASSERT_TRUE(dl.startDownLoads(true));
+        EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
+        EXPECT_EQ(QFileInfo(target).size(), 0);
+        EXPECT_EQ(dl.relayedBodyBytes(), 0);
+    }
+    QDir lists(dir.filePath("lists"));
+    ASSERT_TRUE(lists.mkpath("."));
+    const QString eutl = lists.filePath("eutl.xml");
+    writeFile(eutl, "old eutl");
+    const AgentResult r = AgentProcess::run(
+        {"-downloadTrustCertfile", "-certeutlurl", schemes.plain.url("/coded").toString(), "-eutlfile", eutl}, 60000);
+    ASSERT_TRUE(r.finished) << r.standardError.right(2000).toStdString();
+    EXPECT_EQ(r.standardOutput, QByteArray::number(0x10000 | 2) + "\n");   // that list failed
+    EXPECT_EQ(readFile(eutl), QByteArray("old eutl"));
+    EXPECT_EQ(lists.entryList(QDir::Files | QDir::Hidden), QStringList{"eutl.xml"});
+}
+
 // Host A redirects to host B and then, its kept-alive connection idle, says
 // "408 Request Timeout" unasked and closes. B's answer is held until A has
 // said it: the transfer at B ends whole all the same, over http and https.

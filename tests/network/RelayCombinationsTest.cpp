@@ -138,6 +138,29 @@ TEST(RelayCombinations, AChunkedBodyCutBehindTheProxyIsAFailure)
     }
 }
 
+// A body in another transfer coding than chunks, behind the proxy on both
+// roads: refused with its reason, nothing of it let in.
+TEST(RelayCombinations, ABodyInAnotherTransferCodingBehindTheProxyIsRefused)
+{
+    IsolatedEnv env;
+    ProxiedOrigins origins;
+    ApplicationProxy applied(origins.proxy.port());
+    Reply coded = chunked(patternBody(100 * 1024), 1000);
+    coded.codingsUnderChunks = "gzip";
+    for (bool https : origins.roads()) {
+        SCOPED_TRACE(road(https));
+        origins.origin(https).setRoute("/coded", coded);
+        const Fetched got = fetch(origins.url(https, "/coded"));
+        ASSERT_TRUE(got.finished);
+        EXPECT_NE(got.error, QNetworkReply::NoError);
+        EXPECT_EQ(got.cut, TransferRelay::Cut::Refused);
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("transfer coding other than chunked: gzip, chunked")))
+            << got.failure.toStdString();
+        EXPECT_EQ(got.letIn, 0);
+        EXPECT_TRUE(got.body.isEmpty());
+    }
+}
+
 // Host A redirects to host B, both behind the proxy on the plain road, and
 // A's idle connection then says "408 Request Timeout" unasked and closes
 // (the proxy passes it on and closes too). B's answer is held until A has

@@ -223,30 +223,40 @@ TEST(RelayProxy, AnEndlessChallengeBodyEndsTheTransferAtTheAllowance)
 }
 
 // Basic and Digest on both roads: the right credentials (also a password
-// that is not ASCII, sent as UTF-8) get the file, after a challenge, whether
-// the proxy keeps its connection after a 407 or closes it; wrong ones reach
-// the proxy once and end the transfer with one reason, as a 407 to the
-// network layer.
+// that is not ASCII, sent as UTF-8) get the file, after a challenge, however
+// the proxy leaves its connection after a 407: kept as it says, closed as it
+// says, or closed (or kept) without a word, when the credentials go on a new
+// connection; wrong ones reach the proxy once and end the transfer with one
+// reason, as a 407 to the network layer.
 TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
 {
     IsolatedEnv env;
     const QString nonAscii = QStringLiteral("p\u00e4ss w\u00f6rd \u2713");
+    enum class After { Keeps, Closes, ClosesSilently, KeepsSilently };
     struct Case
     {
         const char* name;
         TestHttpProxy::Scheme scheme;
         QString password;      // the agent's; the proxy's is the right one
-        bool closeAfterChallenge;
+        After after;
         bool right;
     };
     const std::vector<Case> cases = {
-        {"Basic", TestHttpProxy::Scheme::Basic, "secret", false, true},
-        {"Basic, not ASCII", TestHttpProxy::Scheme::Basic, nonAscii, false, true},
-        {"Basic, wrong", TestHttpProxy::Scheme::Basic, "wrong", false, false},
-        {"Digest", TestHttpProxy::Scheme::Digest, "secret", false, true},
-        {"Digest, not ASCII", TestHttpProxy::Scheme::Digest, nonAscii, false, true},
-        {"Digest, closing after its 407", TestHttpProxy::Scheme::Digest, "secret", true, true},
-        {"Digest, wrong", TestHttpProxy::Scheme::Digest, "wrong", false, false},
+        {"Basic", TestHttpProxy::Scheme::Basic, "secret", After::Keeps, true},
+        {"Basic, not ASCII", TestHttpProxy::Scheme::Basic, nonAscii, After::Keeps, true},
+        {"Basic, wrong", TestHttpProxy::Scheme::Basic, "wrong", After::Keeps, false},
+        {"Basic, closing after its 407 without saying so", TestHttpProxy::Scheme::Basic, "secret",
+         After::ClosesSilently, true},
+        {"Digest", TestHttpProxy::Scheme::Digest, "secret", After::Keeps, true},
+        {"Digest, not ASCII", TestHttpProxy::Scheme::Digest, nonAscii, After::Keeps, true},
+        {"Digest, closing after its 407", TestHttpProxy::Scheme::Digest, "secret", After::Closes, true},
+        {"Digest, closing after its 407 without saying so", TestHttpProxy::Scheme::Digest, "secret",
+         After::ClosesSilently, true},
+        {"Digest, keeping its connection without saying so", TestHttpProxy::Scheme::Digest, "secret",
+         After::KeepsSilently, true},
+        {"Digest, wrong", TestHttpProxy::Scheme::Digest, "wrong", After::Keeps, false},
+        {"Digest, wrong, closing after its 407 without saying so", TestHttpProxy::Scheme::Digest, "wrong",
+         After::ClosesSilently, false},
     };
     const QByteArray file = patternBody(300 * 1024);
     for (const Case& c : cases) {
@@ -256,8 +266,11 @@ TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
             (https ? origins.tls : origins.plain).setRoute("/file", file);
             TestHttpProxy& proxy = origins.proxy;
             proxy.requireCredentials(c.scheme, QStringLiteral("agent \u00fcser"), c.right ? c.password : "secret");
-            proxy.closeAfterChallenge = c.closeAfterChallenge;
+            proxy.closeAfterChallenge = c.after == After::Closes;
+            proxy.closeSilentlyAfterChallenge = c.after == After::ClosesSilently;
+            proxy.keepAliveSaid = c.after == After::Keeps;
             proxy.credentialsAccepted = proxy.credentialsRejected = proxy.challenges = 0;
+            proxy.connectionsAccepted = 0;
             ApplicationProxy applied(httpProxy(proxy.port(), QStringLiteral("agent \u00fcser"), c.password));
 
             const Fetched got = fetch(origins.url(https, "/file"));
@@ -269,6 +282,9 @@ TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
                 EXPECT_EQ(proxy.credentialsAccepted, 1);
                 EXPECT_EQ(proxy.credentialsRejected, 0);
                 EXPECT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
+                // The credentials stay on the 407's connection only where
+                // the proxy promised to keep it.
+                EXPECT_EQ(proxy.connectionsAccepted, c.after == After::Keeps ? 1 : 2);
             } else {
                 EXPECT_EQ(got.error, QNetworkReply::ProxyAuthenticationRequiredError);
                 EXPECT_EQ(got.status, 407);

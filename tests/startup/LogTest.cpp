@@ -1,6 +1,7 @@
 #include "CUP_Log.h"
 #include "ForeignLink.h"
 #include "IsolatedEnv.h"
+#include "LogText.h"
 #include "UpdaterApp.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,9 +53,56 @@ TEST(Log, WritesOnlyWhileDebugModeIsOne)
     CUP_Log::PrintLog(QStringLiteral("first\nsecond"));
     CUP_Log::PrintLog(QStringLiteral("third"));
     const QByteArray log = readLog();
+    // A line break in a message is escaped: every message is one line.
     const QRegularExpression line(QStringLiteral(
-        "^\\[CUP_Log\\]\\[[^\\]]+\\]first\nsecond\n\\[CUP_Log\\]\\[[^\\]]+\\]third\n$"));
+        "^\\[CUP_Log\\]\\[[^\\]]+\\]first\\\\x0asecond\n\\[CUP_Log\\]\\[[^\\]]+\\]third\n$"));
     EXPECT_TRUE(line.match(QString::fromUtf8(log)).hasMatch()) << log.toStdString();
+}
+
+// What a peer wrote reaches the log escaped and bounded: no control
+// character, line or paragraph separator or direction override survives,
+// a backslash of its own cannot pass for an escape, and a text at the bound
+// is shown whole while one past it is cut with the count of the rest.
+TEST(Log, PeerTextIsOneEscapedBoundedPiece)
+{
+    const QString atBound(LogText::kPeerMost, QLatin1Char('a'));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("plain text, \u00e4\u2713"), QStringLiteral("plain text, \u00e4\u2713")},
+        {QStringLiteral("a\rb\nc\td"), QStringLiteral("a\\x0db\\x0ac\\x09d")},
+        {QStringLiteral("\x1b[2J\x7f\u0085"), QStringLiteral("\\x1b[2J\\x7f\\x85")},
+        {QStringLiteral("x\u2028y\u202ez\u2066"), QStringLiteral("x\\u{2028}y\\u{202e}z\\u{2066}")},
+        {QStringLiteral("C:\\x0d"), QStringLiteral("C:\\\\x0d")},
+        {atBound, atBound},
+        {atBound + QStringLiteral("bc"), atBound + QStringLiteral("... (2 more characters)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.left(40).toStdString());
+        EXPECT_EQ(LogText::peer(c.first), c.second);
+    }
+    EXPECT_EQ(LogText::peer(QByteArray("ok\r\n\xff")), QStringLiteral("ok\\x0d\\x0a\u00ff"));
+    // Never half a character at the cut.
+    const QString pairs = QString(LogText::kPeerMost - 1, QLatin1Char('a')) + QString::fromUtf8("\xf0\x9f\x98\x80!");
+    EXPECT_EQ(LogText::peer(pairs), QString(LogText::kPeerMost - 1, QLatin1Char('a')) + QStringLiteral("... (3 more characters)"));
+}
+
+TEST(Log, EveryLineIsOneBoundedLine)
+{
+    IsolatedEnv env;
+    setDebugMode(1);
+    CUP_Log::CreateLog();
+    const QString message = QStringLiteral("\r\x1b[1A") + QString(60 * 1024, QLatin1Char('x')) + QStringLiteral("\n[CUP_Log][forged]");
+    CUP_Log::PrintLog(message);
+    // Its first 5 characters take 11 in the log; x's fill the rest of the bound.
+    const int shown = 5 + (LogText::kLineMost - 11);
+    const QList<QByteArray> lines = readLog().split('\n');
+    ASSERT_EQ(lines.size(), 2);   // one line and its end
+    EXPECT_TRUE(lines.at(1).isEmpty());
+    EXPECT_LT(lines.at(0).size(), LogText::kLineMost + 100);
+    EXPECT_FALSE(lines.at(0).contains('\r'));
+    EXPECT_FALSE(lines.at(0).contains('\x1b'));
+    EXPECT_TRUE(lines.at(0).contains("]\\x0d\\x1b[1Axxx"));
+    EXPECT_TRUE(lines.at(0).endsWith("x... (" + QByteArray::number(message.size() - shown) + " more characters)"))
+        << lines.at(0).right(60).toStdString();
 }
 
 TEST(Log, AppendsAndNeverTruncates)

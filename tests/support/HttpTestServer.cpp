@@ -358,7 +358,8 @@ private:
         m_chunked = m_reply.chunkSize > 0 && !endless && !headOnly;
         m_chunkLeft = 0;
         if (m_chunked)
-            out += "Transfer-Encoding: chunked\r\n";
+            out += "Transfer-Encoding: " + (m_reply.codingsUnderChunks.isEmpty() ? QByteArray() : m_reply.codingsUnderChunks + ", ")
+                 + "chunked\r\n";
         else if (unannounced)
             out += "Connection: close\r\n";
         else
@@ -375,7 +376,8 @@ private:
         m_limit = length;
         m_endAction = unannounced && !m_chunked ? End::Close : End::KeepAlive;
         m_endless = endless;
-        if (m_reply.stallAfter >= 0 && m_reply.stallAfter < length) {
+        // A chunked body stalled at its length holds back its last chunk.
+        if (m_reply.stallAfter >= 0 && (m_reply.stallAfter < length || (m_chunked && m_reply.stallAfter == length))) {
             m_limit = m_reply.stallAfter;
             m_endAction = End::Stall;
         }

@@ -66,7 +66,9 @@ public:
         // Read the request and send nothing until releaseHeld(); then answer
         // as the rest of the reply says (so a test decides when it arrives).
         bool held = false;
-        qint64 stallAfter = -1;    // >= 0: send the head and N body bytes, then nothing more
+        // >= 0: send the head and N body bytes, then nothing more (a chunked
+        // body of N bytes: all of it but its last chunk).
+        qint64 stallAfter = -1;
         qint64 dropAfter = -1;     // >= 0: send the head and N body bytes, then close
         bool ignoreRange = false;  // answer a Range request with 200 and the whole body
         // >= 0: answer 206 with only this many bytes, from the Range's start
@@ -84,6 +86,9 @@ public:
         // > 0: the body goes "Transfer-Encoding: chunked" in chunks of this
         // many bytes (the last one may be shorter), with no Content-Length.
         qint64 chunkSize = 0;
+        // With chunkSize: transfer codings named before "chunked" in its
+        // field ("gzip" gives "gzip, chunked"); the body goes as it is.
+        QByteArray codingsUnderChunks;
         // Fields "X-Filler-<n>: <fillerValue>" added to the head.
         int fillerFields = 0;
         QByteArray fillerValue = "v";

@@ -126,7 +126,7 @@ private:
                     // Answered at once, as real proxies do, whether the
                     // body came yet or not; the body is then dropped.
                     challenge();
-                    if (m_proxy->closeAfterChallenge)
+                    if (m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge)
                         return;
                     m_bodyLeft = bodySize;
                     m_bodyToOrigin = false;
@@ -152,7 +152,7 @@ private:
     {
         ++m_proxy->challenges;
         if (m_proxy->endlessChallengeBody) {
-            m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge()
+            m_client->write(m_proxy->statusLine(407, "Proxy Authentication Required") + m_proxy->challenge()
                             + "Content-Length: 1000000000000\r\n\r\n");
             startEndless(false);
             return;
@@ -168,10 +168,15 @@ private:
                 payload += QByteArray::number(qMin(3, body.size() - at), 16) + ";x=y\r\n" + body.mid(at, 3) + "\r\n";
             payload += "0\r\nX-Trailer: t\r\n\r\n";
         }
-        m_client->write("HTTP/1.1 407 Proxy Authentication Required\r\n" + m_proxy->challenge() + framed
-                        + (m_proxy->closeAfterChallenge ? "Connection: close\r\n" : "")
+        const bool closes = m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge;
+        QByteArray connection;
+        if (m_proxy->closeAfterChallenge)
+            connection = "Connection: close\r\n";
+        else if (!closes && m_proxy->keepAliveSaid)
+            connection = "Connection: keep-alive\r\n";
+        m_client->write(m_proxy->statusLine(407, "Proxy Authentication Required") + m_proxy->challenge() + framed + connection
                         + "\r\n" + payload);
-        if (m_proxy->closeAfterChallenge) {
+        if (closes) {
             m_in.clear();
             m_client->disconnectFromHost();
         }
@@ -188,7 +193,7 @@ private:
         }
         if (m_proxy->tunnelPort() == 0) {
             ++m_proxy->connectsRefused;
-            m_client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_client->write(m_proxy->statusLine(403, "Forbidden") + "Content-Length: 0\r\nConnection: close\r\n\r\n");
             m_client->disconnectFromHost();
             return;
         }
@@ -253,6 +258,11 @@ TestHttpProxy::TestHttpProxy(quint16 originPort, QObject* parent)
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
     m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+QByteArray TestHttpProxy::statusLine(int status, const char* text) const
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + (reason.isEmpty() ? QByteArray(text) : reason) + "\r\n";
 }
 
 quint16 TestHttpProxy::port() const

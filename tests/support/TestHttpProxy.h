@@ -39,10 +39,15 @@ public:
     QList<QByteArray> authorizations;   // one per request, empty when none came
     int connectsRefused = 0;
     bool closeAfterChallenge = false;   // a 407 ends its connection
+    // A 407 ends its connection without saying so (no Connection field).
+    bool closeSilentlyAfterChallenge = false;
+    // A 407 that keeps its connection says "Connection: keep-alive".
+    bool keepAliveSaid = true;
     bool endlessChallengeBody = false;  // a 407's body never ends
     bool chunkedChallengeBody = false;  // a 407's body comes chunked, in small chunks
     bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
     QByteArray connectFields;           // header lines of the 200 to CONNECT
+    QByteArray reason;                  // set: the reason phrase of its 403s and 407s
     int challenges = 0;                 // 407s sent
     int credentialsAccepted = 0;
     int credentialsRejected = 0;        // requests that came with wrong credentials
@@ -51,6 +56,7 @@ public:
     int connectionsAccepted = 0;        // client connections since the proxy began
 
     // Internal to the proxy's connections.
+    QByteArray statusLine(int status, const char* text) const;
     QByteArray challenge() const;
     bool authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization) const;
     quint16 tunnelPort() const { return m_tunnelPort; }
