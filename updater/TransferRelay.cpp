@@ -770,9 +770,10 @@ void Worker::accept(QTcpServer* server, const Target& target)
 
 void Worker::refuse(QTcpSocket* socket, const QString& why)
 {
+    // Counted before the close, so that whoever sees the close sees the count.
+    m_shared->refused.fetch_add(1);
     socket->abort();
     socket->deleteLater();
-    m_shared->refused.fetch_add(1);
     // One line a second at most, however many come.
     ++m_unloggedRefusals;
     if (m_lastRefusalLog.isValid() && m_lastRefusalLog.elapsed() < 1000)
