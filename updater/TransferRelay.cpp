@@ -195,11 +195,12 @@ public:
         cutAll();
     }
     // The host closed its connection inside an answer whose body goes on
-    // flat: the transfer ends, reported as a cut body.
-    void truncate(const Target& target)
+    // flat to the manager, which takes that close for the body's end: the
+    // transfer ends, reported as a cut body.
+    void truncate(const Target& target, const QString& how)
     {
         if (m_shared->setCut(TransferRelay::Cut::Truncated)) {
-            const QString why = describe(target) + QStringLiteral(" closed its connection inside a chunked body");
+            const QString why = describe(target) + QLatin1Char(' ') + how;
             m_shared->fail(why);
             logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why).arg(m_shared->bodies.load()));
         }
@@ -332,12 +333,28 @@ private:
         connect(m_up, &QTcpSocket::readyRead, this, [this] { pumpDown(); });
         connect(m_up, &QTcpSocket::bytesWritten, this, [this] { pumpUp(); });
         connect(m_up, &QTcpSocket::disconnected, this, [this] { upClosed(); });
-        connect(m_up, &QTcpSocket::errorOccurred, this, [this] {
-            if (!m_ready)
+        connect(m_up, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (!m_ready) {
                 unreached();
-            else if (m_up->state() != QAbstractSocket::ConnectedState)
+            } else if (error == QAbstractSocket::RemoteHostClosedError && tlsClosedByHost()) {
+                // The host's side ends here, though its TCP connection may
+                // stay open while it waits for our close_notify.
+                m_closeNotify = true;
                 upClosed();
+            } else if (m_up->state() != QAbstractSocket::ConnectedState) {
+                upClosed();
+            }
         });
+    }
+
+    // Whether the error just reported is the host's TLS close_notify. Qt
+    // tells it from a bare close of the TCP connection (which comes as the
+    // same error, with "disconnected" behind it) only by its own text, made
+    // by the same translation call as here; the socket stays connected.
+    bool tlsClosedByHost() const
+    {
+        return m_target.https() && qobject_cast<QSslSocket*>(m_up)
+            && m_up->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
     }
 
     // https through an HTTP proxy: our own CONNECT, then TLS on that socket.
@@ -561,18 +578,36 @@ private:
             }
         }
         if (m_upClosed && m_up->bytesAvailable() == 0) {
-            if (m_scanner.flatBodyOpen()) {
-                // The manager reads a flat body to the close of its
-                // connection and cannot tell this end from the real one.
-                m_worker->truncate(m_target);
-            }
-            // The HTTP layer may take a close in the middle of a framed body
-            // (a length, chunks) for its end; what the host sent says otherwise.
-            if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
-                m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
+            if (!m_hostEnded)
+                hostEnded();
             m_down->disconnectFromHost();   // after what is queued
         } else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
             pumpUp();   // a request that waited for the answer before it
+    }
+
+    // Everything the host sent has been read: whether its answer ended whole
+    // is decided here, before the manager sees its connection close.
+    void hostEnded()
+    {
+        m_hostEnded = true;
+        if (m_scanner.flatBodyOpen()) {
+            // The manager reads a flat body to the close of its
+            // connection and cannot tell this end from the real one.
+            m_worker->truncate(m_target, QStringLiteral("closed its connection inside a chunked body"));
+        } else if (m_scanner.bodyEndsWithClose() && m_target.https() && !m_closeNotify) {
+            // Anyone on the path can close a TCP connection; only the host
+            // can end its TLS stream.
+            m_worker->truncate(m_target, QStringLiteral("closed its connection without a TLS close_notify, "
+                                                        "inside a body that ends with the connection"));
+        }
+        // The HTTP layer may take a close in the middle of a framed body
+        // (a length, chunks) for its end; what the host sent says otherwise.
+        if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
+            m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
+        // After its close_notify a host may wait for ours with its connection
+        // open: nothing more comes from it.
+        disconnect(m_up, nullptr, this, nullptr);
+        m_up->abort();
     }
 
     // Plain HTTP through a proxy: the gate reads each answer's head first.
@@ -735,6 +770,8 @@ private:
     QString m_tlsErrors;
     bool m_ready = false;
     bool m_upClosed = false;
+    bool m_closeNotify = false;     // the host ended its TLS stream
+    bool m_hostEnded = false;       // all it sent is read, and judged
     bool m_ending = false;          // the host's side is gone; the manager's closes when drained
     bool m_closed = false;
 };
