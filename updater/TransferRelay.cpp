@@ -5,6 +5,7 @@
 #include "OwnConnection.h"
 #include "ProxyGate.h"
 #include "ProxyTunnel.h"
+#include "Socks5Tunnel.h"
 #include "RelayCookieJar.h"
 #include "SaturatingSum.h"
 
@@ -245,7 +246,7 @@ public:
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
-        if (proxy.type() == QNetworkProxy::HttpProxy) {
+        if (proxy.type() != QNetworkProxy::NoProxy) {
             m_proxyKey = proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port()) + QLatin1Char(' ')
                        + proxy.user();
             // Credentials the proxy refused in this transfer are not shown to
@@ -255,6 +256,12 @@ public:
                 answerItself(407, false);
                 return;
             }
+        }
+        if (proxy.type() == QNetworkProxy::Socks5Proxy) {
+            openSocksTunnel(proxy);
+            return;
+        }
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
             if (target.https()) {
                 openTunnel(proxy);
                 return;
@@ -281,7 +288,7 @@ public:
             connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
         }
         wireUp();
-        m_up->setProxy(proxy);
+        m_up->setProxy(QNetworkProxy::NoProxy);
         if (target.https())
             static_cast<QSslSocket*>(m_up)->connectToHostEncrypted(target.host, target.port);
         else
@@ -370,23 +377,55 @@ private:
             socket->startClientEncryption();
         };
         hooks.failed = [this](ProxyTunnel::Failure failure, const QString& why) {
-            switch (failure) {
-            case ProxyTunnel::Failure::NotReached:
-                // As any host not reached.
-                m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
-                logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
-                close();
-                break;
-            case ProxyTunnel::Failure::Unreadable:
-                proxyUnreadable(why);
-                break;
-            case ProxyTunnel::Failure::Refused:
-                proxyRefused(why, m_tunnel->credentialsRefused(), m_tunnel->status() == 407 ? 407 : 502, false);
-                break;
-            }
+            tunnelFailed(failure, why, m_tunnel->credentialsRefused(), m_tunnel->status() == 407);
         };
         m_tunnel = new ProxyTunnel(proxy, m_target.host, m_target.port, kChunk, std::move(hooks), this);
         m_tunnel->start();
+    }
+
+    // Through a SOCKS5 proxy, by our own handshake: then as on a direct
+    // connection, TLS included.
+    void openSocksTunnel(const QNetworkProxy& proxy)
+    {
+        Socks5Tunnel::Hooks hooks;
+        hooks.established = [this](QSslSocket* socket) {
+            socket->setParent(this);
+            m_up = socket;
+            if (m_target.https()) {
+                useTls(socket);
+                wireUp();
+                socket->startClientEncryption();
+            } else {
+                wireUp();
+                ready();
+            }
+        };
+        hooks.failed = [this](ProxyTunnel::Failure failure, const QString& why) {
+            tunnelFailed(failure, why, m_socks->credentialsRefused(), m_socks->credentialsRefused());
+        };
+        m_socks = new Socks5Tunnel(proxy, m_target.host, m_target.port, kChunk, std::move(hooks), this);
+        m_socks->start();
+    }
+
+    // No tunnel: the transfer ends when the proxy's answer cannot be read;
+    // otherwise the manager gets a 407 for refused credentials and a 502 for
+    // any other refusal.
+    void tunnelFailed(ProxyTunnel::Failure failure, const QString& why, bool credentialsRefused, bool asked407)
+    {
+        switch (failure) {
+        case ProxyTunnel::Failure::NotReached:
+            // As any host not reached.
+            m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
+            logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+            close();
+            break;
+        case ProxyTunnel::Failure::Unreadable:
+            proxyUnreadable(why);
+            break;
+        case ProxyTunnel::Failure::Refused:
+            proxyRefused(why, credentialsRefused, asked407 ? 407 : 502, false);
+            break;
+        }
     }
 
     // The proxy's own answers (not passed on) get the allowance of a held body.
@@ -762,6 +801,7 @@ private:
     QNetworkProxy m_proxy;
     QString m_proxyKey;             // the HTTP proxy and user, for refusals remembered
     ProxyTunnel* m_tunnel = nullptr;
+    Socks5Tunnel* m_socks = nullptr;
     qint64 m_proxyBody = 0;         // body bytes of the proxy's own answers read here
     QByteArray m_ownAnswer;         // our answer to the manager, when the proxy gave none to pass on
     bool m_ownAnswerSent = false;

@@ -38,7 +38,11 @@
 //
 // The relay's connection to a host goes through the proxy that the
 // application's settings choose for that address: none, a SOCKS5 proxy, or
-// an HTTP proxy. Through an HTTP proxy, https goes through a CONNECT the
+// an HTTP proxy. Through a SOCKS5 proxy the relay makes the connection by
+// its own handshake (Socks5Tunnel) and goes on as on a direct one; Qt's SOCKS
+// engine, which keeps a buffer of its own beyond the socket's bound and can
+// leave the last bytes of a body unreported, carries nothing. Through an
+// HTTP proxy, https goes through a CONNECT the
 // relay sends itself (ProxyTunnel) and a plain-HTTP address is asked for as
 // an ordinary proxied request (ProxyGate); on both roads the proxy's own
 // answers are read under the bounds of every answer, its challenges are
