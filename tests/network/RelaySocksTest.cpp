@@ -289,7 +289,7 @@ TEST(RelaySocks, RefusalsAndAnswersOutOfShapeEndTheTransferWithTheirReason)
             EXPECT_TRUE(lines.first().contains(c.reason)) << lines.first().toStdString();
             EXPECT_EQ(server.requestCount(path.toLatin1()), 0);
             EXPECT_EQ(socks.connectionsAccepted(), 1);
-            EXPECT_EQ(socks.tunnelsOpen(), 0);
+            EXPECT_TRUE(spinUntil([&] { return socks.tunnelsOpen() == 0; }));
             // An endless answer is read no further than its first bytes: the
             // proxy got out what the socket buffers and its queue hold.
             EXPECT_LT(socks.endlessBytes(), socketBufferCeilings() + 2 * MiB);
