@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QNetworkProxy>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
