@@ -64,6 +64,10 @@ public:
         return m_state == State::ChunkSize || m_state == State::ChunkData || m_state == State::ChunkEnd
             || m_state == State::Trailers;
     }
+    // Inside a body that its framing leaves to end with the connection: only
+    // the host's own mark of that end makes it whole (over TLS, its
+    // close_notify; a bare close of the TCP connection cuts it).
+    bool bodyEndsWithClose() const { return m_state == State::UntilClose; }
     // Why feed() refused the answer.
     QString fault() const { return m_fault; }
     // Heads of chunked answers go on as they came, framing and connection

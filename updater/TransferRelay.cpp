@@ -5,6 +5,7 @@
 #include "OwnConnection.h"
 #include "ProxyGate.h"
 #include "ProxyTunnel.h"
+#include "Socks5Tunnel.h"
 #include "RelayCookieJar.h"
 #include "SaturatingSum.h"
 
@@ -198,11 +199,12 @@ public:
         cutAll();
     }
     // The host closed its connection inside an answer whose body goes on
-    // flat: the transfer ends, reported as a cut body.
-    void truncate(const Target& target)
+    // flat to the manager, which takes that close for the body's end: the
+    // transfer ends, reported as a cut body.
+    void truncate(const Target& target, const QString& how)
     {
         if (m_shared->setCut(TransferRelay::Cut::Truncated)) {
-            const QString why = describe(target) + QStringLiteral(" closed its connection inside a chunked body");
+            const QString why = describe(target) + QLatin1Char(' ') + how;
             m_shared->fail(why);
             logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why).arg(m_shared->bodies.load()));
         }
@@ -247,7 +249,7 @@ public:
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
-        if (proxy.type() == QNetworkProxy::HttpProxy) {
+        if (proxy.type() != QNetworkProxy::NoProxy) {
             m_proxyKey = proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port()) + QLatin1Char(' ')
                        + proxy.user();
             // Credentials the proxy refused in this transfer are not shown to
@@ -257,6 +259,12 @@ public:
                 answerItself(407, false);
                 return;
             }
+        }
+        if (proxy.type() == QNetworkProxy::Socks5Proxy) {
+            openSocksTunnel(proxy);
+            return;
+        }
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
             if (target.https()) {
                 openTunnel(proxy);
                 return;
@@ -283,7 +291,7 @@ public:
             connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
         }
         wireUp();
-        m_up->setProxy(proxy);
+        m_up->setProxy(QNetworkProxy::NoProxy);
         if (target.https())
             static_cast<QSslSocket*>(m_up)->connectToHostEncrypted(target.host, target.port);
         else
@@ -335,12 +343,28 @@ private:
         connect(m_up, &QTcpSocket::readyRead, this, [this] { pumpDown(); });
         connect(m_up, &QTcpSocket::bytesWritten, this, [this] { pumpUp(); });
         connect(m_up, &QTcpSocket::disconnected, this, [this] { upClosed(); });
-        connect(m_up, &QTcpSocket::errorOccurred, this, [this] {
-            if (!m_ready)
+        connect(m_up, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (!m_ready) {
                 unreached();
-            else if (m_up->state() != QAbstractSocket::ConnectedState)
+            } else if (error == QAbstractSocket::RemoteHostClosedError && tlsClosedByHost()) {
+                // The host's side ends here, though its TCP connection may
+                // stay open while it waits for our close_notify.
+                m_closeNotify = true;
                 upClosed();
+            } else if (m_up->state() != QAbstractSocket::ConnectedState) {
+                upClosed();
+            }
         });
+    }
+
+    // Whether the error just reported is the host's TLS close_notify. Qt
+    // tells it from a bare close of the TCP connection (which comes as the
+    // same error, with "disconnected" behind it) only by its own text, made
+    // by the same translation call as here; the socket stays connected.
+    bool tlsClosedByHost() const
+    {
+        return m_target.https() && qobject_cast<QSslSocket*>(m_up)
+            && m_up->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
     }
 
     // https through an HTTP proxy: our own CONNECT, then TLS on that socket.
@@ -356,23 +380,55 @@ private:
             socket->startClientEncryption();
         };
         hooks.failed = [this](ProxyTunnel::Failure failure, const QString& why) {
-            switch (failure) {
-            case ProxyTunnel::Failure::NotReached:
-                // As any host not reached.
-                m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
-                logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
-                close();
-                break;
-            case ProxyTunnel::Failure::Unreadable:
-                proxyUnreadable(why);
-                break;
-            case ProxyTunnel::Failure::Refused:
-                proxyRefused(why, m_tunnel->credentialsRefused(), m_tunnel->status() == 407 ? 407 : 502, false);
-                break;
-            }
+            tunnelFailed(failure, why, m_tunnel->credentialsRefused(), m_tunnel->status() == 407);
         };
         m_tunnel = new ProxyTunnel(proxy, m_target.host, m_target.port, kChunk, std::move(hooks), this);
         m_tunnel->start();
+    }
+
+    // Through a SOCKS5 proxy, by our own handshake: then as on a direct
+    // connection, TLS included.
+    void openSocksTunnel(const QNetworkProxy& proxy)
+    {
+        Socks5Tunnel::Hooks hooks;
+        hooks.established = [this](QSslSocket* socket) {
+            socket->setParent(this);
+            m_up = socket;
+            if (m_target.https()) {
+                useTls(socket);
+                wireUp();
+                socket->startClientEncryption();
+            } else {
+                wireUp();
+                ready();
+            }
+        };
+        hooks.failed = [this](ProxyTunnel::Failure failure, const QString& why) {
+            tunnelFailed(failure, why, m_socks->credentialsRefused(), m_socks->credentialsRefused());
+        };
+        m_socks = new Socks5Tunnel(proxy, m_target.host, m_target.port, kChunk, std::move(hooks), this);
+        m_socks->start();
+    }
+
+    // No tunnel: the transfer ends when the proxy's answer cannot be read;
+    // otherwise the manager gets a 407 for refused credentials and a 502 for
+    // any other refusal.
+    void tunnelFailed(ProxyTunnel::Failure failure, const QString& why, bool credentialsRefused, bool asked407)
+    {
+        switch (failure) {
+        case ProxyTunnel::Failure::NotReached:
+            // As any host not reached.
+            m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
+            logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+            close();
+            break;
+        case ProxyTunnel::Failure::Unreadable:
+            proxyUnreadable(why);
+            break;
+        case ProxyTunnel::Failure::Refused:
+            proxyRefused(why, credentialsRefused, asked407 ? 407 : 502, false);
+            break;
+        }
     }
 
     // The proxy's own answers (not passed on) get the allowance of a held body.
@@ -567,18 +623,36 @@ private:
             }
         }
         if (m_upClosed && m_up->bytesAvailable() == 0) {
-            if (m_scanner.flatBodyOpen()) {
-                // The manager reads a flat body to the close of its
-                // connection and cannot tell this end from the real one.
-                m_worker->truncate(m_target);
-            }
-            // The HTTP layer may take a close in the middle of a framed body
-            // (a length, chunks) for its end; what the host sent says otherwise.
-            if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
-                m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
+            if (!m_hostEnded)
+                hostEnded();
             m_down->disconnectFromHost();   // after what is queued
         } else if (m_gate && !m_requestIn.isEmpty() && !m_gate->reading() && m_scanner.idle())
             pumpUp();   // a request that waited for the answer before it
+    }
+
+    // Everything the host sent has been read: whether its answer ended whole
+    // is decided here, before the manager sees its connection close.
+    void hostEnded()
+    {
+        m_hostEnded = true;
+        if (m_scanner.flatBodyOpen()) {
+            // The manager reads a flat body to the close of its
+            // connection and cannot tell this end from the real one.
+            m_worker->truncate(m_target, QStringLiteral("closed its connection inside a chunked body"));
+        } else if (m_scanner.bodyEndsWithClose() && m_target.https() && !m_closeNotify) {
+            // Anyone on the path can close a TCP connection; only the host
+            // can end its TLS stream.
+            m_worker->truncate(m_target, QStringLiteral("closed its connection without a TLS close_notify, "
+                                                        "inside a body that ends with the connection"));
+        }
+        // The HTTP layer may take a close in the middle of a framed body
+        // (a length, chunks) for its end; what the host sent says otherwise.
+        if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
+            m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
+        // After its close_notify a host may wait for ours with its connection
+        // open: nothing more comes from it.
+        disconnect(m_up, nullptr, this, nullptr);
+        m_up->abort();
     }
 
     // Plain HTTP through a proxy: the gate reads each answer's head first.
@@ -733,6 +807,7 @@ private:
     QNetworkProxy m_proxy;
     QString m_proxyKey;             // the HTTP proxy and user, for refusals remembered
     ProxyTunnel* m_tunnel = nullptr;
+    Socks5Tunnel* m_socks = nullptr;
     qint64 m_proxyBody = 0;         // body bytes of the proxy's own answers read here
     QByteArray m_ownAnswer;         // our answer to the manager, when the proxy gave none to pass on
     bool m_ownAnswerSent = false;
@@ -741,6 +816,8 @@ private:
     QString m_tlsErrors;
     bool m_ready = false;
     bool m_upClosed = false;
+    bool m_closeNotify = false;     // the host ended its TLS stream
+    bool m_hostEnded = false;       // all it sent is read, and judged
     bool m_ending = false;          // the host's side is gone; the manager's closes when drained
     bool m_closed = false;
 };
@@ -776,9 +853,10 @@ void Worker::accept(QTcpServer* server, const Target& target)
 
 void Worker::refuse(QTcpSocket* socket, const QString& why)
 {
+    // Counted before the close, so that whoever sees the close sees the count.
+    m_shared->refused.fetch_add(1);
     socket->abort();
     socket->deleteLater();
-    m_shared->refused.fetch_add(1);
     // One line a second at most, however many come.
     ++m_unloggedRefusals;
     if (m_lastRefusalLog.isValid() && m_lastRefusalLog.elapsed() < 1000)

@@ -21,10 +21,13 @@
 // - the body of a 401 or 407 passes kHeldBodyAllowance (Cut::HeldBack), or
 // - an answer is refused: a head past its bound, a framing that cannot be
 //   read as the HTTP layer reads it (Cut::Refused), or
-// - a host closes its connection inside a chunked body (Cut::Truncated).
-//   Such a body goes on to the manager without its framing and ends with the
-//   relay's connection to it (see UnchunkedHead), so the manager itself
-//   takes a cut one for whole: cut() is the only account of it.
+// - a host closes its connection inside a chunked body, or closes an https
+//   connection without its TLS close_notify inside a body that ends with the
+//   connection (Cut::Truncated). Either body goes on to the manager ending
+//   with the relay's connection to it (see UnchunkedHead), so the manager
+//   itself takes a cut one for whole: cut() is the only account of it. The
+//   host's close_notify ends its side at once, whether or not its TCP
+//   connection closes with it.
 //
 // Bytes a host sends on a connection that owes no answer (an idle host's
 // "408" before it closes) end that connection alone and count for nothing.
@@ -35,7 +38,11 @@
 //
 // The relay's connection to a host goes through the proxy that the
 // application's settings choose for that address: none, a SOCKS5 proxy, or
-// an HTTP proxy. Through an HTTP proxy, https goes through a CONNECT the
+// an HTTP proxy. Through a SOCKS5 proxy the relay makes the connection by
+// its own handshake (Socks5Tunnel) and goes on as on a direct one; Qt's SOCKS
+// engine, which keeps a buffer of its own beyond the socket's bound and can
+// leave the last bytes of a body unreported, carries nothing. Through an
+// HTTP proxy, https goes through a CONNECT the
 // relay sends itself (ProxyTunnel) and a plain-HTTP address is asked for as
 // an ordinary proxied request (ProxyGate); on both roads the proxy's own
 // answers are read under the bounds of every answer, its challenges are

@@ -170,6 +170,7 @@ TEST(RelayAdmission, AnotherProcessIsRefusedBeforeAnyHostIsReached)
 
     EXPECT_EQ(server.requestCount(), 1) << server.describeTraffic().toStdString();
     EXPECT_EQ(server.connectionsAccepted(), 1);
+    // Every refusal is counted by the time its client sees the close.
     EXPECT_EQ(relay.refusedConnections(), 220);
     EXPECT_LT(openDescriptors() - before, 20);
 }

@@ -10,10 +10,14 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -461,6 +465,10 @@ private:
             m_state = State::Silent;
             break;
         case End::Close:
+            if (m_tls && m_reply.tlsEnd != HttpTestServer::Reply::TlsEnd::Notify) {
+                endTlsStream();
+                break;
+            }
             m_state = State::Closing;
             m_socket->disconnectFromHost();   // after the queued bytes
             break;
@@ -474,6 +482,36 @@ private:
             }
             QTimer::singleShot(0, this, [this] { processInput(); });
             break;
+        }
+    }
+
+    // The TLS connection ends as the reply's tlsEnd says, once every byte
+    // queued is in the kernel's hands (pump() comes back when more is written).
+    void endTlsStream()
+    {
+        if (queued() > 0)
+            return;
+        const int fd = int(m_socket->socketDescriptor());
+        m_state = State::Closing;
+        switch (m_reply.tlsEnd) {
+        case HttpTestServer::Reply::TlsEnd::BareClose:
+            ::shutdown(fd, SHUT_WR);   // the client's close ends the rest
+            break;
+        case HttpTestServer::Reply::TlsEnd::BareReset: {
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            closeNow();
+            break;
+        }
+        default: {
+            // Qt sends the close_notify and closes its descriptor, which is
+            // no TCP close while a copy of it stays open.
+            const int kept = ::dup(fd);
+            if (kept >= 0)
+                m_server->keepOpen(kept);
+            m_socket->disconnectFromHost();
+            break;
+        }
         }
     }
 
@@ -575,8 +613,29 @@ HttpTestServer::HttpTestServer(quint16 port, QObject* parent)
     m_server->listen(QHostAddress::LocalHost, port);
 }
 
+void HttpTestServer::keepOpen(int fd)
+{
+    // Open until the client closes it; what it sends meanwhile is dropped.
+    QSocketNotifier* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    m_leftOpen.insert(fd, notifier);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
+            return;
+        m_leftOpen.remove(fd);
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+    });
+}
+
 HttpTestServer::~HttpTestServer()
 {
+    for (auto it = m_leftOpen.constBegin(); it != m_leftOpen.constEnd(); ++it) {
+        delete it.value();
+        ::close(it.key());
+    }
     m_server->close();
     const auto connections = m_connections;
     m_connections.clear();

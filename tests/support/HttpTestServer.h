@@ -9,8 +9,9 @@
 // test catch a transfer half-way, an answer held until the test releases it,
 // a body sent in chunks of a given size, and heads that a client must not
 // wait for: many fields, a line or fields that never end, interim heads
-// without end. It speaks TLS when given a certificate (useTls()). Every
-// request is recorded.
+// without end. It speaks TLS when given a certificate (useTls()), and can
+// end a TLS stream by a bare TCP close or reset, or by its close_notify
+// alone. Every request is recorded.
 //
 // It uses only QtCore and QtNetwork, so a standalone program can compile
 // HttpTestServer.cpp directly (see tools/http-test-server/).
@@ -99,6 +100,14 @@ public:
         // as servers and load balancers end idle kept-alive connections.
         int idleCloseAfterMs = -1;
         QByteArray idleFarewell = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        // How a TLS connection ends where this answer closes it (a body
+        // without a length, dropAfter): with the close_notify and the TCP
+        // close at once, as servers do; with a bare TCP close (FIN) or reset
+        // (RST) after the last byte, as anyone on the path can forge; or with
+        // the close_notify alone, the connection left open (see
+        // connectionsLeftOpen()).
+        enum class TlsEnd { Notify, BareClose, BareReset, NotifyThenWait };
+        TlsEnd tlsEnd = TlsEnd::Notify;
         // The head never ends; the connection is fed until the client goes.
         enum class EndlessHead { None, Line, Fields, Interim };
         EndlessHead endlessHead = EndlessHead::None;
@@ -154,6 +163,9 @@ public:
     int connectionsAccepted() const { return m_connectionsAccepted; }
     // Idle connections ended with Reply::idleFarewell since the server began.
     int idleFarewellsSent() const { return m_idleFarewells; }
+    // Connections that ended their TLS stream with TlsEnd::NotifyThenWait
+    // and that the client has not closed yet.
+    int connectionsLeftOpen() const { return m_leftOpen.size(); }
     // Closes every client connection at once (the server keeps listening).
     void closeAllConnections();
     // Sends every held answer now (Reply::held); returns how many went.
@@ -167,6 +179,7 @@ signals:
 
 private:
     friend class HttpTestConnection;
+    void keepOpen(int fd);
     void onNewConnection();
     friend class HttpTestListener;
     QTcpSocket* socketFor(qintptr descriptor);
@@ -189,4 +202,7 @@ private:
     int m_connectionsAccepted = 0;
     int m_idleFarewells = 0;
     QList<HttpTestConnection*> m_connections;
+    // Descriptors kept of connections whose TLS stream ended, each watched
+    // for the client's close.
+    QHash<int, QObject*> m_leftOpen;
 };
