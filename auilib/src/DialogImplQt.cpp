@@ -9,6 +9,7 @@
 #include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
+#include "FormReading.h"
 #include "FormResources.h"
 #include "KwQUiLoader.h"
 #include "WideQt.h"
@@ -193,7 +194,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         return false;
     }
     QStringList dropped;
-    const QByteArray form = DropMissingPictures(checked, &dropped);
+    const QByteArray form = MarkedUntranslated(DropMissingPictures(checked, &dropped));
     dropped.removeDuplicates();
     for (const QString& picture : dropped)
         qWarning("AUILib: form picture dropped: \"%s\" names none of the program's resources", qPrintable(picture));
@@ -203,6 +204,10 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     QWidget* root = nullptr;
     {
         KwQUiLoader loader(this);
+        // The form's texts were translated before the checks read them (and
+        // are marked so): no catalogue installed in Qt replaces them later,
+        // when the language changes.
+        loader.setTranslationEnabled(false);
         root = loader.load(&buffer, parent);
     }
     // Before anything can emit.
