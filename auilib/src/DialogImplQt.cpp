@@ -234,6 +234,17 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }
+    // So does every widget within it: a scroll area's contents, or a widget
+    // placed by its geometry, need not fit the dialog.
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const QSize needs = child->minimumSizeHint().expandedTo(child->minimumSize());
+        if (needs.width() > kMaxFormExtent || needs.height() > kMaxFormExtent) {
+            qWarning("AUILib: form refused: the widget \"%s\" needs more than %d pixels across or down",
+                     qPrintable(child->objectName()), kMaxFormExtent);
+            window_ = nullptr;   // as for the dialog's own
+            return false;
+        }
+    }
 
     if (owner_) {
         Dialog* owner = owner_;
