@@ -192,6 +192,8 @@ struct Widget {
     long long columnItems = 0;
     bool table = false;
     bool textEdit = false;       // a text edit or a plain one
+    QString wrapMode;            // of a text edit: its line wrap mode,
+    double wrapAt = 0;           // and the column or width it may fix
     bool scaled = false;         // a label scaling its contents
     bool pictured = false;       // given a picture
     double maximumWidth = kNoMaximum;
@@ -304,6 +306,10 @@ FormCost CostOfForm(const QByteArray& built)
             } else if (property == QLatin1String("maximumSize") &&
                        (name == QLatin1String("width") || name == QLatin1String("height"))) {
                 (name == QLatin1String("width") ? widget.maximumWidth : widget.maximumHeight) = number;
+            } else if (property == QLatin1String("lineWrapMode") && name == QLatin1String("enum")) {
+                widget.wrapMode = text.trimmed();
+            } else if (property == QLatin1String("lineWrapColumnOrWidth") && name == QLatin1String("number")) {
+                widget.wrapAt = number;
             } else if (property == QLatin1String("scaledContents") && name == QLatin1String("bool")) {
                 widget.scaled = widget.scaled || text.trimmed() == QLatin1String("true");
             } else if (property == QLatin1String("pixmap") && name == QLatin1String("pixmap")) {
@@ -351,6 +357,16 @@ FormCost CostOfForm(const QByteArray& built)
         widget.sheetPoints = std::max(widget.sheetPoints, parent.sheetPoints);
     }
     for (const Widget& widget : widgets) {
+        // A text edit lays out a line for every few characters at a fixed
+        // column or width of a few: 25 of 16,000 characters at a column of
+        // 1 took 1.8 s.
+        if (widget.textEdit && cost.breach.isNull() &&
+            (widget.wrapMode == QLatin1String("QTextEdit::FixedColumnWidth") ||
+             widget.wrapMode == QLatin1String("QTextEdit::FixedPixelWidth")) &&
+            widget.wrapAt < kMinTextEditWrap)
+            cost.breach = QStringLiteral("a text edit wrapping at a fixed column or width of %1, under %2")
+                              .arg(widget.wrapAt)
+                              .arg(kMinTextEditWrap);
         cost.widgets += widget.weight;
         if (widget.scaled && widget.pictured)
             cost.scaledArea += ScaledArea(widget, widgets);

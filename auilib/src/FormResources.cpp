@@ -318,18 +318,17 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
         if (reader.hasError())
             return form;
     }
-    const bool dropping = std::find(skipped.begin(), skipped.end(), true) != skipped.end() ||
-               std::find(textless.begin(), textless.end(), true) != textless.end();
     // A form that names no missing picture goes on exactly as it was checked.
-    if (!dropping)
+    if (std::find(skipped.begin(), skipped.end(), true) == skipped.end() &&
+        std::find(textless.begin(), textless.end(), true) == textless.end())
         return form;
 
     QByteArray written;
     QXmlStreamReader reader(form);
     QXmlStreamWriter writer(&written);
-    QString text;    // of the innermost open element, written at its end
-    int index = 0;   // of the next start element
-    int skipping = 0;   // depth within an element skipped
+    QString text;            // of the innermost open element, written at its end
+    int index = 0;           // of the next start element
+    int skipping = 0;        // depth within an element skipped
     std::vector<int> open;   // indices of the open elements written
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();

@@ -25,7 +25,10 @@
 //     for each line anew: the text of a text edit may hold no run of more
 //     than kMaxTextEditRun characters without a place to break a line (16
 //     plain text edits of one 16,000 character word took 19 s, 4 text
-//     edits wrapping it at a fixed column of 1 took 9 s);
+//     edits wrapping it at a fixed column of 1 took 9 s), and a text edit
+//     wrapping at a fixed column or width wraps at kMinTextEditWrap or more
+//     (columns or pixels: a line for every character or two costs as much
+//     as a word's end sought);
 //   - large text: the characters shown at kBudgetLargePoints or more (a
 //     widget's font, a sheet's font size reaching it, a rich text's own
 //     sizes), over all texts. Qt draws glyphs above about 64 pixels outside
@@ -74,6 +77,7 @@ constexpr int kBudgetLargestPoints = 72;
 constexpr int kBudgetLargePoints = 16;
 constexpr long long kBudgetLargeCharacters = 512;
 constexpr int kMaxTextEditRun = 64;
+constexpr int kMinTextEditWrap = 40;
 constexpr long long kBudgetScaledArea = 2 * 1024 * 1024;
 
 struct FormCost {
