@@ -338,20 +338,20 @@ TEST_F(FilterTest, GuardAfterDeactivation)
     // Later, once the guard's timer has run, a fresh press is delivered. A
     // press the guard swallows changes nothing, so the row presses until
     // one gets through (a loaded machine may run the timer late).
-    const auto deliveredOnceGuardLapses = [&](int code) {
+    const auto returnOnceGuardLapses = [&] {
         QDeadlineTimer hang(60000);
-        while (key(code, false) && !hang.hasExpired())
+        while (key(Qt::Key_Return, false) && !hang.hasExpired())
             QTest::qWait(1);
     };
     QApplication::setKeyboardInputInterval(5);
     Filter(window, deactivate);
-    deliveredOnceGuardLapses(Qt::Key_Return);
+    returnOnceGuardLapses();
     EXPECT_EQ(onEdit.records.size(), 1u);
 
     // Auto-repeated Space is swallowed from a deactivation until a release,
     // whether or not the guard still runs.
     Filter(window, deactivate);
-    deliveredOnceGuardLapses(Qt::Key_Return);
+    returnOnceGuardLapses();
     onEdit.records.clear();
     EXPECT_TRUE(key(Qt::Key_Space, true));
     EXPECT_TRUE(key(Qt::Key_Space, true));
