@@ -553,7 +553,10 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
             ASSERT_TRUE(fifos.back()->Made()) << path.toStdString();
         }
     }
-    const QString previous = QDir::currentPath();
+    struct CurrentFolderKept {
+        QString previous = QDir::currentPath();
+        ~CurrentFolderKept() { QDir::setCurrent(previous); }
+    } kept;
     ASSERT_TRUE(QDir::setCurrent(working));
     const QByteArray own = ":/qt-project.org/styles/commonstyle/images/file-16.png";
     auto form = [](const QByteArray& dialog, const QByteArray& leaf, const QByteArray& rest = QByteArray()) {
@@ -600,9 +603,8 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
             ASSERT_TRUE(leaf);
             EXPECT_EQ(leaf->text(), "kept");
             EXPECT_TRUE(leaf->pixmap(Qt::ReturnByValue).isNull());
-            EXPECT_EQ(!dialog.GetWndPtr()->windowIcon().isNull() &&
-                          dialog.GetWndPtr()->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey(),
-                      c.iconKept);
+            const QIcon icon = dialog.GetWndPtr()->windowIcon();
+            EXPECT_EQ(!icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey(), c.iconKept);
             // Shown, painted and its icon drawn: what reads a picture.
             dialog.DoModeless();
             QApplication::processEvents();
@@ -614,7 +616,6 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
         EXPECT_EQ(log.Count(QStringLiteral("AUILib: form picture dropped: \"\"")), 1) << log.Text();
         RunDeferredDeletes();
     }
-    QDir::setCurrent(previous);
     for (const auto& fifo : fifos)
         EXPECT_FALSE(fifo->Read());
 }
