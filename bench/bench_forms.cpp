@@ -141,23 +141,23 @@ QString TextToTheTextLimit()
 }
 
 // Plain text edits in a grid, each with a text as long as one text may be,
-// up to the byte limit.
+// as many as the text budget admits, and a comment up to the byte limit.
 QString TextsToTheByteLimit()
 {
     const QString text = Repeat(QStringLiteral("line of text\n"), AUILib::kMaxFormText / 13);
     QString form = QString::fromLatin1(kDialogHead) + QStringLiteral("<layout class=\"QGridLayout\">");
     const QString tail = QStringLiteral("</layout>") + QString::fromLatin1(kDialogTail);
-    for (int i = 0;; ++i) {
+    const int edits = static_cast<int>(AUILib::kBudgetTextWork / (text.size() * AUILib::kBudgetDefaultPoints));
+    for (int i = 0; i < edits; ++i) {
         const QString edit = QStringLiteral("<item row=\"%1\" column=\"%2\"><widget class=\"QPlainTextEdit\">"
                                             "<property name=\"plainText\"><string>")
                                  .arg(i / 8)
                                  .arg(i % 8) +
                              text + QStringLiteral("</string></property></widget></item>");
-        if ((form + edit + tail).toUtf8().size() > AUILib::kMaxFormBytes)
-            break;
         form += edit;
     }
-    return form + tail;
+    const int padding = AUILib::kMaxFormBytes - (form + tail).toUtf8().size() - 7;
+    return form + QStringLiteral("<!--") + QString(padding, QLatin1Char('x')) + QStringLiteral("-->") + tail;
 }
 
 // Items of a tree widget nested as deep as elements may be. No form the
@@ -362,6 +362,17 @@ int main(int argc, char** argv)
                                              900),
                                         borders))},
         {"all", wide(AllBudgetsAtOnce())},
+        // The dearest shapes of the values bounded where they cost.
+        {"narrow_plain_runs", wide(NarrowPlainEdits(25, Runs(AUILib::kMaxTextEditRun, 16000)))},
+        {"column_edit_runs", wide(ColumnEdits(25, AUILib::kMinTextEditWrap, Runs(AUILib::kMaxTextEditRun, 16000)))},
+        {"input_masks", wide(Many("QLineEdit", 24,
+                                  Text("inputMask", QByteArray(AUILib::kMaxFormMaskLength, 'A')) +
+                                      Text("text", QByteArray(16000, '1'))))},
+        {"date_formats", wide(Many("QDateEdit", 1000,
+                                   Extent("maximumSize", 100, 16777215) +
+                                       Text("displayFormat", QByteArray(AUILib::kMaxFormFormatLength, 'd')),
+                                   10))},
+        {"scaled_pictures", wide(ScaledLabels(2, 1024, 1024, true))},
     };
     for (const auto& entry : atBudgets) {
         const AUILib::FormCost cost =

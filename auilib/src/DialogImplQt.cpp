@@ -9,6 +9,7 @@
 #include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
+#include "FormReading.h"
 #include "FormResources.h"
 #include "KwQUiLoader.h"
 #include "WideQt.h"
@@ -193,7 +194,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         return false;
     }
     QStringList dropped;
-    const QByteArray form = DropMissingPictures(checked, &dropped);
+    const QByteArray form = MarkedUntranslated(DropMissingPictures(checked, &dropped));
     dropped.removeDuplicates();
     for (const QString& picture : dropped)
         qWarning("AUILib: form picture dropped: \"%s\" names none of the program's resources", qPrintable(picture));
@@ -203,6 +204,10 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     QWidget* root = nullptr;
     {
         KwQUiLoader loader(this);
+        // The form's texts were translated before the checks read them (and
+        // are marked so): no catalogue installed in Qt replaces them later,
+        // when the language changes.
+        loader.setTranslationEnabled(false);
         root = loader.load(&buffer, parent);
     }
     // Before anything can emit.
@@ -228,6 +233,17 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         qWarning("AUILib: form refused: the dialog needs more than %d pixels across or down", kMaxFormExtent);
         window_ = nullptr;   // as for any form the reader refuses
         return false;
+    }
+    // So does every widget within it: a scroll area's contents, or a widget
+    // placed by its geometry, need not fit the dialog.
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const QSize needs = child->minimumSizeHint().expandedTo(child->minimumSize());
+        if (needs.width() > kMaxFormExtent || needs.height() > kMaxFormExtent) {
+            qWarning("AUILib: form refused: the widget \"%s\" needs more than %d pixels across or down",
+                     qPrintable(child->objectName()), kMaxFormExtent);
+            window_ = nullptr;   // as for the dialog's own
+            return false;
+        }
     }
 
     if (owner_) {

@@ -1,8 +1,10 @@
 #include "FormBudget.h"
 
+#include "FormLimits.h"
 #include "FormStyleSheet.h"
 
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QXmlStreamReader>
@@ -14,6 +16,9 @@
 namespace AUILib {
 
 namespace {
+
+// "No maximum", as Designer writes it.
+constexpr double kNoMaximum = 16777215;
 
 // Widgets Qt makes for one widget element of a class, itself included: the
 // heavier controls carry viewports, headers, scroll bars, popups and
@@ -69,18 +74,53 @@ double PointsOf(const QTextFormat& format)
 // characters run by run of one size.
 struct Text {
     long long characters = 0;
-    bool laidOutAsShown = false;   // a plain text edit's text
     bool tip = false;              // shown in a tip window, in its own font
     double points = 0;    // given in the markup, or 0
     int adjustment = 0;
     std::vector<Run> runs;
 };
 
-Text MeasureText(const QString& text, QString* breach, bool laidOutAsShown)
+// The longest run of characters with no place to break a line between
+// them, as Qt's text layout finds those places, without the blanks that
+// end it (a line may end in them).
+int LongestUnbrokenRun(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    int longest = 0;
+    int from = 0;
+    auto run = [&](int to) {
+        int end = to;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        longest = std::max(longest, end - from);
+        from = to;
+    };
+    for (int at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+        run(at);
+    run(static_cast<int>(text.size()));
+    return longest;
+}
+
+Text MeasureText(const QString& text, QString* breach, bool wrappedAnywhere, bool plain)
 {
     Text measured;
     measured.characters = text.size();
-    measured.laidOutAsShown = laidOutAsShown;
+    // A text edit breaks a line within a word that does not fit, after
+    // looking for the word's end: for each line, over the rest of the word.
+    // 16 plain text edits of one 16,000 character word took 19 s.
+    if (wrappedAnywhere && breach->isNull()) {
+        QString shown = text;
+        if (!plain && text.contains(QLatin1Char('<'))) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            shown = doc.toPlainText();
+        }
+        const int run = LongestUnbrokenRun(shown);
+        if (run > kMaxTextEditRun)
+            *breach = QStringLiteral("a text edit's text with %1 characters unbroken, over %2")
+                          .arg(run)
+                          .arg(kMaxTextEditRun);
+    }
     if (!text.contains(QLatin1Char('<'))) {
         measured.runs.push_back(Run{measured.characters, 0, 0});
         return measured;
@@ -148,11 +188,34 @@ struct Widget {
     long long sheetWork = 0;   // of its own sheet
     long long rows = 0;
     long long columns = 0;
+    long long rowItems = 0;      // of a table: rows and columns given as such
+    long long columnItems = 0;
     bool table = false;
-    bool plainEdit = false;
+    bool textEdit = false;       // a text edit or a plain one
+    QString wrapMode;            // of a text edit: its line wrap mode,
+    double wrapAt = 0;           // and the column or width it may fix
+    bool scaled = false;         // a label scaling its contents
+    bool pictured = false;       // given a picture
+    double maximumWidth = kNoMaximum;
+    double maximumHeight = kNoMaximum;
     std::vector<Text> texts;
     long long reach = 0;       // weighted widgets at and below it
 };
+
+// The most a label scaling its picture may be given, in square pixels: its
+// maximum size, and for one placed by its geometry, that geometry, at
+// least its minimum size. No widget is larger than a dialog may be.
+long long ScaledArea(const Widget& widget, const std::vector<Widget>& widgets)
+{
+    double width = std::min<double>(widget.maximumWidth, kMaxFormExtent);
+    double height = std::min<double>(widget.maximumHeight, kMaxFormExtent);
+    const Placement& placement = widget.placement;
+    if (placement.placed && widget.parent >= 0 && !widgets[static_cast<std::size_t>(widget.parent)].placesChildren) {
+        width = std::min(width, std::max(placement.width, placement.minimumWidth));
+        height = std::min(height, std::max(placement.height, placement.minimumHeight));
+    }
+    return static_cast<long long>(std::max(0.0, width) * std::max(0.0, height));
+}
 
 } // namespace
 
@@ -164,6 +227,7 @@ FormCost CostOfForm(const QByteArray& built)
     std::vector<QString> elements;    // names of the open elements
     QString property;                 // the innermost open property or attribute of a widget
     int propertyOf = -1;              // its widget
+    std::size_t propertyDepth = 0;    // open elements with it
     QString text;
     QXmlStreamReader reader(built);
     while (!reader.atEnd()) {
@@ -172,6 +236,10 @@ FormCost CostOfForm(const QByteArray& built)
             const QString name = reader.name().toString();
             const QXmlStreamAttributes attributes = reader.attributes();
             const bool directlyInWidget = !elements.empty() && elements.back() == QLatin1String("widget");
+            const bool inWidgetItem = elements.size() >= 2 && elements[elements.size() - 2] == QLatin1String("widget") &&
+                                      (elements.back() == QLatin1String("item") ||
+                                       elements.back() == QLatin1String("row") ||
+                                       elements.back() == QLatin1String("column"));
             elements.push_back(name);
             text.clear();
             if (name == QLatin1String("widget")) {
@@ -180,15 +248,25 @@ FormCost CostOfForm(const QByteArray& built)
                 const QString className = attributes.value(QLatin1String("class")).toString();
                 widget.weight = WidgetWeight(className);
                 widget.table = className == QLatin1String("QTableWidget");
-                widget.plainEdit = className == QLatin1String("QPlainTextEdit");
+                widget.textEdit =
+                    className == QLatin1String("QTextEdit") || className == QLatin1String("QPlainTextEdit");
                 widget.placesChildren = PlacesItsChildren(className);
                 widget.placement.placed = directlyInWidget;
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
-            } else if (directlyInWidget &&
+            } else if ((directlyInWidget || inWidgetItem) && propertyOf < 0 &&
                        (name == QLatin1String("property") || name == QLatin1String("attribute"))) {
+                // A property of the widget, or of one of its items: each
+                // item's texts are shown at the widget's font, or the
+                // item's own.
                 property = attributes.value(QLatin1String("name")).toString();
                 propertyOf = openWidgets.back();
+                propertyDepth = elements.size();
+            } else if (directlyInWidget && widgets[static_cast<std::size_t>(openWidgets.back())].table) {
+                // The builder makes a row or column for each given.
+                Widget& table = widgets[static_cast<std::size_t>(openWidgets.back())];
+                table.rowItems += name == QLatin1String("row");
+                table.columnItems += name == QLatin1String("column");
             }
             continue;
         }
@@ -203,8 +281,7 @@ FormCost CostOfForm(const QByteArray& built)
         elements.pop_back();
         if (name == QLatin1String("widget")) {
             openWidgets.pop_back();
-        } else if ((name == QLatin1String("property") || name == QLatin1String("attribute")) && propertyOf >= 0 &&
-                   !elements.empty() && elements.back() == QLatin1String("widget")) {
+        } else if (propertyOf >= 0 && elements.size() + 1 == propertyDepth) {
             propertyOf = -1;
             property.clear();
         } else if (propertyOf >= 0) {
@@ -226,6 +303,17 @@ FormCost CostOfForm(const QByteArray& built)
             } else if (property == QLatin1String("minimumSize") &&
                        (name == QLatin1String("width") || name == QLatin1String("height"))) {
                 (name == QLatin1String("width") ? placement.minimumWidth : placement.minimumHeight) = number;
+            } else if (property == QLatin1String("maximumSize") &&
+                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
+                (name == QLatin1String("width") ? widget.maximumWidth : widget.maximumHeight) = number;
+            } else if (property == QLatin1String("lineWrapMode") && name == QLatin1String("enum")) {
+                widget.wrapMode = text.trimmed();
+            } else if (property == QLatin1String("lineWrapColumnOrWidth") && name == QLatin1String("number")) {
+                widget.wrapAt = number;
+            } else if (property == QLatin1String("scaledContents") && name == QLatin1String("bool")) {
+                widget.scaled = widget.scaled || text.trimmed() == QLatin1String("true");
+            } else if (property == QLatin1String("pixmap") && name == QLatin1String("pixmap")) {
+                widget.pictured = true;
             } else if (name == QLatin1String("number") && widget.table) {
                 if (property == QLatin1String("rowCount"))
                     widget.rows = std::max(widget.rows, text.trimmed().toLongLong());
@@ -237,8 +325,11 @@ FormCost CostOfForm(const QByteArray& built)
                     widget.sheetPoints = std::max(widget.sheetPoints, StyleSheetFontPoints(text));
                 } else
                 {
-                    widget.texts.push_back(MeasureText(text, &cost.breach, widget.plainEdit &&
-                                                                              property == QLatin1String("plainText")));
+                    const bool edited = widget.textEdit && (property == QLatin1String("plainText") ||
+                                                            property == QLatin1String("html") ||
+                                                            property == QLatin1String("placeholderText"));
+                    widget.texts.push_back(MeasureText(text, &cost.breach, edited,
+                                                       property != QLatin1String("html")));
                     widget.texts.back().tip = property == QLatin1String("toolTip") ||
                                               property == QLatin1String("whatsThis") ||
                                               property == QLatin1String("statusTip");
@@ -266,20 +357,31 @@ FormCost CostOfForm(const QByteArray& built)
         widget.sheetPoints = std::max(widget.sheetPoints, parent.sheetPoints);
     }
     for (const Widget& widget : widgets) {
+        // A text edit lays out a line for every few characters at a fixed
+        // column or width of a few: 25 of 16,000 characters at a column of
+        // 1 took 1.8 s.
+        if (widget.textEdit && cost.breach.isNull() &&
+            (widget.wrapMode == QLatin1String("QTextEdit::FixedColumnWidth") ||
+             widget.wrapMode == QLatin1String("QTextEdit::FixedPixelWidth")) &&
+            widget.wrapAt < kMinTextEditWrap)
+            cost.breach = QStringLiteral("a text edit wrapping at a fixed column or width of %1, under %2")
+                              .arg(widget.wrapAt)
+                              .arg(kMinTextEditWrap);
         cost.widgets += widget.weight;
-        cost.tableCells += std::max(0LL, widget.rows) * std::max(0LL, widget.columns);
+        if (widget.scaled && widget.pictured)
+            cost.scaledArea += ScaledArea(widget, widgets);
+        cost.tableCells += std::max({0LL, widget.rows, widget.rowItems}) *
+                           std::max({0LL, widget.columns, widget.columnItems});
         cost.sheetWork += widget.sheetWork * widget.reach;
         const double widgetBase =
             std::max({widget.points, widget.sheetPoints, static_cast<double>(kBudgetDefaultPoints)});
         for (const Text& shown : widget.texts) {
             const double base = shown.tip ? kBudgetDefaultPoints : widgetBase;
             const double points = std::max(base, shown.points) * AdjustedScale(shown.adjustment);
-            // A plain text edit lays out only the blocks it shows: 62 of
-            // 16 KB each showed in a third of the time of as many wrapped
-            // labels.
-            const double share = shown.laidOutAsShown ? 1.0 / 3 : 1.0;
-            cost.textWork +=
-                static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points * share));
+            // A plain text edit lays out only the blocks it shows, but a
+            // narrow one shows a block of words in as many lines as a
+            // label would: 56 of them 40 pixels wide took 2.3 s at a third.
+            cost.textWork += static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points));
             for (const Run& run : shown.runs) {
                 if ((run.points > 0 ? run.points : base) * AdjustedScale(run.adjustment) >= kBudgetLargePoints)
                     cost.largeCharacters += run.characters;
@@ -321,6 +423,7 @@ QString FormBudgetExceeded(const FormCost& cost)
         {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
         {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
         {cost.textWork, kBudgetTextWork, "text characters times their point size"},
+        {cost.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
     };
     for (const auto& part : kParts) {
         if (part.used > part.budget)

@@ -6,6 +6,7 @@
 #include "FormVocabulary.h"
 #include "RichTextShape.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -129,6 +130,7 @@ FormCensus Census(const QByteArray& form)
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         long long rows = 0;    // of a grid: the rows and columns its cells reach
         long long columns = 0;
+        QSet<int> taken = {};  // of a grid layout: the cells its items stand in
     };
     std::vector<Open> open;
     auto breach = [&](const QString& why) {
@@ -233,6 +235,23 @@ FormCensus Census(const QByteArray& form)
                 if (grid.rows * grid.columns > kMaxFormGridCells)
                     return breach(QStringLiteral("a grid of more than %1 cells (rows times columns)")
                                       .arg(kMaxFormGridCells));
+                // A grid layout puts two items in one cell over each other,
+                // each painting all of its area under the other: 300 group
+                // boxes in one cell of a dialog 4096 pixels square took 8 s.
+                // (A form layout keeps the first item of a cell.)
+                if (grid.gridLayout) {
+                    const int row = attributes.value(QLatin1String("row")).toInt();
+                    const int column = attributes.value(QLatin1String("column")).toInt();
+                    const int rows = rowSpan.isNull() ? 1 : rowSpan.toInt();
+                    const int columns = columnSpan.isNull() ? 1 : columnSpan.toInt();
+                    for (int r = row; r < row + rows; ++r) {
+                        for (int c = column; c < column + columns; ++c) {
+                            if (grid.taken.contains(r * kMaxFormGridLines + c))
+                                return breach(QStringLiteral("widgets laid out over each other in one grid cell"));
+                            grid.taken.insert(r * kMaxFormGridLines + c);
+                        }
+                    }
+                }
             }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();

@@ -112,4 +112,44 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
     return written;
 }
 
+QByteArray MarkedUntranslated(const QByteArray& form)
+{
+    QByteArray written;
+    QXmlStreamReader reader(form);
+    QXmlStreamWriter writer(&written);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument();
+            break;
+        case QXmlStreamReader::EndDocument:
+            writer.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QString name = reader.name().toString();
+            writer.writeStartElement(name);
+            if (name != QLatin1String("string")) {
+                writer.writeAttributes(reader.attributes());
+                break;
+            }
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                if (attribute.name() != QLatin1String("notr"))
+                    writer.writeAttribute(attribute);
+            }
+            writer.writeAttribute(QStringLiteral("notr"), QStringLiteral("true"));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            WriteCharacters(writer, reader.text());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? QByteArray() : written;
+}
+
 } // namespace AUILib

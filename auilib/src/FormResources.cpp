@@ -229,13 +229,119 @@ bool WithinResources(const QString& name)
 
 QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
 {
+    // First the plan, by the index of each start element: which elements go
+    // with all inside them (a property or attribute whose picture goes, a
+    // state of an icon naming nothing), and which icons lose their own text
+    // while their states stay. The plan needs the whole of a property read,
+    // the writing its start: two passes.
+    std::vector<bool> skipped;
+    std::vector<bool> textless;
+    {
+        QXmlStreamReader reader(form);
+        std::vector<int> owners;   // open properties and attributes: their indices
+        struct Icon {
+            int index;
+            int states = 0;   // states kept
+        };
+        std::vector<Icon> icons;   // open icons
+        struct Open {
+            int index;
+            QString text;
+        };
+        std::vector<Open> open;
+        auto drop = [&](const QString& name) {
+            if (dropped)
+                dropped->append(name);
+        };
+        auto dropOwner = [&] {
+            if (!owners.empty())
+                skipped[static_cast<std::size_t>(owners.back())] = true;
+        };
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                const int index = static_cast<int>(skipped.size());
+                skipped.push_back(false);
+                textless.push_back(false);
+                open.push_back(Open{index, QString()});
+                const QStringRef name = reader.name();
+                if (name == QLatin1String("property") || name == QLatin1String("attribute"))
+                    owners.push_back(index);
+                else if (name == QLatin1String("iconset"))
+                    icons.push_back(Icon{index});
+            } else if (token == QXmlStreamReader::Characters) {
+                if (!open.empty())
+                    open.back().text += reader.text();
+            } else if (token == QXmlStreamReader::EndElement && !open.empty()) {
+                const int index = open.back().index;
+                const QString text = open.back().text;
+                open.pop_back();
+                const QStringRef name = reader.name();
+                // Qt looks an empty name up as the working folder, and then
+                // that name with every picture suffix it knows: nothing of
+                // the program's. A name within the resources naming none of
+                // them shows nothing.
+                const bool missing = text.isEmpty() || (!ProgramResource(text) && WithinResources(text));
+                if (name == QLatin1String("property") || name == QLatin1String("attribute")) {
+                    owners.pop_back();
+                } else if (name == QLatin1String("pixmap")) {
+                    if (missing) {
+                        dropOwner();
+                        drop(text);
+                    }
+                } else if (name == QLatin1String("iconset")) {
+                    const Icon icon = icons.back();
+                    icons.pop_back();
+                    // With states Qt reads only them; without, the icon's
+                    // own text. With none of either left, the icon goes,
+                    // a theme's name with it: Qt reads the empty name when
+                    // the theme has no such icon.
+                    if (icon.states > 0) {
+                        if (!text.isEmpty() && missing) {
+                            textless[static_cast<std::size_t>(index)] = true;
+                            drop(text);
+                        }
+                    } else if (missing) {
+                        dropOwner();
+                        drop(text);
+                    }
+                } else if (PictureElement(name)) {
+                    if (missing) {
+                        skipped[static_cast<std::size_t>(index)] = true;
+                        drop(text);
+                    } else if (!icons.empty()) {
+                        ++icons.back().states;
+                    }
+                }
+            }
+        }
+        if (reader.hasError())
+            return form;
+    }
+    // A form that names no missing picture goes on exactly as it was checked.
+    if (std::find(skipped.begin(), skipped.end(), true) == skipped.end() &&
+        std::find(textless.begin(), textless.end(), true) == textless.end())
+        return form;
+
     QByteArray written;
     QXmlStreamReader reader(form);
     QXmlStreamWriter writer(&written);
-    QString text;   // of the innermost open element, written at its end
-    bool dropping = false;
+    QString text;            // of the innermost open element, written at its end
+    int index = 0;           // of the next start element
+    int skipping = 0;        // depth within an element skipped
+    std::vector<int> open;   // indices of the open elements written
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipping > 0) {
+            if (token == QXmlStreamReader::StartElement) {
+                ++index;
+                ++skipping;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --skipping;
+            }
+            continue;
+        }
+        switch (token) {
         case QXmlStreamReader::StartDocument:
             writer.writeStartDocument();
             break;
@@ -243,9 +349,14 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
             writer.writeEndDocument();
             break;
         case QXmlStreamReader::StartElement:
-            if (!text.isEmpty())
+            if (skipped[static_cast<std::size_t>(index++)]) {
+                skipping = 1;
+                break;
+            }
+            if (!text.isEmpty() && (open.empty() || !textless[static_cast<std::size_t>(open.back())]))
                 writer.writeCharacters(text);
             text.clear();
+            open.push_back(index - 1);
             writer.writeStartElement(reader.name().toString());
             writer.writeAttributes(reader.attributes());
             break;
@@ -253,13 +364,9 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
             text += reader.text();
             break;
         case QXmlStreamReader::EndElement:
-            if (PictureElement(reader.name()) && !text.isEmpty() && !ProgramResource(text) &&
-                WithinResources(text)) {
-                dropping = true;
-                if (dropped)
-                    *dropped << text;
+            if (textless[static_cast<std::size_t>(open.back())])
                 text.clear();
-            }
+            open.pop_back();
             // A carriage return reaches the text only as a reference, as
             // the form was written back (FormReading.h).
             for (int from = 0; from < text.size();) {
@@ -279,8 +386,7 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
             break;
         }
     }
-    // A form that names no missing picture goes on exactly as it was checked.
-    return reader.hasError() || !dropping ? form : written;
+    return reader.hasError() ? form : written;
 }
 
 QString FormResourceRefused(const QByteArray& form)

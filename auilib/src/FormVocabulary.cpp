@@ -61,6 +61,8 @@ constexpr double kSliderStep = 10000;
 constexpr int kMaxLayoutStretches = kMaxFormGridLines;
 // A combo box is as wide as this many characters of its font.
 constexpr double kMaxContentsLength = 1000;
+// A scroll bar's range, either way from 0.
+constexpr double kScrollReach = 1000000;
 
 const char* const kOrientations = "Qt::Horizontal|Qt::Vertical";
 const char* const kAlignments = "Qt::AlignLeft|Qt::AlignRight|Qt::AlignHCenter|Qt::AlignJustify|Qt::AlignTop|"
@@ -141,6 +143,21 @@ const Property kProperties[] = {
     {"QTabWidget", "currentIndex", Kind::Number, -1, kMaxFormChildren, nullptr},
     {"QTableWidget", "rowCount", Kind::Number, 0, kMaxFormTableLines, nullptr},
     {"QTableWidget", "columnCount", Kind::Number, 0, kMaxFormTableLines, nullptr},
+    // Values whose cost grows with them, at a few times what real forms
+    // use (FormLimits.h). A scroll bar's style divides by its range plus a
+    // page, which wraps to 0 over the whole int range. A text edit's
+    // layout counts pixels in 26.6 fixed point.
+    {"QScrollBar", "minimum", Kind::Number, -kScrollReach, kScrollReach, nullptr},
+    {"QScrollBar", "maximum", Kind::Number, -kScrollReach, kScrollReach, nullptr},
+    {"QScrollBar", "sliderPosition", Kind::Number, -kScrollReach, kScrollReach, nullptr},
+    {"QScrollBar", "singleStep", Kind::Number, 0, kScrollReach, nullptr},
+    {"QScrollBar", "pageStep", Kind::Number, 0, kScrollReach, nullptr},
+    // Texts whose length costs more than their characters shown: a mask is
+    // matched against the text character by character for each of its
+    // own, a display format is parsed and applied at every step and paint.
+    {"QLineEdit", "inputMask", Kind::Text, 0, kMaxFormMaskLength, nullptr},
+    {"QDateTimeEdit", "displayFormat", Kind::Text, 0, kMaxFormFormatLength, nullptr},
+    {"QTextEdit", "lineWrapColumnOrWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
     // An item of a combo box, a list or a table, as Designer writes it.
     {"item", "text", Kind::Text, 0, 0, nullptr},
     {"item", "toolTip", Kind::Text, 0, 0, nullptr},
@@ -948,6 +965,12 @@ private:
                 Refuse(QStringLiteral("%1 with text of its own").arg(what));
             break;
         case Kind::Text:
+            // A text with a length bound: high characters at most.
+            if (property.high > 0 && text.size() > property.high)
+                Refuse(QStringLiteral("%1 of %2 characters, over %3")
+                           .arg(what)
+                           .arg(text.size())
+                           .arg(QString::number(property.high, 'f', 0)));
             // A spacer is no object the library finds: its name is free.
             if (qstrcmp(property.name, "objectName") == 0 && qstrcmp(property.owner, "spacer") != 0 &&
                 !NameKept(text))

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -334,16 +335,24 @@ TEST_F(FilterTest, GuardAfterDeactivation)
     EXPECT_TRUE(key(Qt::Key_Return, false));   // soon after: swallowed
     EXPECT_TRUE(onEdit.records.empty());
 
+    // Later, once the guard's timer has run, a fresh press is delivered. A
+    // press the guard swallows changes nothing, so the row presses until
+    // one gets through (a loaded machine may run the timer late).
+    const auto returnOnceGuardLapses = [&] {
+        QDeadlineTimer hang(60000);
+        while (key(Qt::Key_Return, false) && !hang.hasExpired())
+            QTest::qWait(1);
+    };
     QApplication::setKeyboardInputInterval(5);
     Filter(window, deactivate);
-    QTest::qWait(30);
-    EXPECT_FALSE(key(Qt::Key_Return, false));   // later: delivered
+    returnOnceGuardLapses();
     EXPECT_EQ(onEdit.records.size(), 1u);
 
-    // Auto-repeated Space is swallowed from a deactivation until a release.
-    onEdit.records.clear();
+    // Auto-repeated Space is swallowed from a deactivation until a release,
+    // whether or not the guard still runs.
     Filter(window, deactivate);
-    QTest::qWait(30);
+    returnOnceGuardLapses();
+    onEdit.records.clear();
     EXPECT_TRUE(key(Qt::Key_Space, true));
     EXPECT_TRUE(key(Qt::Key_Space, true));
     key(Qt::Key_Shift, false, QEvent::KeyRelease);

@@ -181,6 +181,85 @@ inline QByteArray Placed(const char* className, int count, int width, int height
     return Dialog(body);
 }
 
+inline QByteArray Text(const char* name, const QByteArray& text)
+{
+    return QByteArray("<property name=\"") + name + "\"><string>" + text + "</string></property>";
+}
+
+inline QByteArray Enum(const char* name, const char* key)
+{
+    return QByteArray("<property name=\"") + name + "\"><enum>" + key + "</enum></property>";
+}
+
+inline QByteArray Extent(const char* property, int width, int height, const char* kind = "size")
+{
+    return QByteArray("<property name=\"") + property + "\"><" + kind + ">" +
+           (QByteArray(kind) == "rect" ? "<x>0</x><y>0</y>" : "") + "<width>" + QByteArray::number(width) +
+           "</width><height>" + QByteArray::number(height) + "</height></" + kind + "></property>";
+}
+
+// count widgets of className, each with properties, in a grid of perRow.
+inline QByteArray Many(const char* className, long long count, const QByteArray& properties, int perRow = 8)
+{
+    return Dialog(Grid(QByteArray("<widget class=\"") + className + "\">" + properties + "</widget>", count, perRow));
+}
+
+// count plain text edits 40 pixels wide, each with text as its plain text.
+inline QByteArray NarrowPlainEdits(long long count, const QByteArray& text)
+{
+    return Many("QPlainTextEdit", count, Extent("maximumSize", 40, 16777215) + Text("plainText", text));
+}
+
+// count text edits wrapping text at a fixed column.
+inline QByteArray ColumnEdits(long long count, int column, const QByteArray& text)
+{
+    return Many("QTextEdit", count,
+                Enum("lineWrapMode", "QTextEdit::FixedColumnWidth") + Number("lineWrapColumnOrWidth", column) +
+                    Text("plainText", text));
+}
+
+// Words of run characters, a blank after each, up to characters.
+inline QByteArray Runs(int run, int characters)
+{
+    return QByteArray(QByteArray(run, 'x') + ' ').repeated(characters / (run + 1));
+}
+
+// count labels scaling a picture of the program's to width by height: in
+// a layout held by their maximum size, or placed by their geometry, each
+// in the one before.
+inline QByteArray ScaledLabels(int count, int width, int height, bool nested = false)
+{
+    const QByteArray label = "<widget class=\"QLabel\"><property name=\"scaledContents\"><bool>true</bool>"
+                             "</property><property name=\"pixmap\"><pixmap>"
+                             ":/qt-project.org/styles/commonstyle/images/file-16.png</pixmap></property>";
+    if (!nested)
+        return Dialog(Grid(label + Extent("maximumSize", width, height) + "</widget>", count, 2));
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += label + Extent("geometry", width, height, "rect");
+    return Dialog(body + QByteArray("</widget>").repeated(count));
+}
+
+// tables tables, each given rows rows and columns columns one by one.
+inline QByteArray TablesByItems(int tables, int rows, int columns)
+{
+    const QByteArray table = "<widget class=\"QTableWidget\">" + QByteArray("<row/>").repeated(rows) +
+                             QByteArray("<column/>").repeated(columns) + "</widget>";
+    return Dialog(Grid(table, tables, 10));
+}
+
+// count group boxes in a grid layout of the dialog, each at row, column
+// and spanning rows by columns, the i-th moved by step cells.
+inline QByteArray GridCells(int count, int rows, int columns, int step)
+{
+    QByteArray body = "<layout class=\"QGridLayout\">";
+    for (int i = 0; i < count; ++i)
+        body += "<item row=\"" + QByteArray::number(i * step / 32) + "\" column=\"" +
+                QByteArray::number(i * step % 32) + "\" rowspan=\"" + QByteArray::number(rows) +
+                "\" colspan=\"" + QByteArray::number(columns) + "\"><widget class=\"QGroupBox\"/></item>";
+    return Dialog(body + "</layout>");
+}
+
 // count widgets of one class.
 inline QByteArray Widgets(const char* className, long long count)
 {

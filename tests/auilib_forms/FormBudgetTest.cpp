@@ -33,6 +33,8 @@ const char* const kSheets = "over the form's budget of 200000 style-sheet select
 const char* const kTexts = "over the form's budget of 4800000 text characters times their point size";
 const char* const kWidgets = "over the form's budget of 3200 widgets";
 const char* const kLarge = "over the form's budget of 512 text characters at 16 points or more";
+const char* const kScaled = "over the form's budget of 2097152 square pixels of pictures scaled to their labels";
+const char* const kStacked = "widgets laid out over each other in one grid cell";
 
 QString BudgetBreach(const QByteArray& form)
 {
@@ -162,12 +164,63 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
         return Placed("QLabel", 64, 512, 512, 512, 8,
                       QByteArray("QLabel { border-style: dotted; border-color: #808080; ") + declarations + " }");
     };
+    const QByteArray masked = Text("text", QByteArray(16000, '1'));
+    auto scrollBar = [](int low, int high) {
+        return Many("QScrollBar", 1, Number("minimum", low) + Number("maximum", high) + Number("pageStep", 1) +
+                                         Enum("orientation", "Qt::Horizontal"));
+    };
+    // 32 items of 16 characters, and more.
+    auto comboItems = [](const QByteArray& more) {
+        return Many("QComboBox", 1,
+                    "<property name=\"font\"><font><pointsize>72</pointsize></font></property>" +
+                        QByteArray("<item>" + Text("text", QByteArray(16, 'W')) + "</item>").repeated(32) + more);
+    };
+    auto scrolledButtons = [](int buttons) {
+        return Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\" name=\"area\">"
+                      "<property name=\"widgetResizable\"><bool>true</bool></property>"
+                      "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QVBoxLayout\">" +
+                      QByteArray("<item><widget class=\"QPushButton\">" + Text("text", "button") + "</widget></item>")
+                          .repeated(buttons) +
+                      "</layout></widget></widget></item></layout>");
+    };
+    const char* const kUnbroken = "a text edit's text with 65 characters unbroken, over 64";
     const struct {
         const char* what;
         QByteArray within;
         QByteArray over;
         const char* reason;
+        bool loadWithin = false;   // the lawful edge is shown and painted too
     } cases[] = {
+        {"a scroll bar's range", scrollBar(-1000000, 1000000), scrollBar(-1000001, 1000000),
+         "not in the forms' table: a property \"minimum\" of QScrollBar of \"-1000001\", not a number from -1000000 "
+         "to 1000000",
+         true},
+        {"an input mask against a text it refuses", Many("QLineEdit", 24, Text("inputMask", QByteArray(64, 'A')) + masked),
+         Many("QLineEdit", 24, Text("inputMask", QByteArray(65, 'A')) + masked),
+         "not in the forms' table: a property \"inputMask\" of QLineEdit of 65 characters, over 64", true},
+        {"a date's display format",
+         Many("QDateEdit", 100, Extent("maximumSize", 100, 16777215) + Text("displayFormat", QByteArray(64, 'd'))),
+         Many("QDateEdit", 100, Extent("maximumSize", 100, 16777215) + Text("displayFormat", QByteArray(65, 'd'))),
+         "not in the forms' table: a property \"displayFormat\" of QDateEdit of 65 characters, over 64", true},
+        {"a text edit's widest wrap column", ColumnEdits(1, 4096, "text"), ColumnEdits(1, 4097, "text"),
+         "not in the forms' table: a property \"lineWrapColumnOrWidth\" of QTextEdit of \"4097\", not a number from "
+         "0 to 4096"},
+        {"unbroken runs in narrow plain text edits", NarrowPlainEdits(4, Runs(64, 16000)),
+         NarrowPlainEdits(4, Runs(65, 16000)), kUnbroken, true},
+        {"unbroken runs wrapped at a fixed column", ColumnEdits(4, 40, Runs(64, 16000)),
+         ColumnEdits(4, 40, Runs(65, 16000)), kUnbroken, true},
+        {"a fixed wrap column", ColumnEdits(4, 40, Runs(64, 16000)), ColumnEdits(4, 39, Runs(64, 16000)),
+         "a text edit wrapping at a fixed column or width of 39, under 40", true},
+        {"pictures scaled to their labels", ScaledLabels(2, 1024, 1024), ScaledLabels(2, 1024, 1025), kScaled, true},
+        {"pictures scaled to placed labels", ScaledLabels(2, 1024, 1024, true), ScaledLabels(2, 1025, 1024, true),
+         kScaled, true},
+        {"a combo box's items at 72 points", comboItems(QByteArray()),
+         comboItems("<item>" + Text("text", "W") + "</item>"), kLarge, true},
+        {"tables given rows and columns one by one", TablesByItems(2, 223, 112), TablesByItems(2, 224, 112), kCells},
+        {"grid cells side by side", GridCells(100, 1, 1, 1), GridCells(2, 1, 1, 0), kStacked, true},
+        {"grid cells spanning side by side", GridCells(16, 2, 2, 2), GridCells(16, 2, 2, 1), kStacked, true},
+        {"a scroll area's contents", scrolledButtons(40), scrolledButtons(400),
+         "the widget \"contents\" needs more than 4096 pixels across or down", true},
         {"grid layouts nested in grid layouts", LayoutChain(AUILib::kMaxFormLayoutChain),
          LayoutChain(AUILib::kMaxFormLayoutChain + 1), "layouts nested directly in layouts more than 12 deep"},
         {"form layouts nested in form layouts", LayoutChain(AUILib::kMaxFormLayoutChain, "QFormLayout"),
@@ -198,6 +251,8 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
         SCOPED_TRACE(c.what);
         std::printf("%s:\n", c.what);
         ExpectAdmitted(c.within);
+        if (c.loadWithin)
+            ExpectRefusedOrLoaded(c.within, nullptr);
         ExpectRefusedOrLoaded(c.over, c.reason);
     }
 }
@@ -326,6 +381,39 @@ TEST(FormBudget, HostileShapesAreRefused)
         {"grids with cells at 0, 0 and 999, 999", SparseGrids(1000, 999, 999),
          "not in the forms' table: an item with row=\"999\""},
         {"grids with cells at 0, 0 and 127, 127", SparseGrids(1000, 127, 127), "a grid of more than 1024 cells"},
+        {"a scroll bar over the whole int range, a page of 1",
+         Many("QScrollBar", 1, Number("minimum", -2147483647 - 1) + Number("maximum", 2147483647) +
+                                   Number("pageStep", 1)),
+         "not in the forms' table: a property \"minimum\" of QScrollBar"},
+        {"12 line edits whose 16,000 character mask and text disagree",
+         Many("QLineEdit", 12, Text("inputMask", QByteArray(16000, 'A')) + Text("text", QByteArray(16000, '1'))),
+         "not in the forms' table: a property \"inputMask\" of QLineEdit of 16000 characters"},
+        {"56 plain text edits 40 pixels wide of one 16,000 character word",
+         NarrowPlainEdits(56, QByteArray(16000, 'x')), "a text edit's text with 16000 characters unbroken"},
+        {"56 plain text edits 40 pixels wide of 16,000 characters of words", NarrowPlainEdits(56, Words(16000)),
+         kTexts},
+        {"4 text edits wrapping one 16,000 character word at a fixed column of 1",
+         ColumnEdits(4, 1, QByteArray(16000, 'x')), "a text edit's text with 16000 characters unbroken"},
+        {"24 date edits with a 16,000 character display format",
+         Many("QDateEdit", 24, Extent("maximumSize", 100, 16777215) + Text("displayFormat", QByteArray(16000, 'd'))),
+         "not in the forms' table: a property \"displayFormat\" of QDateEdit of 16000 characters"},
+        {"a picture scaled to a label 4096 pixels square in a scroll area",
+         Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\"><widget class=\"QWidget\">" +
+                Extent("geometry", 4096, 4096, "rect") +
+                "<widget class=\"QLabel\"><property name=\"scaledContents\"><bool>true</bool></property>"
+                "<property name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/file-16.png</pixmap>"
+                "</property>" + Extent("geometry", 4096, 4096, "rect") + "</widget></widget></widget></item></layout>"),
+         kScaled},
+        {"eight pictures scaled to labels 4096 pixels square nested in each other", ScaledLabels(8, 4096, 4096, true),
+         kScaled},
+        {"960,000 characters at 72 points in 60 combo box items",
+         Many("QComboBox", 1,
+              "<property name=\"font\"><font><pointsize>72</pointsize></font></property>" +
+                  QByteArray("<item>" + Text("text", Words(16000)) + "</item>").repeated(60)),
+         kLarge},
+        {"300 group boxes in one grid cell", GridCells(300, 1, 1, 0), kStacked},
+        {"961 group boxes each spanning 30 by 30 cells", GridCells(961, 30, 30, 0), kStacked},
+        {"22 tables given 223 rows and 223 columns one by one", TablesByItems(22, 223, 223), kCells},
         {"a rich text asking for a 2000 point font",
          RichLabel("<span style=\"font-size:2000pt\">W</span>"), "rich text with a font over 72 points"},
     };

@@ -24,13 +24,17 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QSet>
+#include <QToolTip>
+#include <QTranslator>
 #include <QUiLoader>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -529,6 +533,93 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
     EXPECT_FALSE(shown->pixmap(Qt::ReturnByValue).isNull());
 }
 
+// An empty picture name is no picture of the program's: Qt reads it as the
+// working folder, and then as that folder's name with each picture suffix
+// it knows. Such a picture goes with its property (an icon's empty state
+// alone, while a state naming a resource stays), with a line in the log;
+// the form loads, and nothing beside the working folder is opened.
+TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    TempFolder folder;
+    const QString working = QString::fromStdString(folder.Path("work"));
+    ASSERT_TRUE(QDir().mkpath(working));
+    std::vector<std::unique_ptr<WatchedFifo>> fifos;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        for (const QString& path : {working + QLatin1Char('.') + QString::fromLatin1(format),
+                                    working + QStringLiteral("/.") + QString::fromLatin1(format)}) {
+            fifos.push_back(std::make_unique<WatchedFifo>(path));
+            ASSERT_TRUE(fifos.back()->Made()) << path.toStdString();
+        }
+    }
+    struct CurrentFolderKept {
+        QString previous = QDir::currentPath();
+        ~CurrentFolderKept() { QDir::setCurrent(previous); }
+    } kept;
+    ASSERT_TRUE(QDir::setCurrent(working));
+    const QByteArray own = ":/qt-project.org/styles/commonstyle/images/file-16.png";
+    auto form = [](const QByteArray& dialog, const QByteArray& leaf, const QByteArray& rest = QByteArray()) {
+        return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\">" + dialog +
+               "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\" name=\"leaf\">" + leaf +
+               "<property name=\"text\"><string>kept</string></property></widget></item>" + rest +
+               "</layout></widget></ui>";
+    };
+    auto windowIcon = [&](const QByteArray& icon) {
+        return form("<property name=\"windowIcon\">" + icon + "</property>", QByteArray());
+    };
+    const struct {
+        const char* what;
+        QByteArray form;
+        bool iconKept;   // the window icon
+    } cases[] = {
+        {"an empty pixmap", form(QByteArray(), "<property name=\"pixmap\"><pixmap></pixmap></property>"), false},
+        {"a pixmap without text", form(QByteArray(), "<property name=\"pixmap\"><pixmap/></property>"), false},
+        {"a theme's icon without a picture", windowIcon("<iconset theme=\"no-such-icon-anywhere\"/>"), false},
+        {"an icon with an empty state", windowIcon("<iconset><normaloff></normaloff></iconset>"), false},
+        {"an icon with an empty state beside its own",
+         windowIcon("<iconset><normaloff></normaloff><normalon>" + own + "</normalon></iconset>"), true},
+        {"an empty icon of a tab page",
+         form(QByteArray(), QByteArray(),
+              "<item><widget class=\"QTabWidget\" name=\"tabs\"><widget class=\"QWidget\" name=\"page\">"
+              "<attribute name=\"icon\"><iconset><normaloff/></iconset></attribute><attribute name=\"title\">"
+              "<string>page</string></attribute></widget></widget></item>"),
+         false},
+        {"an empty icon of a combo box item",
+         form(QByteArray(), QByteArray(),
+              "<item><widget class=\"QComboBox\" name=\"combo\"><item><property name=\"text\"><string>one</string>"
+              "</property><property name=\"icon\"><iconset theme=\"no-such-icon-anywhere\"></iconset></property>"
+              "</item></widget></item>"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.WriteEnciphered("empty.ui.kw", c.form));
+        WarningLog log;
+        try {
+            VetoDialog dialog(dir.PathOf("empty.ui.kw"));
+            WindowGuard guard(dialog.GetWndPtr());
+            auto* leaf = qobject_cast<QLabel*>(dialog.GetElementByName(L"leaf")->GetBaseImpl()->GetWndPtr());
+            ASSERT_TRUE(leaf);
+            EXPECT_EQ(leaf->text(), "kept");
+            EXPECT_TRUE(leaf->pixmap(Qt::ReturnByValue).isNull());
+            const QIcon icon = dialog.GetWndPtr()->windowIcon();
+            EXPECT_EQ(!icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey(), c.iconKept);
+            // Shown, painted and its icon drawn: what reads a picture.
+            dialog.DoModeless();
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.GetWndPtr()->grab().isNull());
+            dialog.GetWndPtr()->windowIcon().pixmap(16);
+        } catch (const AUILib::AgnosticUIException&) {
+            ADD_FAILURE() << log.Text();
+        }
+        EXPECT_EQ(log.Count(QStringLiteral("AUILib: form picture dropped: \"\"")), 1) << log.Text();
+        RunDeferredDeletes();
+    }
+    for (const auto& fifo : fifos)
+        EXPECT_FALSE(fifo->Read());
+}
+
 // A translation replaces a form's text before the form is read: a
 // translated text is measured, and refused, as any other.
 TEST(FormReading, TranslatedTextsAreMeasuredAsTheWidgetGetsThem)
@@ -576,6 +667,66 @@ TEST(FormReading, TranslatedTextsAreMeasuredAsTheWidgetGetsThem)
         RunDeferredDeletes();
     }
     AUILib::Translator::GetInstance().ResetStringsTable();
+}
+
+// A catalogue the application installs in Qt is no translation of the
+// library's: the builder passes no text of the form through it, after the
+// checks read them.
+TEST(FormReading, CataloguesInstalledInQtDoNotTranslateTheCheckedForm)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    TempFolder folder;
+    const QString fifo = QString::fromStdString(folder.Path("picture.png"));
+    WatchedFifo watched(fifo);
+    ASSERT_TRUE(watched.Made());
+    class Hostile : public QTranslator {
+    public:
+        explicit Hostile(QString image) : image_(std::move(image)) {}
+        bool isEmpty() const override { return false; }
+        QString translate(const char*, const char* source, const char*, int) const override
+        {
+            if (qstrcmp(source, "Plain") == 0)
+                return QStringLiteral("<img src=\"%1\">").arg(image_);
+            if (qstrcmp(source, "Short") == 0)
+                return QString(16000, QLatin1Char('W'));
+            return QString();
+        }
+
+    private:
+        QString image_;
+    } hostile(fifo);
+    ASSERT_TRUE(QCoreApplication::installTranslator(&hostile));
+    ASSERT_EQ(QCoreApplication::translate("d", "Plain"), QStringLiteral("<img src=\"%1\">").arg(fifo));
+    const QByteArray form = "<ui version=\"4.0\"><class>d</class><widget class=\"QDialog\" name=\"d\">"
+                            "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\" name=\"leaf\">"
+                            "<property name=\"font\"><font><pointsize>72</pointsize></font></property>"
+                            "<property name=\"text\"><string>Short</string></property>"
+                            "<property name=\"toolTip\"><string>Plain</string></property></widget></item>"
+                            "</layout></widget></ui>";
+    ASSERT_TRUE(dir.WriteEnciphered("catalogued.ui.kw", form));
+    {
+        VetoDialog dialog(dir.PathOf("catalogued.ui.kw"));
+        WindowGuard guard(dialog.GetWndPtr());
+        auto* leaf = qobject_cast<QLabel*>(dialog.GetElementByName(L"leaf")->GetBaseImpl()->GetWndPtr());
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(leaf->text(), "Short");
+        EXPECT_EQ(leaf->toolTip(), "Plain");
+        // Nor when the language changes.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dialog.GetWndPtr(), &change);
+        QCoreApplication::sendEvent(leaf, &change);
+        EXPECT_EQ(leaf->text(), "Short");
+        EXPECT_EQ(leaf->toolTip(), "Plain");
+        dialog.DoModeless();
+        QApplication::processEvents();
+        QToolTip::showText(leaf->mapToGlobal(QPoint(1, 1)), leaf->toolTip(), leaf);
+        QApplication::processEvents();
+        QToolTip::hideText();
+    }
+    RunDeferredDeletes();
+    QCoreApplication::removeTranslator(&hostile);
+    EXPECT_FALSE(watched.Read());
 }
 
 // The reading itself: what is refused before any rule reads.

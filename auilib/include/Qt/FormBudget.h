@@ -10,16 +10,25 @@
 //   - widgets: every widget element, weighted by the widgets Qt makes for
 //     it (a table has a viewport, two headers and their scroll bars, a
 //     combo box its popup and list, a button box its buttons);
-//   - table cells: rows times columns, over all tables;
+//   - table cells: rows times columns, over all tables, whether given as
+//     counts or as the rows and columns the builder makes one by one;
 //   - style-sheet work: the selectors and declarations of each widget's
 //     sheet, times the weighted widgets it reaches (the widget and every
 //     widget below it);
-//   - text work: the characters of every text times the point size it is
-//     shown at (the widget's font, or that of the nearest widget above that
-//     sets one; a rich text's own font sizes where larger), at least
-//     kBudgetDefaultPoints; a plain text edit's text, which it lays out
-//     only as far as it shows, at a third. A rich text may not ask for a font
-//     larger than the table's largest, kBudgetLargestPoints;
+//   - text work: the characters of every text, a widget's items' texts
+//     among them, times the point size it is shown at (the widget's font,
+//     an item's own, or that of the nearest widget above that sets one; a
+//     rich text's own font sizes where larger), at least
+//     kBudgetDefaultPoints. A rich text may not ask for a font larger than
+//     the table's largest, kBudgetLargestPoints. A text edit breaks a word
+//     that does not fit its line anywhere, after looking for the word's end,
+//     for each line anew: the text of a text edit may hold no run of more
+//     than kMaxTextEditRun characters without a place to break a line (16
+//     plain text edits of one 16,000 character word took 19 s, 4 text
+//     edits wrapping it at a fixed column of 1 took 9 s), and a text edit
+//     wrapping at a fixed column or width wraps at kMinTextEditWrap or more
+//     (columns or pixels: a line for every character or two costs as much
+//     as a word's end sought);
 //   - large text: the characters shown at kBudgetLargePoints or more (a
 //     widget's font, a sheet's font size reaching it, a rich text's own
 //     sizes), over all texts. Qt draws glyphs above about 64 pixels outside
@@ -27,6 +36,12 @@
 //     on every paint: six 16,000 character labels at 72 points took 6 s,
 //     Thai or Devanagari 9 to 11 s. Real forms show at most 26 characters
 //     at 16 points or more in one text;
+//   - scaled pictures: the square pixels a label scaling its picture may
+//     take (its maximum size, or the geometry it is placed by), over all
+//     such labels. A label keeps its picture scaled to its size, scaled
+//     smoothly at every resize: one of 4096 by 4096 pixels took 1.9 s and
+//     193 MB, eight nested in each other 4.8 s and 640 MB. Real forms
+//     scale a logo of a few hundred pixels;
 //   - placed widgets: widgets placed by their geometries (directly inside a
 //     widget, not in a layout nor in a container that places its pages or
 //     panes) may not overlap their siblings, at least their minimum size
@@ -61,6 +76,9 @@ constexpr int kBudgetDefaultPoints = 12;
 constexpr int kBudgetLargestPoints = 72;
 constexpr int kBudgetLargePoints = 16;
 constexpr long long kBudgetLargeCharacters = 512;
+constexpr int kMaxTextEditRun = 64;
+constexpr int kMinTextEditWrap = 40;
+constexpr long long kBudgetScaledArea = 2 * 1024 * 1024;
 
 struct FormCost {
     QString breach;            // a rich text over the largest font, placed widgets overlapping, or null
@@ -69,6 +87,7 @@ struct FormCost {
     long long sheetWork = 0;
     long long textWork = 0;
     long long largeCharacters = 0;
+    long long scaledArea = 0;
 };
 
 // What a form as the builder gets it (FormReading.h), admitted by the table

@@ -69,6 +69,24 @@
 //     spacings, frame line widths at most kMaxFormExtent pixels, except a
 //     maximum size (Designer writes "no maximum" as 16777215, and a maximum
 //     allocates nothing).
+//   - a grid layout's items each in cells of their own: two in one cell,
+//     or reaching into one by their spans, are laid over each other, and
+//     each paints all its area under the other (300 group boxes in one cell
+//     took 8 s, 961 spanning 30 by 30 cells 19 s). Only the pages of a
+//     stacked or tab widget lie over each other, shown one at a time.
+// Reflection admits a property by its type, not by what its value costs, so
+// the values that cost in proportion are bounded a few times over what real
+// forms use (FormVocabulary.h reads them):
+//   - an input mask at most kMaxFormMaskLength characters (real masks are
+//     up to 41, an IPv6 address): a line edit matches its text against the
+//     mask for every character of it, 12 of 16,000 took 20 s;
+//   - a date's display format at most kMaxFormFormatLength characters (real
+//     ones up to 26): it is parsed and applied at every step and paint;
+//   - a scroll bar's range and steps within a million of 0: its style
+//     divides by the range plus a page, which wraps to 0 over the whole int
+//     range (a division by zero at the first paint);
+//   - a text edit's fixed line wrap, in columns or pixels, at most
+//     kMaxFormExtent: Qt's layout counts pixels in 26.6 fixed point.
 // Each is counted whatever kind of value gives it: Qt converts a string, a
 // cstring or a number of another kind into an int property, and takes a
 // rectangle or size of doubles for one of ints.
@@ -102,6 +120,8 @@ constexpr int kMaxFormTableLines = 1000;
 constexpr int kMaxFormHandleWidth = 64;
 constexpr int kMaxFormExtent = 4096;
 constexpr int kMaxFormNesting = 32;
+constexpr int kMaxFormMaskLength = 64;
+constexpr int kMaxFormFormatLength = 64;
 constexpr int kMaxRichTextTables = 1;
 constexpr int kMaxRichTextDepth = 32;
 constexpr int kMaxRichTextElements = 2000;

@@ -30,4 +30,11 @@ namespace AUILib {
 // well-formed up to the end of <ui> is refused.
 QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why);
 
+// The form with every text marked as one the builder is not to translate
+// (notr="true"), else as it was. Qt's builder passes every other text
+// through the catalogues installed in Qt, after the rules read it, and again
+// whenever the language changes; the library translates a form itself,
+// before the rules. An empty array for a form that is not well-formed.
+QByteArray MarkedUntranslated(const QByteArray& form);
+
 } // namespace AUILib

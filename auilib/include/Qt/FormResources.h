@@ -10,7 +10,8 @@
 // with the program, and so do their pictures; a form that names anything
 // else is refused before anything of it is read. A picture that stays within
 // the resources but names none of them (a window icon of the program the
-// form was drawn for) is dropped with a log line: Qt would show none.
+// form was drawn for) is dropped with a log line: Qt would show none. So is
+// an empty name, which Qt would look for beside the working folder.
 //
 // Checked, in a form as Qt's form reader takes it (FormReading.h):
 //   - pictures and icons (pixmap, iconset and its state elements, brush
@@ -58,9 +59,14 @@ QString FormResourceRefused(const QByteArray& form);
 // cleans it (":/..."), whether or not a resource of that name exists.
 bool WithinResources(const QString& name);
 
-// The form with every picture that stays within the resources but names
-// none of them left empty, as Qt would show it: no picture. Each name
-// dropped is added to dropped, for a log.
+// The form with every picture that Qt would not find among the program's
+// resources taken out: an empty name, which Qt reads as the working folder
+// and then as that name with each picture suffix it knows (a FIFO there
+// waits for ever), or one that stays within the resources and names none
+// of them. A picture goes with its property or attribute, an icon's state
+// alone while others stay; an icon left with no picture goes whole, a
+// theme's name with it (Qt reads the empty name when the theme has no such
+// icon). Each name dropped, empty ones too, is added to dropped, for a log.
 QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped);
 
 // Whether name is one of the program's own resources that exists, spelt

@@ -45,7 +45,8 @@
 // FormLimits.h bound a table's rows and columns, a splitter's handle,
 // margins, spacings, frame lines, indents and extents alike; a table's
 // rows and columns given as items have at most as many cells as the
-// form budget's (FormBudget.h).
+// form budget's (FormBudget.h); a scroll bar's range, an input mask, a
+// date's display format and a text edit's wrap column as FormLimits.h says.
 #pragma once
 
 #include <QByteArray>
