@@ -204,6 +204,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     {
         KwQUiLoader loader(this);
         root = loader.load(&buffer, parent);
+        loader.FillListItems(form);
     }
     // Before anything can emit.
     for (const QString& refused : DropRefusedConnections(form, root))
