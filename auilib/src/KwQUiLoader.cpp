@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QBuffer>
+#include <QDir>
 #include <QListWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -132,8 +133,11 @@ void KwQUiLoader::FillListItems(const QByteArray& form)
             continue;   // not built: the next list box is the next list's
         ++next;
         // Qt's own builder reads the items, as it reads a combo box's.
+        // Its texts are the form's, already translated; a picture name it
+        // resolves reaches the program's resources and never a file.
         QUiLoader builder;
         builder.setTranslationEnabled(false);
+        builder.setWorkingDirectory(QDir(QStringLiteral(":/")));
         QBuffer buffer;
         buffer.setData(entry.second);
         buffer.open(QIODevice::ReadOnly);
