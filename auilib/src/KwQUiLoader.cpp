@@ -13,6 +13,8 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QBuffer>
 #include <QDir>
 #include <QListWidget>
@@ -52,7 +54,11 @@ QWidget* KwQUiLoader::createWidget(const QString& className, QWidget* parent, co
         // admits: Qt's own widget, so it shows with what it holds.
         return FormClassBuiltByQt(className) ? QUiLoader::createWidget(className, parent, name) : nullptr;
     }
-    if (!control->Create(parent))
+    // A page of a tab or stacked widget is made with no parent, as Qt's
+    // builder makes it (its layout then takes a window's margins, as the
+    // form editor shows them); the container places it.
+    const bool page = qobject_cast<QTabWidget*>(parent) || qobject_cast<QStackedWidget*>(parent);
+    if (!control->Create(page ? nullptr : parent))
         return nullptr;
     QWidget* widget = control->GetBaseImpl()->GetWndPtr();
     if (!widget)
@@ -63,7 +69,7 @@ QWidget* KwQUiLoader::createWidget(const QString& className, QWidget* parent, co
     control->SetName(wideName);
     if (!dialog_->controls_.emplace(wideName, control).second)
         KeepWhileWidgetLives(widget, control);   // a repeated name: not in the map
-    widget->setParent(parent);
+    widget->setParent(page ? nullptr : parent);
     return widget;
 }
 

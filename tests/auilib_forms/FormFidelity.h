@@ -1,8 +1,8 @@
 // A dialog the library built from a form, set beside what Qt's own form
 // builder builds from the same form: every widget the form names is there,
 // of the Qt class the form gives (or the library's own class for it), with
-// the values the form gives it, the same items, and a window that needs no
-// less room. Each difference is one line of text.
+// the values the form gives it, the same items and layout margins, and a
+// window that needs no less room. Each difference is one line of text.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QLayout>
 #include <QMetaProperty>
 #include <QString>
 #include <QStringList>
@@ -201,6 +202,8 @@ inline QStringList Differences(const QByteArray& form, QWidget* library, QWidget
                                    .arg(where, name, Describe(got), Describe(wanted));
         }
         CompareItems(where, ItemsOf(have), ItemsOf(want), &differences);
+        if (want->layout() && have->layout() && want->layout()->contentsMargins() != have->layout()->contentsMargins())
+            differences << QStringLiteral("%1: its layout's margins differ").arg(where);
     }
     const QSize least = library->minimumSizeHint().expandedTo(library->minimumSize());
     const QSize wanted = reference->minimumSizeHint().expandedTo(reference->minimumSize());
