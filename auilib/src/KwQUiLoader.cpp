@@ -11,13 +11,13 @@
 #include "Translator.h"
 #include "WideQt.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QBuffer>
-#include <QDir>
-#include <QListWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 

@@ -6,9 +6,9 @@
 #include "AUILibTypes.h"
 #include "PlainRowHeights.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QStyleOptionViewItem>
-#include <QListView>
 #include <QTableWidget>
 
 #include <deque>
