@@ -393,8 +393,26 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
         winH += hbh;
         areaH += hbh;
     }
-    area->setMinimumSize(areaW, areaH);
-    area->setMaximumSize(areaW, areaH);
+    auto fixArea = [area, &areaW, &areaH]() {
+        area->setMinimumSize(areaW, areaH);
+        area->setMaximumSize(areaW, areaH);
+    };
+    fixArea();
+    // The area is seldom all the window holds (buttons below it, a title
+    // above): the window is as large as its layout needs with the area at
+    // that size. Where the content did not fit the screen, the area gives
+    // the rest of the layout what it takes, so the window still fits.
+    QSize need = window->layout()->totalMinimumSize();
+    if ((needH > maxH && need.height() > winH) || (wide && need.width() > winW)) {
+        if (needH > maxH && need.height() > winH)
+            areaH = std::max(0, areaH - (need.height() - winH));
+        if (wide && need.width() > winW)
+            areaW = std::max(0, areaW - (need.width() - winW));
+        fixArea();
+        need = window->layout()->totalMinimumSize();
+    }
+    winW = std::max(winW, need.width());
+    winH = std::max(winH, need.height());
     const QPoint topLeft = window->frameGeometry().topLeft();
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window->setMinimumSize(winW, winH);

@@ -209,6 +209,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         // when the language changes.
         loader.setTranslationEnabled(false);
         root = loader.load(&buffer, parent);
+        loader.FillListItems(form);
     }
     // Before anything can emit.
     for (const QString& refused : DropRefusedConnections(form, root))

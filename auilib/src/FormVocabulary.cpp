@@ -3,6 +3,8 @@
 #include "FormBudget.h"
 #include "FormLimits.h"
 #include "FormStyleSheet.h"
+#include "ListBoxQt.h"
+#include "SpinEditQt.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -165,12 +167,12 @@ const Property kProperties[] = {
     {"item", "whatsThis", Kind::Text, 0, 0, nullptr},
     {"item", "icon", Kind::IconSet, 0, 0, nullptr},
     {"item", "font", Kind::Font, 0, 0, nullptr},
-    {"item", "textAlignment", Kind::Set, 0, 0, kAlignments},
-    {"item", "checkState", Kind::Enum, 0, 0, "Qt::Unchecked|Qt::PartiallyChecked|Qt::Checked"},
-    {"item", "flags", Kind::Set, 0, 0,
-     "Qt::NoItemFlags|Qt::ItemIsSelectable|Qt::ItemIsEditable|Qt::ItemIsDragEnabled|Qt::ItemIsDropEnabled|"
-     "Qt::ItemIsUserCheckable|Qt::ItemIsEnabled|Qt::ItemIsAutoTristate|Qt::ItemNeverHasChildren|"
-     "Qt::ItemIsUserTristate"},
+    // An item's alignment, state and flags, read by Qt's builder as keys of
+    // Qt's enumerators, with or without their scope: Designer writes an
+    // item's alignment as "AlignHCenter|AlignVCenter".
+    {"item", "textAlignment", Kind::Set, 0, 0, nullptr, false, QMetaEnum::fromType<Qt::Alignment>()},
+    {"item", "checkState", Kind::Enum, 0, 0, nullptr, false, QMetaEnum::fromType<Qt::CheckState>()},
+    {"item", "flags", Kind::Set, 0, 0, nullptr, false, QMetaEnum::fromType<Qt::ItemFlags>()},
     // A widget's attributes: a page's title, icon and tips, the group a
     // button is in, and how a table's or a tree's headers show.
     {"attribute", "title", Kind::Text, 0, 0, nullptr},
@@ -193,12 +195,18 @@ const Property kHeaderAttributes[] = {
 };
 
 // The widget classes a form may name: those the library makes, the dialog,
-// and the few Qt classes its forms hold that the library leaves unmade; each
-// with the Qt class whose properties Designer writes for it.
-const struct {
+// and the few plain Qt classes forms hold that the library has no control
+// for (kBuiltByQt); each with the Qt class whose properties Designer writes
+// for it.
+struct WidgetClass {
     const char* name;
     const QMetaObject* meta;
-} kWidgetClasses[] = {
+    // The library's widget for the class where it is not of the Qt class:
+    // a property is admitted only where that widget takes it too.
+    const QMetaObject* built = nullptr;
+};
+
+const WidgetClass kWidgetClasses[] = {
     {"QDialog", &QDialog::staticMetaObject},
     {"QMainWindow", &QMainWindow::staticMetaObject},
     {"QWidget", &QWidget::staticMetaObject},
@@ -214,7 +222,7 @@ const struct {
     {"QDateEdit", &QDateEdit::staticMetaObject},
     {"QDialogButtonBox", &QDialogButtonBox::staticMetaObject},
     {"QDoubleSpinBox", &QDoubleSpinBox::staticMetaObject},
-    {"QSpinBox", &QSpinBox::staticMetaObject},
+    {"QSpinBox", &QSpinBox::staticMetaObject, &SpinEditQt::staticMetaObject},
     {"QGroupBox", &QGroupBox::staticMetaObject},
     {"QLineEdit", &QLineEdit::staticMetaObject},
     {"QPlainTextEdit", &QPlainTextEdit::staticMetaObject},
@@ -227,11 +235,15 @@ const struct {
     {"QStackedWidget", &QStackedWidget::staticMetaObject},
     {"QTabWidget", &QTabWidget::staticMetaObject},
     {"QTableWidget", &QTableWidget::staticMetaObject},
-    {"QListWidget", &QListWidget::staticMetaObject},
+    {"QListWidget", &QListWidget::staticMetaObject, &ListBoxQt::staticMetaObject},
     {"QTreeView", &QTreeView::staticMetaObject},
     {"QFrame", &QFrame::staticMetaObject},
     {"QToolButton", &QToolButton::staticMetaObject},
 };
+
+// Made by Qt's builder as they are: a frame, a tool button, and a main
+// window, which as a form's root is refused as no dialog.
+const char* const kBuiltByQt[] = {"QFrame", "QToolButton", "QMainWindow"};
 
 const struct {
     const char* name;
@@ -264,6 +276,15 @@ const QMetaObject* MetaOf(const List& list, const QString& name)
     for (const auto& entry : list) {
         if (name == QLatin1String(entry.name))
             return entry.meta;
+    }
+    return nullptr;
+}
+
+const QMetaObject* BuiltOf(const QString& name)
+{
+    for (const WidgetClass& entry : kWidgetClasses) {
+        if (name == QLatin1String(entry.name))
+            return entry.built;
     }
     return nullptr;
 }
@@ -380,9 +401,14 @@ bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QS
 //     rich text under the same limits as every other text of the form;
 //   - a window's file path: the window system looks the file up to show
 //     it beside the title;
+//   - how a whole-number spin box corrects and groups its text: the
+//     library's spin box has its own correction and shows plain digits.
 bool Withheld(const QMetaObject* meta, const QString& name)
 {
     if (name == QLatin1String("windowFilePath"))
+        return true;
+    if (OfClass(meta, "QSpinBox") &&
+        (name == QLatin1String("correctionMode") || name == QLatin1String("showGroupSeparator")))
         return true;
     return OfClass(meta, "QTextEdit") && name == QLatin1String("markdown");
 }
@@ -641,8 +667,13 @@ private:
             return Push(Frame::PropertyElement, owner.owner, *listed);
         Property reflected = kNoProperty;
         QString why;
-        if (!Withheld(meta, name) && Reflected(meta, name, &reflected, &why))
+        if (!Withheld(meta, name) && Reflected(meta, name, &reflected, &why)) {
+            const QMetaObject* built = owner.role == Frame::Widget ? BuiltOf(owner.owner) : nullptr;
+            if (built && built->indexOfProperty(name.toLatin1().constData()) < 0)
+                return Refuse(QStringLiteral("a property \"%1\" of %2, which the library's %3 does not take")
+                                  .arg(name, Where(), QLatin1String(built->className())));
             return Push(Frame::PropertyElement, owner.owner, reflected);
+        }
         Refuse(why.isNull() ? QStringLiteral("a property \"%1\" of %2").arg(name, Where()) : why);
     }
 
@@ -1043,5 +1074,18 @@ private:
 } // namespace
 
 QString FormVocabularyRefused(const QByteArray& form) { return Reader(form).Refused(); }
+
+std::vector<std::pair<QString, const QMetaObject*>> FormWidgetClasses()
+{
+    std::vector<std::pair<QString, const QMetaObject*>> classes;
+    for (const WidgetClass& entry : kWidgetClasses)
+        classes.emplace_back(QLatin1String(entry.name), entry.meta);
+    return classes;
+}
+
+bool FormClassBuiltByQt(const QString& className)
+{
+    return Listed(std::begin(kBuiltByQt), std::end(kBuiltByQt), className);
+}
 
 } // namespace AUILib

@@ -4,12 +4,22 @@
 #include "BaseGUIObject.h"
 #include "BaseImpl.h"
 #include "Button.h"
+#include "FormVocabulary.h"
+#include "ListBox.h"
+#include "ListBoxImplQt.h"
+#include "ListBoxQt.h"
 #include "Translator.h"
 #include "WideQt.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace AUILib {
 
@@ -39,17 +49,128 @@ QWidget* KwQUiLoader::createWidget(const QString& className, QWidget* parent, co
     } catch (const std::exception&) {
         return nullptr;   // a control that cannot be made is a class the library does not know
     }
-    if (!control || !control->Create(parent))
+    if (!control) {
+        // A class the library has no control for, which the forms' table
+        // admits: Qt's own widget, so it shows with what it holds.
+        return FormClassBuiltByQt(className) ? QUiLoader::createWidget(className, parent, name) : nullptr;
+    }
+    // A page of a tab or stacked widget is made with no parent, as Qt's
+    // builder makes it (its layout then takes a window's margins, as the
+    // form editor shows them); the container places it.
+    const bool page = qobject_cast<QTabWidget*>(parent) || qobject_cast<QStackedWidget*>(parent);
+    if (!control->Create(page ? nullptr : parent))
         return nullptr;
     QWidget* widget = control->GetBaseImpl()->GetWndPtr();
     if (!widget)
         return nullptr;
+    if (className == QLatin1String("QListWidget"))
+        lists_.push_back(control);
     const std::wstring wideName = ToWide(name);
     control->SetName(wideName);
     if (!dialog_->controls_.emplace(wideName, control).second)
         KeepWhileWidgetLives(widget, control);   // a repeated name: not in the map
-    widget->setParent(parent);
+    widget->setParent(page ? nullptr : parent);
     return widget;
+}
+
+namespace {
+
+// Copies the element the reader stands on, with all it holds.
+void CopyElement(QXmlStreamReader& reader, QXmlStreamWriter& writer)
+{
+    int depth = 0;
+    do {
+        if (reader.isStartElement())
+            ++depth;
+        else if (reader.isEndElement())
+            --depth;
+        writer.writeCurrentToken(reader);
+    } while (depth > 0 && !reader.atEnd() && (reader.readNext(), !reader.hasError()));
+}
+
+// For each list widget of the form, in its order: a form of that list
+// alone, with its items and its current row.
+std::vector<std::pair<QString, QByteArray>> ListForms(const QByteArray& form)
+{
+    std::vector<std::pair<QString, QByteArray>> lists;
+    QXmlStreamReader reader(form);
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != QLatin1String("widget") ||
+            reader.attributes().value(QLatin1String("class")) != QLatin1String("QListWidget"))
+            continue;
+        const QString name = reader.attributes().value(QLatin1String("name")).toString();
+        QByteArray list;
+        QXmlStreamWriter writer(&list);
+        writer.writeStartDocument();
+        writer.writeStartElement(QStringLiteral("ui"));
+        writer.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
+        writer.writeStartElement(QStringLiteral("widget"));
+        writer.writeAttribute(QStringLiteral("class"), QStringLiteral("QListWidget"));
+        writer.writeAttribute(QStringLiteral("name"), QStringLiteral("list"));
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("item") ||
+                (reader.name() == QLatin1String("property") &&
+                 reader.attributes().value(QLatin1String("name")) == QLatin1String("currentRow")))
+                CopyElement(reader, writer);
+            else
+                reader.skipCurrentElement();   // nested widgets come as the reader goes on
+        }
+        writer.writeEndDocument();
+        lists.emplace_back(name, list);
+    }
+    return lists;
+}
+
+} // namespace
+
+void KwQUiLoader::FillListItems(const QByteArray& form)
+{
+    if (lists_.empty())
+        return;
+    size_t next = 0;
+    for (const auto& entry : ListForms(form)) {
+        if (next >= lists_.size())
+            break;
+        auto* listBox = dynamic_cast<ListBox*>(lists_[next].get());
+        auto* impl = listBox ? dynamic_cast<ListBoxImpl*>(listBox->GetBaseImpl().get()) : nullptr;
+        ListBoxQt* table = impl ? impl->Table() : nullptr;
+        if (!table || table->objectName() != entry.first)
+            continue;   // not built: the next list box is the next list's
+        ++next;
+        // Qt's own builder reads the items, as it reads a combo box's.
+        // Its texts are the form's, already translated; a picture name it
+        // resolves reaches the program's resources and never a file.
+        QUiLoader builder;
+        builder.setTranslationEnabled(false);
+        builder.setWorkingDirectory(QDir(QStringLiteral(":/")));
+        QBuffer buffer;
+        buffer.setData(entry.second);
+        buffer.open(QIODevice::ReadOnly);
+        std::unique_ptr<QWidget> built(builder.load(&buffer));
+        auto* list = qobject_cast<QListWidget*>(built.get());
+        if (!list)
+            continue;
+        static const int kRoles[] = {Qt::DecorationRole, Qt::ToolTipRole,   Qt::StatusTipRole,
+                                     Qt::WhatsThisRole,  Qt::FontRole,      Qt::TextAlignmentRole,
+                                     Qt::BackgroundRole, Qt::ForegroundRole, Qt::CheckStateRole};
+        for (int row = 0; row < list->count(); ++row) {
+            const QListWidgetItem* item = list->item(row);
+            const int at = listBox->AddItem(ToWide(item->text()));
+            table = impl->GetWidget();
+            QTableWidgetItem* cell = table && at >= 0 ? table->item(at, 0) : nullptr;
+            if (!cell)
+                continue;
+            for (const int role : kRoles) {
+                const QVariant value = item->data(role);
+                if (value.isValid())
+                    cell->setData(role, value);
+            }
+            cell->setFlags(item->flags());
+        }
+        if ((table = impl->GetWidget()))
+            table->SetCurrentRow(list->currentRow());
+    }
 }
 
 QString GetControlEnumProp(QByteArray formXml, QString widgetName, QString propertyName)

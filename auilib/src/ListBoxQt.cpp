@@ -200,6 +200,14 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
     });
 }
 
+void ListBoxQt::SetCurrentRow(int row)
+{
+    if (row >= 0 && row < rowCount())
+        setCurrentCell(row, 0);
+    else
+        setCurrentIndex(QModelIndex());
+}
+
 ListBoxQt::~ListBoxQt()
 {
     if (auto* rowHeader = dynamic_cast<PlainRowHeader*>(verticalHeader()))

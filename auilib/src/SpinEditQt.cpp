@@ -1,5 +1,6 @@
 #include "SpinEditQt.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -45,13 +46,62 @@ void SpinEditQt::SetRange(long long a, long long b)
 {
     minimum_ = std::min(a, b);
     maximum_ = std::max(a, b);
+    updateGeometry();
     SetValue(value_);
 }
 
 void SpinEditQt::SetSuffix(const QString& suffix)
 {
     suffix_ = suffix;
+    updateGeometry();
     SetValue(value_);
+}
+
+void SpinEditQt::SetPrefix(const QString& prefix)
+{
+    prefix_ = prefix;
+    updateGeometry();
+    SetValue(value_);
+}
+
+void SpinEditQt::SetSpecialValueText(const QString& text)
+{
+    setSpecialValueText(text);
+    updateGeometry();
+    SetValue(value_);
+}
+
+QSize SpinEditQt::SizeFor(const QString& fixed, int editHeight) const
+{
+    const QFontMetrics metrics(fontMetrics());
+    int width = 0;
+    for (const long long limit : {minimum_, maximum_})
+        width = std::max(width, metrics.horizontalAdvance(QString::number(limit).left(18) + fixed));
+    if (!specialValueText().isEmpty())
+        width = std::max(width, metrics.horizontalAdvance(specialValueText()));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    // Two more for the blinking cursor.
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width + 2, editHeight), this);
+}
+
+QSize SpinEditQt::sizeHint() const
+{
+    ensurePolished();
+    return SizeFor(prefix_ + suffix_ + QLatin1Char(' '), lineEdit()->sizeHint().height());
+}
+
+QSize SpinEditQt::minimumSizeHint() const
+{
+    ensurePolished();
+    return SizeFor(prefix_ + QLatin1Char(' '), lineEdit()->minimumSizeHint().height());
+}
+
+QString SpinEditQt::TextOf(long long value) const
+{
+    if (value == minimum_ && !specialValueText().isEmpty())
+        return specialValueText();
+    return prefix_ + QString::number(value) + suffix_;
 }
 
 void SpinEditQt::SetValue(long long expectedNewValue)
@@ -66,6 +116,25 @@ void SpinEditQt::SetValue(long long expectedNewValue)
 }
 
 QValidator::State SpinEditQt::validate(QString& input, int& pos) const
+{
+    if (!specialValueText().isEmpty() && input == specialValueText()) {
+        typedValue_ = minimum_;
+        return QValidator::Acceptable;
+    }
+    // The prefix stays: a text cut into it is no number.
+    if (!prefix_.isEmpty() && input.startsWith(prefix_)) {
+        input.remove(0, prefix_.size());
+        pos = std::max(0, pos - prefix_.size());
+    }
+    const QValidator::State state = ValidateNumber(input, pos);
+    if (state == QValidator::Acceptable && !prefix_.isEmpty()) {
+        input.prepend(prefix_);
+        pos += prefix_.size();
+    }
+    return state;
+}
+
+QValidator::State SpinEditQt::ValidateNumber(QString& input, int& pos) const
 {
     if (!suffix_.isEmpty()) {
         if (input.endsWith(suffix_)) {
@@ -118,7 +187,13 @@ QValidator::State SpinEditQt::validate(QString& input, int& pos) const
 
 void SpinEditQt::CommitText()
 {
-    const QString text = lineEdit()->text();
+    QString text = lineEdit()->text();
+    if (!specialValueText().isEmpty() && text == specialValueText()) {
+        SetValue(minimum_);
+        return;
+    }
+    if (!prefix_.isEmpty() && text.startsWith(prefix_))
+        text.remove(0, prefix_.size());
     bool ok = false;
     const long long value = text.toLongLong(&ok, 10);
     if (ok) {
@@ -137,7 +212,16 @@ void SpinEditQt::CommitText()
     SetValue(0);
 }
 
-void SpinEditQt::SelectNumberText() { lineEdit()->setSelection(0, lineEdit()->text().size() - suffix_.size()); }
+void SpinEditQt::SelectNumberText()
+{
+    const QString text = lineEdit()->text();
+    if (!specialValueText().isEmpty() && text == specialValueText()) {
+        lineEdit()->selectAll();
+        return;
+    }
+    const int start = text.startsWith(prefix_) ? prefix_.size() : 0;
+    lineEdit()->setSelection(start, text.size() - suffix_.size() - start);
+}
 
 int SpinEditQt::SuffixStart() const { return suffix_.isEmpty() ? -1 : lineEdit()->text().lastIndexOf(suffix_); }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDialogButtonBox>
@@ -184,11 +186,23 @@ TEST(Dialogs, FitToScreenSmallAndLargeContent)
         const QMargins m = window->layout()->contentsMargins();
         const QSize hint = area->widget()->sizeHint();
         const int dw = window->frameGeometry().width() - window->geometry().width();
+        // The button box below the area takes its room too: the window is
+        // as large as its layout needs, never drawn over.
+        const QSize need = window->layout()->totalMinimumSize();
+        EXPECT_GE(window->minimumSize().width(), need.width());
+        EXPECT_GE(window->minimumSize().height(), need.height());
+        auto* box = window->findChild<QWidget*>("buttonBox");
+        ASSERT_TRUE(box);
+        window->layout()->activate();
+        EXPECT_GE(box->geometry().top(), area->geometry().bottom());
+        EXPECT_LE(box->geometry().bottom(), window->height());
         if (!large) {
             EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            EXPECT_EQ(window->minimumSize(), QSize(hint.width() + dw + m.left() + m.right(),
-                                                   hint.height() + dw + m.top() + m.bottom()));
+            EXPECT_EQ(area->minimumSize(), QSize(hint.width() + 2 * area->frameWidth(),
+                                                 hint.height() + 2 * area->frameWidth()));
+            EXPECT_EQ(window->minimumSize(), QSize(std::max(hint.width() + dw + m.left() + m.right(), need.width()),
+                                                   std::max(hint.height() + dw + m.top() + m.bottom(), need.height())));
         } else {
             EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
             EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -222,9 +223,18 @@ TEST(Forms, RepeatedNamesNestedDialogAndUnknownClasses)
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->parent());
         EXPECT_TRUE(dialog.GetControlPtr<AUILib::Button*>(L"twin"));   // the first of the name
-        EXPECT_EQ(dialog.Impl()->GetControls().size(), 1u);
-        for (const char* gone : {"nestedDialog", "insideNested", "plainFrame", "insideFrame", "toolButton"})
+        // A frame and a tool button, which the library has no control for,
+        // are Qt's own widgets holding what the form puts in them.
+        EXPECT_EQ(dialog.Impl()->GetControls().size(), 2u);
+        EXPECT_TRUE(dialog.GetControlPtr<AUILib::Button*>(L"insideFrame"));
+        for (const char* gone : {"nestedDialog", "insideNested"})
             EXPECT_FALSE(window->findChild<QWidget*>(gone)) << gone;
+        auto* frame = window->findChild<QFrame*>("plainFrame");
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->metaObject(), &QFrame::staticMetaObject);
+        EXPECT_TRUE(frame->isAncestorOf(window->findChild<QPushButton*>("insideFrame")));
+        EXPECT_TRUE(window->findChild<QToolButton*>("toolButton"));
+        EXPECT_FALSE(dialog.GetElementByName(L"plainFrame"));
         secondTwin = window->findChild<QLineEdit*>("twin");
         ASSERT_TRUE(secondTwin);
         // The third "twin" is a box whose name maps to a button: not wrapped.

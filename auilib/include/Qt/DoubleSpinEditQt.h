@@ -11,6 +11,9 @@ namespace AUILib {
 
 class DoubleSpinEditQt : public QDoubleSpinBox {
     Q_OBJECT
+    // A form's step is the step the widget steps by (Qt's own setter would
+    // be undone at the first step).
+    Q_PROPERTY(double singleStep READ GetStep WRITE SetFormStep)
 
 public:
     DoubleSpinEditQt();
@@ -23,6 +26,11 @@ public:
 
     double GetStep() const { return step_; }
     void SetStep(double step) { step_ = step; }
+    void SetFormStep(double step)
+    {
+        setSingleStep(step);
+        step_ = singleStep();
+    }
     bool GetCorrection() const { return correction_; }
     void SetCorrection(bool correction) { correction_ = correction; }
     // 0 for the locale's own; an ASCII digit is refused (returns false).

@@ -14,7 +14,8 @@
 //     a connection's <hints>; <layoutdefault> gives every layout a margin
 //     and spacing, bounded as a layout's own;
 //   - <widget class= name= native=> of a class the library has (or the few
-//     Qt classes its forms hold that it leaves unmade), holding properties,
+//     plain Qt classes forms hold that it has no control for, which Qt's
+//     builder makes as its own widgets), holding properties,
 //     attributes (a page's title, icon and tips, a button's group, a
 //     table's or tree's header settings), widgets, one layout, <zorder>,
 //     and for a combo box, a list or a table the items, rows and columns
@@ -52,10 +53,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
+struct QMetaObject;
+
 namespace AUILib {
 
 // Why form, as Qt's form reader takes it (FormReading.h), says something the
 // vocabulary does not admit, for a log; a null text when it says nothing else.
 QString FormVocabularyRefused(const QByteArray& form);
+
+// Whether a widget of className is made by Qt's form builder as Qt's own
+// widget, with no control: a class the vocabulary admits that the library
+// has no control for (a frame, a tool button, a main window).
+bool FormClassBuiltByQt(const QString& className);
+
+// The widget classes a form may name, each with the Qt class whose
+// properties the vocabulary admits for it.
+std::vector<std::pair<QString, const QMetaObject*>> FormWidgetClasses();
 
 } // namespace AUILib

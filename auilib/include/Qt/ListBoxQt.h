@@ -6,6 +6,7 @@
 #include "AUILibTypes.h"
 #include "PlainRowHeights.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
@@ -20,6 +21,16 @@ class ListBox;
 
 class ListBoxQt : public QTableWidget, public PlainRowTable {
     Q_OBJECT
+    // What a form gives a list widget that rows of a table show alike: its
+    // current row (set again once the form's items are in), and the hints a
+    // list takes on how to lay its items out, which change nothing a table
+    // of rows draws. A list's icon mode, flow, wrapping, grid, spacing and
+    // the like have no rows to show them: the forms' table refuses them.
+    Q_PROPERTY(int currentRow READ currentRow WRITE SetCurrentRow)
+    Q_PROPERTY(bool uniformItemSizes MEMBER uniformItemSizes_)
+    Q_PROPERTY(int batchSize MEMBER batchSize_)
+    Q_PROPERTY(QListView::LayoutMode layoutMode MEMBER layoutMode_)
+    Q_PROPERTY(QListView::ResizeMode resizeMode MEMBER resizeMode_)
 
 public:
     explicit ListBoxQt(ListBox* control);
@@ -27,6 +38,10 @@ public:
     // order, which after a sort is all over the heap: on a large list the
     // allocator's work then grew faster than the list.
     ~ListBoxQt() override;
+
+    // Makes row current (and selected), as a list's setCurrentRow; -1 or a
+    // row past the end leaves no row current.
+    void SetCurrentRow(int row);
 
     // The cell at a viewport point, or null; each out-pointer may be null.
     QTableWidgetItem* HitTest(Point point, unsigned* hitFlags, int* column, Size* size);
@@ -126,6 +141,10 @@ private:
     // the list hands the rows back to Qt's measuring first.
     bool CanStream(PlainRowHeights::Layout& now) const;
     void MeasureStreamedRows();
+    bool uniformItemSizes_ = false;
+    int batchSize_ = 100;
+    QListView::LayoutMode layoutMode_ = QListView::SinglePass;
+    QListView::ResizeMode resizeMode_ = QListView::Fixed;
     bool streaming_ = false;
     // The rows measured so far; the layout they were measured by.
     int streamedRows_ = 0;
