@@ -117,6 +117,7 @@ void ListBoxImpl::PinRow(int row)
     // The selection and the cells' changes are reported once the row is in
     // its place and sorting is back (a handler may add or delete rows, or
     // drop the control).
+    const bool missed = selectionMissed_;
     const SelectionReportHold quiet(*this);
     const SortPause pause(table);
     const QPersistentModelIndex source(table->model()->index(row, 0));
@@ -130,7 +131,6 @@ void ListBoxImpl::PinRow(int row)
         auto* custom = cell ? const_cast<CustomQTableWidgetItem*>(CustomQTableWidgetItem::Of(*cell)) : nullptr;
         if (!custom) {
             custom = MakeCell(QString());
-            custom->SetPinned(true);
             table->setItem(source.row(), column, custom);  // the table reports it
             replaced.push_back(column);
         }
@@ -139,6 +139,7 @@ void ListBoxImpl::PinRow(int row)
     if (!(table = table_.Get()) || !source.isValid())
         return;
     const int from = source.row();
+    const int to = std::min(pinnedCount, from);
     {
         // The row's place is given here: nothing is to put it back meanwhile.
         const bool wasPinning = std::exchange(pinning_, true);
@@ -147,21 +148,20 @@ void ListBoxImpl::PinRow(int row)
             const bool was;
             ~Done() { flag = was; }
         } done{pinning_, wasPinning};
-        MoveRow(from, std::min(pinnedCount, from));
+        MoveRow(from, to);
     }
     if (!(table = table_.Get()) || !source.isValid())
         return;
-    if (source.row() == from && from != std::min(pinnedCount, from)) {
+    if (source.row() == from && from != to) {
         // The rows could not be ranked (a row made elsewhere): the row's
         // cells go to a new row on top, the selection and current cell after
         // them.
         QItemSelectionModel* selection = table->selectionModel();
-        const bool selected = selection && selection->isRowSelected(from, QModelIndex());
+        const bool selected = selection && selection->isSelected(table->model()->index(from, 0));
         const bool current = table->currentIndex().isValid() && table->currentIndex().row() == from;
         const int currentColumn = table->currentIndex().column();
-        const int top = pinnedCount;
-        table->insertRow(top);
-        const QPersistentModelIndex target(table->model()->index(top, 0));
+        table->insertRow(to);
+        const QPersistentModelIndex target(table->model()->index(to, 0));
         for (int column = 0; column < columnCount; ++column) {
             if (!(table = table_.Get()) || !target.isValid() || !source.isValid())
                 return;
@@ -181,6 +181,10 @@ void ListBoxImpl::PinRow(int row)
                                                      QItemSelectionModel::NoUpdate);
         if ((table = table_.Get()) && source.isValid())
             table->removeRow(source.row());
+        // The same rows are selected: nothing entered or left the selection.
+        selectionMissed_ = missed;
+        if (!missed && table_.Get())
+            lastSelection = SelectedRows();
         return;
     }
     // The cells count as changed, as cells set in their new row would: the

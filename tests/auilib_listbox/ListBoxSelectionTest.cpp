@@ -92,6 +92,7 @@ TEST_F(ListBoxTest, PinningMovesARowWithItsSelectionCurrentCellAndIndexes)
         int pinned;
         std::list<int> selectedAfter;
         std::list<std::wstring> left;  // after DeleteSelItems
+        bool foreignRow = false;       // a last row "x" made through the widget
     } cases[] = {
         {"the selected row", true, false, {5}, 5, {0}, {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r7", L"r8", L"r9"}},
         {"the selected row, sorted", true, true, {5}, 5, {0},
@@ -102,6 +103,9 @@ TEST_F(ListBoxTest, PinningMovesARowWithItsSelectionCurrentCellAndIndexes)
          {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9"}},
         {"the second of two selected rows", false, true, {5, 7}, 7, {0, 6},
          {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9"}},
+        // The rows cannot be ranked: the row's cells go to a new row.
+        {"the selected row beside a row made elsewhere", false, false, {5, 7}, 5, {0, 7},
+         {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9", L"x"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +117,10 @@ TEST_F(ListBoxTest, PinningMovesARowWithItsSelectionCurrentCellAndIndexes)
             list->SortingEnable(false);
         for (int row = 0; row < 10; ++row)
             list->AddItem(L"r" + std::to_wstring(row));
+        if (c.foreignRow) {
+            table()->insertRow(10);
+            table()->setItem(10, 0, new QTableWidgetItem(QStringLiteral("x")));
+        }
         for (int row : c.selected)
             list->SetSel(row, true);
         table()->selectionModel()->setCurrentIndex(table()->model()->index(c.selected.back(), 0),
@@ -130,7 +138,9 @@ TEST_F(ListBoxTest, PinningMovesARowWithItsSelectionCurrentCellAndIndexes)
         for (const std::wstring& text : list->SelectedItems())
             EXPECT_NE(std::find(selectedTexts.begin(), selectedTexts.end(), text), selectedTexts.end());
         EXPECT_EQ(list->GetItem(table()->currentIndex().row()), current);
-        EXPECT_EQ(index.row(), 0);
+        if (!c.foreignRow) {
+            EXPECT_EQ(index.row(), 0);
+        }
         EXPECT_EQ(rowReports.Count(), 0u);
         EXPECT_EQ(reports.Count(), 0u);
 

@@ -192,7 +192,7 @@ public:
     // The row a report's subject, a cell of the table, has at the moment it
     // is asked: every handler of the report asks afresh (a handler before it
     // may have moved the row), also a queued one that runs later. -1 once
-    // the cell's row went, or the table did.
+    // the cell's row went, or the table or this implementation did.
     class SubjectRow {
     public:
         SubjectRow(std::weak_ptr<ListBoxImpl> impl, QPersistentModelIndex at, bool cellNeeded)
