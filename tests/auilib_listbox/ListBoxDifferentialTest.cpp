@@ -1920,9 +1920,10 @@ std::vector<Step> InsertFromChangeHandlerSteps()
     };
 }
 
-// A row pinned while its selection and cells are reported: the change
-// handler deletes the pinned row at its second report, the selection
-// handler adds two rows.
+// A selected row pinned while its cells are reported: the change handler
+// deletes the pinned row at its second report. The selection moves with the
+// row, so no report of it comes during the pin, and the selection handler
+// (it would add two rows) is not called there.
 std::vector<Step> PinWithHandlersSteps()
 {
     return {
@@ -2156,9 +2157,8 @@ std::vector<ScriptedCase> ScriptedCases()
         {"a change handler inserts while a row goes in, handlers add and delete rows", 2, kChanging, true,
          InsertFromChangeHandlerSteps(), {}},
         {"a row pinned while handlers delete and add rows", 2, kQuiet, false, PinWithHandlersSteps(),
-         {{4, "DisableSortingForRow(5); AddItem(\"s\") = 0; AddItem(\"t\") = 0; DeleteItem(0) = 1"},
-          {5, "Count 7, table rows 7: [\"t\"] [\"s\"] [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] "
-              "[\"b\",\"bb\"]"}}},
+         {{4, "DisableSortingForRow(5); DeleteItem(0) = 1"},
+          {5, "Count 5, table rows 5: [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] [\"b\",\"bb\"]"}}},
         {"a row pinned while handlers delete and add rows, handlers read", 2, kReading, true, PinWithHandlersSteps(),
          {}},
         {"the row-button column goes and comes back, a handler clears the list", 2, kQuiet, false,
