@@ -149,6 +149,42 @@ public:
 
     void Emit(Args... args)
     {
+        Walk([&](const Handler& handler) { handler(args...); },
+             [&](const Handler& handler) { return BindCopies(handler, args...); });
+    }
+
+    // As Emit, for a notification about something that the handlers may
+    // change: each handler gets the arguments read just before it runs (a
+    // queued one when its call runs), so that it is told of its subject as
+    // the handlers before it left it. read(values...) fills in the values
+    // (each a plain copy of an argument) and returns false when the subject
+    // is gone: that handler is then not called, and the walk goes on. read
+    // is copied into queued calls, so it must be safe to call later; it is
+    // not called for a handler that is no longer connected.
+    template <typename Read>
+    void EmitRead(const Read& read)
+    {
+        Walk([&](const Handler& handler) { CallRead(handler, read); },
+             [&](const Handler& handler) -> std::function<void()> {
+                 return [handler, read] { CallRead(handler, read); };
+             });
+    }
+
+private:
+    struct State {
+        mutable std::mutex lock;
+        std::list<std::shared_ptr<Entry>> entries;
+        std::atomic<bool> blocked{false};
+        ConnectionId nextId = 1;
+    };
+
+    using Values = std::tuple<std::decay_t<Args>...>;
+
+    // One emission: call(handler) runs a direct handler, post(handler) gives
+    // the call a queued one is posted with.
+    template <typename Call, typename Post>
+    void Walk(const Call& call, const Post& post)
+    {
         std::shared_ptr<State> state = state_;  // a handler may destroy this signal
         if (state->blocked.load())
             return;
@@ -169,9 +205,9 @@ public:
                 if (!entry->connected.load())
                     continue;
                 if (entry->kind == Direct) {
-                    entry->handler(args...);
+                    call(entry->handler);
                 } else if (entry->kind == Queued) {
-                    SignalDetail::PostQueuedCall(entry->receiver, BindCopies(entry->handler, args...));
+                    SignalDetail::PostQueuedCall(entry->receiver, post(entry->handler));
                 }
             }
         } catch (...) {
@@ -179,13 +215,13 @@ public:
         }
     }
 
-private:
-    struct State {
-        mutable std::mutex lock;
-        std::list<std::shared_ptr<Entry>> entries;
-        std::atomic<bool> blocked{false};
-        ConnectionId nextId = 1;
-    };
+    template <typename Read>
+    static void CallRead(const Handler& handler, const Read& read)
+    {
+        Values values{};
+        if (std::apply(read, values))
+            std::apply(handler, values);
+    }
 
     ConnectionId Add(int32_t kind, Handler handler, std::weak_ptr<BaseGUIObject> receiver)
     {

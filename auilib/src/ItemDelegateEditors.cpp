@@ -87,9 +87,10 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             PrepareEditor(widget, option, index);
             const std::shared_ptr<ComboBox> editor = comboEditor;
             if (control)
-                owner->NotifyRow(row, column, [column, editor](ListBox& list, ListBoxImpl&, int at) {
-                    list.OnCellEditorCreated.Emit(at, column, editor.get());
-                });
+                owner->NotifyRow(row, column,
+                                 [column, editor](ListBox& list, ListBoxImpl&, const ListBoxImpl::SubjectRow& at) {
+                                     at.Emit(list.OnCellEditorCreated, column, editor.get());
+                                 });
             return WidgetOf(editor.get());
         }
         comboEditor.reset();
@@ -119,12 +120,14 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     // A handler may delete the table, and this delegate with it.
     const QPointer<const ItemDelegate> alive(this);
     if (control && editable != ListBox::EditableAllColumns)
-        owner->NotifyRow(row, column,
-                         [editor](ListBox& list, ListBoxImpl&, int at) { list.OnEditorCreated.Emit(at, editor.get()); });
-    if (control && alive && owner) {
-        owner->NotifyRow(row, column, [column, editor](ListBox& list, ListBoxImpl&, int at) {
-            list.OnCellEditorCreated.Emit(at, column, editor.get());
+        owner->NotifyRow(row, column, [editor](ListBox& list, ListBoxImpl&, const ListBoxImpl::SubjectRow& at) {
+            at.Emit(list.OnEditorCreated, editor.get());
         });
+    if (control && alive && owner) {
+        owner->NotifyRow(row, column,
+                         [column, editor](ListBox& list, ListBoxImpl&, const ListBoxImpl::SubjectRow& at) {
+                             at.Emit(list.OnCellEditorCreated, column, editor.get());
+                         });
     }
     return alive ? WidgetOf(editor.get()) : nullptr;
 }

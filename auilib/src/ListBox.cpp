@@ -1083,36 +1083,7 @@ void ListBox::DisableSortingForRow(int row)
     if (!table || row < hold->pinnedCount || row >= table->rowCount())
         return;
     const ChangeFlagGuard guard(*hold);
-    {
-        // The selection moves with the row: the handlers hear of it once
-        // the row is in its place and sorting is back.
-        const ListBoxImpl::SelectionReportHold quiet(*hold);
-        const SortPause pause(table);
-        const int pinned = hold->pinnedCount;
-        table->insertRow(pinned);
-        // Every step is reported; a handler may add or delete rows, or drop
-        // this control: the moving row and its new place are followed.
-        const QPersistentModelIndex source(table->model()->index(row + 1, 0));
-        const QPersistentModelIndex target(table->model()->index(pinned, 0));
-        for (int column = 0; column < hold->columnCount; ++column) {
-            if (!(table = hold->Table()) || !target.isValid())
-                break;
-            QTableWidgetItem* taken = source.isValid() ? table->takeItem(source.row(), column) : nullptr;
-            auto* cell = taken ? const_cast<CustomQTableWidgetItem*>(CustomQTableWidgetItem::Of(*taken)) : nullptr;
-            if (!cell) {
-                delete taken;
-                cell = hold->MakeCell(QString());
-            }
-            cell->SetPinned(true);
-            if (!(table = hold->Table()) || !target.isValid()) {
-                delete cell;
-                break;
-            }
-            table->setItem(target.row(), column, cell);
-        }
-        if ((table = hold->Table()) && source.isValid())
-            table->removeRow(source.row());
-    }
+    hold->PinRow(row);
     hold->RecountPinned();
 }
 

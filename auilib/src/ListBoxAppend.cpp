@@ -123,6 +123,7 @@ void ListBoxImpl::NoteTableChange(bool orderMayChange)
 int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count, int row)
 {
     const unsigned placed = rowChanges_;
+    const unsigned unchanged = tableChanges_;
     ListBox* owner = Owner();
     if (!owner || owner->OnItemChanged.Count() == 0)
         return row;  // no code of the caller's runs here
@@ -155,7 +156,7 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
     } release{changesHeld_, std::exchange(changesHeld_, 0)};
     // A handler may have changed the rows: the row is then looked up.
     const auto rowOf = [&](int column) {
-        if (rowChanges_ == placed)
+        if (rowChanges_ == placed && tableChanges_ == unchanged)
             return row;
         FlushPending();
         return FindCell(cells[column], serials[static_cast<size_t>(column)], column);
@@ -180,7 +181,27 @@ int ListBoxImpl::ReportAppended(CustomQTableWidgetItem* const* cells, int count,
                 ReportCellChanged(QPersistentModelIndex(table->model()->index(found, column)));
             continue;
         }
-        Notify([at](ListBox& owner, ListBoxImpl&) { owner.OnItemChanged.Emit(at); });
+        // Each handler is told the row the cell has when it runs: the one
+        // before may have moved or deleted it.
+        const std::weak_ptr<ListBoxImpl> weak = std::static_pointer_cast<ListBoxImpl>(control->GetBaseImpl());
+        const QTableWidgetItem* cell = cells[column];
+        const unsigned serial = serials[static_cast<size_t>(column)];
+        const unsigned rows = rowChanges_;
+        const unsigned changes = tableChanges_;
+        Notify([=](ListBox& list, ListBoxImpl&) {
+            list.OnItemChanged.EmitRead([=](int& now) {
+                std::shared_ptr<ListBoxImpl> impl = weak.lock();
+                if (!impl || !impl->Table())
+                    return false;
+                if (impl->rowChanges_ == rows && impl->tableChanges_ == changes) {
+                    now = at;
+                } else {
+                    impl->FlushPending();
+                    now = impl->pending_.Empty() ? impl->FindCell(cell, serial, column) : -1;
+                }
+                return now >= 0;
+            });
+        });
     }
     return rowOf(0);
 }

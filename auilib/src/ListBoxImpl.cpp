@@ -55,14 +55,9 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
             ListBoxQt* t = table_.Get();
             if (!t || !t->item(row, column))
                 return;
-            const QPersistentModelIndex cell(t->model()->index(row, column));
-            Notify([cell, signal](ListBox& control, ListBoxImpl& impl) {
-                // Rows added meanwhile count in the row reported.
-                ListBoxQt* now = impl.GetWidget();
-                QTableWidgetItem* item = now && cell.isValid() ? now->item(cell.row(), cell.column()) : nullptr;
-                if (item)
-                    (control.*signal).Emit(item->row());
-            });
+            NotifyAt(
+                QPersistentModelIndex(t->model()->index(row, column)),
+                [signal](ListBox& control, ListBoxImpl&, const SubjectRow& at) { at.Emit(control.*signal); }, true);
         };
     };
     table_.Connect(table, &QTableWidget::cellClicked, emitOnItem(&ListBox::OnItemClicked));
@@ -656,14 +651,19 @@ void ListBoxImpl::OnSelectionChangedByTable()
     std::vector<QPersistentModelIndex> rows;
     for (int row : changed)
         rows.emplace_back(table_.Get()->model()->index(row, 0));
+    const unsigned changes = tableChanges_;
     for (const QPersistentModelIndex& row : rows) {
         if (!Owner())
             return;
-        NotifyAt(row, [](ListBox& owner, ListBoxImpl&, int at) { owner.OnRowSelectionChanged.Emit(at); });
+        NotifyAt(row,
+                 [](ListBox& owner, ListBoxImpl&, const SubjectRow& at) { at.Emit(owner.OnRowSelectionChanged); });
         if (!Owner())
             return;
         Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionChanged.Emit(); });
     }
+    // Handlers that moved, added or deleted rows left the numbers read
+    // above behind: the selection is then read where its rows are now.
+    const bool rowsMoved = tableChanges_ != changes;
     ListBoxQt* table = table_.Get();
     if (!table)
         return;
@@ -679,7 +679,10 @@ void ListBoxImpl::OnSelectionChangedByTable()
         if ((table = table_.Get()))
             table->setUpdatesEnabled(true);
     }
-    lastSelection = now;
+    if (rowsMoved)
+        RefreshLastSelection();
+    else
+        lastSelection = now;
 }
 
 void ListBoxImpl::OnCellChangedByTable(const QModelIndex& cell)
@@ -697,13 +700,15 @@ void ListBoxImpl::OnCellChangedByTable(const QModelIndex& cell)
 
 void ListBoxImpl::ReportCellChanged(const QPersistentModelIndex& cell)
 {
-    Notify([cell](ListBox& control, ListBoxImpl& impl) {
-        // A cell whose row went, or that left its place, has no row to
-        // report; rows added meanwhile count in the row reported.
-        ListBoxQt* table = impl.GetWidget();
-        if (table && cell.isValid() && table->item(cell.row(), cell.column()) && !table->signalsBlocked())
-            control.OnItemChanged.Emit(cell.row());
-    });
+    // A cell whose row went, or that left its place, has no row to report.
+    NotifyAt(
+        cell,
+        [](ListBox& control, ListBoxImpl& impl, const SubjectRow& at) {
+            ListBoxQt* table = impl.Table();
+            if (table && !table->signalsBlocked())
+                at.Emit(control.OnItemChanged);
+        },
+        true);
 }
 
 void ListBoxImpl::Notify(std::function<void(ListBox&, ListBoxImpl&)> fire)
@@ -729,19 +734,32 @@ void ListBoxImpl::Notify(std::function<void(ListBox&, ListBoxImpl&)> fire)
     fire(*control, *this);
 }
 
-void ListBoxImpl::NotifyAt(const QPersistentModelIndex& at, std::function<void(ListBox&, ListBoxImpl&, int)> fire)
+int ListBoxImpl::SubjectRow::Row() const
+{
+    std::shared_ptr<ListBoxImpl> impl = impl_.lock();
+    // Rows added meanwhile count in the row reported.
+    ListBoxQt* table = impl ? impl->GetWidget() : nullptr;
+    if (!table || !at_.isValid() || at_.model() != table->model())
+        return -1;
+    if (cellNeeded_ && !table->item(at_.row(), at_.column()))
+        return -1;
+    return at_.row();
+}
+
+void ListBoxImpl::NotifyAt(const QPersistentModelIndex& at,
+                           std::function<void(ListBox&, ListBoxImpl&, const SubjectRow&)> fire, bool cellNeeded)
 {
     if (!at.isValid())
         return;
-    Notify([at, fire = std::move(fire)](ListBox& control, ListBoxImpl& impl) {
-        // Rows added meanwhile count in the row reported.
-        ListBoxQt* now = impl.GetWidget();
-        if (now && at.isValid() && at.model() == now->model())
-            fire(control, impl, at.row());
+    Notify([at, cellNeeded, fire = std::move(fire)](ListBox& control, ListBoxImpl& impl) {
+        const SubjectRow subject(std::static_pointer_cast<ListBoxImpl>(control.GetBaseImpl()), at, cellNeeded);
+        if (subject.Row() >= 0)
+            fire(control, impl, subject);
     });
 }
 
-void ListBoxImpl::NotifyRow(int row, int column, std::function<void(ListBox&, ListBoxImpl&, int)> fire)
+void ListBoxImpl::NotifyRow(int row, int column,
+                            std::function<void(ListBox&, ListBoxImpl&, const SubjectRow&)> fire)
 {
     ListBoxQt* table = table_.Get();
     if (table)
@@ -783,15 +801,17 @@ void ListBoxImpl::OnCloseEditor()
     const QPersistentModelIndex edited = editCell;
     const int column = editColumn;
     if (editItems != ListBox::EditableAllColumns)
-        NotifyAt(edited, [](ListBox& owner, ListBoxImpl&, int row) { owner.OnEditFinished.Emit(row); });
+        NotifyAt(edited, [](ListBox& owner, ListBoxImpl&, const SubjectRow& at) { at.Emit(owner.OnEditFinished); });
     ListBoxQt* table = table_.Get();
     if (!table || !delegate || table->itemDelegate() != delegate.data())
         return;
     const std::wstring before = delegate->textBeforeEdit;
-    NotifyAt(edited, [column, before, edited](ListBox& owner, ListBoxImpl& impl, int row) {
+    NotifyAt(edited, [column, before, edited](ListBox& owner, ListBoxImpl& impl, const SubjectRow& at) {
+        // The text the edit left, as the report is delivered; every handler
+        // is told that one.
         ListBoxQt* now = impl.Table();
-        QTableWidgetItem* cell = now ? now->item(row, edited.column()) : nullptr;
-        owner.OnCellEdited.Emit(row, column, before, cell ? ToWide(cell->text()) : std::wstring());
+        QTableWidgetItem* cell = now ? now->item(at.Row(), edited.column()) : nullptr;
+        at.Emit(owner.OnCellEdited, column, before, cell ? ToWide(cell->text()) : std::wstring());
     });
     if (!delegate || !table_.Get())
         return;

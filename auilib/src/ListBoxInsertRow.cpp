@@ -11,9 +11,11 @@
 #include "ListBoxOperationHold.h"
 #include "SortPause.h"
 
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace AUILib {
@@ -105,6 +107,94 @@ void ListBoxImpl::MoveRow(int from, int to)
     sortRules->byRank = true;
     table->model()->sort(0, Qt::AscendingOrder);
     sortRules->byRank = false;
+}
+
+void ListBoxImpl::PinRow(int row)
+{
+    ListBoxQt* table = table_.Get();
+    if (!table || row < 0 || row >= table->rowCount())
+        return;
+    // The selection and the cells' changes are reported once the row is in
+    // its place and sorting is back (a handler may add or delete rows, or
+    // drop the control).
+    const bool missed = selectionMissed_;
+    const SelectionReportHold quiet(*this);
+    const SortPause pause(table);
+    const QPersistentModelIndex source(table->model()->index(row, 0));
+    // Every cell of the row becomes a pinned cell of the list box; one made
+    // elsewhere gives way to an empty one.
+    std::vector<int> replaced;
+    for (int column = 0; column < columnCount; ++column) {
+        if (!(table = table_.Get()) || !source.isValid())
+            return;
+        QTableWidgetItem* cell = table->item(source.row(), column);
+        auto* custom = cell ? const_cast<CustomQTableWidgetItem*>(CustomQTableWidgetItem::Of(*cell)) : nullptr;
+        if (!custom) {
+            custom = MakeCell(QString());
+            table->setItem(source.row(), column, custom);  // the table reports it
+            replaced.push_back(column);
+        }
+        custom->SetPinned(true);
+    }
+    if (!(table = table_.Get()) || !source.isValid())
+        return;
+    const int from = source.row();
+    const int to = std::min(pinnedCount, from);
+    {
+        // The row's place is given here: nothing is to put it back meanwhile.
+        const bool wasPinning = std::exchange(pinning_, true);
+        struct Done {
+            bool& flag;
+            const bool was;
+            ~Done() { flag = was; }
+        } done{pinning_, wasPinning};
+        MoveRow(from, to);
+    }
+    if (!(table = table_.Get()) || !source.isValid())
+        return;
+    if (source.row() == from && from != to) {
+        // The rows could not be ranked (a row made elsewhere): the row's
+        // cells go to a new row on top, the selection and current cell after
+        // them.
+        QItemSelectionModel* selection = table->selectionModel();
+        const bool selected = selection && selection->isSelected(table->model()->index(from, 0));
+        const bool current = table->currentIndex().isValid() && table->currentIndex().row() == from;
+        const int currentColumn = table->currentIndex().column();
+        table->insertRow(to);
+        const QPersistentModelIndex target(table->model()->index(to, 0));
+        for (int column = 0; column < columnCount; ++column) {
+            if (!(table = table_.Get()) || !target.isValid() || !source.isValid())
+                return;
+            QTableWidgetItem* taken = table->takeItem(source.row(), column);
+            if (!(table = table_.Get()) || !target.isValid()) {
+                delete taken;
+                return;
+            }
+            table->setItem(target.row(), column, taken);
+        }
+        if (!(table = table_.Get()) || !target.isValid())
+            return;
+        if (selected && table->selectionModel())
+            table->selectionModel()->select(target, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (current && (table = table_.Get()) && target.isValid() && table->selectionModel())
+            table->selectionModel()->setCurrentIndex(table->model()->index(target.row(), std::max(0, currentColumn)),
+                                                     QItemSelectionModel::NoUpdate);
+        if ((table = table_.Get()) && source.isValid())
+            table->removeRow(source.row());
+        // The same rows are selected: nothing entered or left the selection.
+        selectionMissed_ = missed;
+        if (!missed && table_.Get())
+            lastSelection = SelectedRows();
+        return;
+    }
+    // The cells count as changed, as cells set in their new row would: the
+    // pin changes how they sort.
+    for (int column = 0; column < columnCount; ++column) {
+        if (!(table = table_.Get()) || !source.isValid())
+            return;
+        if (std::find(replaced.begin(), replaced.end(), column) == replaced.end() && table->item(source.row(), column))
+            OnCellChangedByTable(table->model()->index(source.row(), column));
+    }
 }
 
 } // namespace AUILib

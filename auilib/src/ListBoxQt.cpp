@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace AUILib {
@@ -329,6 +330,9 @@ QTableWidgetItem* ListBoxQt::HitTest(Point point, unsigned* hitFlags, int* colum
 
 void ListBoxQt::mousePressEvent(QMouseEvent* event)
 {
+    pressedCell_ = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(event->pos()))
+                                                     : QPersistentModelIndex();
+    pressedRect_ = visualRect(pressedCell_);
     ListBox* control = owner;
     if (!control) {
         QTableWidget::mousePressEvent(event);
@@ -429,6 +433,14 @@ void ListBoxQt::mouseReleaseEvent(QMouseEvent* event)
     const bool multi = control && !control->IsSingleSelection();
     // A check box's item-change handler may delete this table.
     const QPointer<ListBoxQt> alive(this);
+    // Qt clicks the cell under the release when the press hit it. When
+    // handlers of the press moved the pressed row away from under the
+    // cursor, the release where the press was still clicks the pressed cell
+    // (its reports name the row it has now); a row they deleted is clicked
+    // no more.
+    const QPersistentModelIndex pressed = std::exchange(pressedCell_, QPersistentModelIndex());
+    const bool movedAway = event->button() == Qt::LeftButton && state() != EditingState && pressed.isValid() &&
+                           QModelIndex(pressed) != indexAt(event->pos()) && pressedRect_.contains(event->pos());
     if (multi && selectItemOnSetFocus) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         QTableWidget::mouseReleaseEvent(event);
@@ -438,6 +450,11 @@ void ListBoxQt::mouseReleaseEvent(QMouseEvent* event)
         pressedOnSelection = false;
     } else {
         QTableWidget::mouseReleaseEvent(event);
+        if (!alive)
+            return;
+    }
+    if (movedAway && pressed.isValid() && item(pressed.row(), pressed.column())) {
+        emit cellClicked(pressed.row(), pressed.column());
         if (!alive)
             return;
     }

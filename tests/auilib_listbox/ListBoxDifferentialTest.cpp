@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
 #include <sstream>
 #include <type_traits>
@@ -317,6 +318,139 @@ std::string ListText(const std::list<T>& values)
     return out.str() + "]";
 }
 
+// ---- Each list's own checks: the rows reports name, and pins -------------
+// Both lists run the same code when a report has several handlers and when a
+// row is pinned, so a fault there makes no difference between them: each
+// list is checked on its own, and a broken rule fails the run as a
+// divergence does.
+//   Several handlers on one report: a recorder, connected before the
+//   handler that reacts, takes the subject of each report (the row it is
+//   told, followed as Qt's indexes follow rows); a checker connected after
+//   it must be told the row that subject has then, and must not be called
+//   once it went. A checker left uncalled while its subject is still there
+//   is a fault too (found at the next report and at the end of each step).
+//   Pins: a pin during which no report came leaves the same rows selected
+//   and the same row current.
+class OwnChecks {
+public:
+    explicit OwnChecks(std::function<ListBox*()> list) : list_(std::move(list)) {}
+
+    std::string faults;
+
+    void RecordSubjects(ListBox& list)
+    {
+        for (const auto& watched : Watched(list)) {
+            const char* name = watched.first;
+            watched.second->Connect([this, name](int row) {
+                Subject& subject = subjects_[name];
+                Overdue(name, subject);
+                QTableWidget* table = Table();
+                subject.at = table ? QPersistentModelIndex(table->model()->index(row, 0)) : QPersistentModelIndex();
+                subject.due = true;
+                if (!subject.at.isValid())
+                    Fault(std::string(name) + " told row " + std::to_string(row) + ", which the table does not hold");
+            });
+        }
+    }
+
+    void CheckSubjects(ListBox& list)
+    {
+        for (const auto& watched : Watched(list)) {
+            const char* name = watched.first;
+            watched.second->Connect([this, name](int row) {
+                Subject& subject = subjects_[name];
+                if (!std::exchange(subject.due, false))
+                    Fault(std::string(name) + ": a later handler called without the first");
+                else if (!subject.at.isValid())
+                    Fault(std::string(name) + ": a later handler told row " + std::to_string(row) +
+                          " after its subject went");
+                else if (subject.at.row() != row)
+                    Fault(std::string(name) + ": a later handler told row " + std::to_string(row) +
+                          ", its subject is at row " + std::to_string(subject.at.row()));
+            });
+        }
+    }
+
+    void EndStep()
+    {
+        for (auto& [name, subject] : subjects_)
+            Overdue(name, subject);
+    }
+
+    // Runs pin, which pins a row; log is the side's record of reports.
+    void Pin(const std::vector<std::string>& log, const std::function<void()>& pin)
+    {
+        ListBox* list = list_();
+        QTableWidget* table = Table();
+        if (!list || !table) {
+            pin();
+            return;
+        }
+        std::vector<QPersistentModelIndex> selected;
+        for (int row : list->SelectedItemsIndexes())
+            selected.emplace_back(table->model()->index(row, 0));
+        const QPersistentModelIndex current(table->currentIndex());
+        const size_t logged = log.size();
+        pin();
+        if (log.size() != logged || !(list = list_()) || !(table = Table()))
+            return;  // handlers ran (they may change anything), or the list went
+        std::list<int> rows;
+        for (const QPersistentModelIndex& row : selected) {
+            if (!row.isValid()) {
+                Fault("a pin dropped a selected row");
+                return;
+            }
+            rows.push_back(row.row());
+        }
+        rows.sort();
+        if (rows != list->SelectedItemsIndexes())
+            Fault("a pin left rows " + ListText(list->SelectedItemsIndexes()) + " selected instead of " +
+                  ListText(rows));
+        else if (current.isValid() != table->currentIndex().isValid() ||
+                 (current.isValid() && current.row() != table->currentIndex().row()))
+            Fault("a pin left row " + std::to_string(table->currentIndex().row()) + " current instead of " +
+                  std::to_string(current.isValid() ? current.row() : -1));
+    }
+
+private:
+    struct Subject {
+        QPersistentModelIndex at;
+        bool due = false;
+    };
+
+    static std::vector<std::pair<const char*, AUILib::Signal<int>*>> Watched(ListBox& list)
+    {
+        return {{"OnItemChanged", &list.OnItemChanged},
+                {"OnRowSelectionChanged", &list.OnRowSelectionChanged},
+                {"OnItemClicked", &list.OnItemClicked},
+                {"OnItemDoubleClicked", &list.OnItemDoubleClicked},
+                {"OnEditFinished", &list.OnEditFinished}};
+    }
+
+    QTableWidget* Table() const
+    {
+        ListBox* list = list_();
+        return list ? qobject_cast<QTableWidget*>(list->GetBaseImpl()->GetWndPtr()) : nullptr;
+    }
+
+    // A report whose later handler never came though its subject is there.
+    void Overdue(const std::string& name, Subject& subject)
+    {
+        if (std::exchange(subject.due, false) && subject.at.isValid() && list_())
+            Fault(name + ": a later handler not called, its subject is at row " + std::to_string(subject.at.row()));
+    }
+
+    void Fault(const std::string& what)
+    {
+        if (faults.empty())
+            faults = what;
+    }
+
+    std::function<ListBox*()> list_;
+    std::map<std::string, Subject> subjects_;
+};
+// ---- End of each list's own checks ------------------------------------------
+
 // One of the two lists, its window, and what happened to it.
 struct Side {
     Side(const Setup& s, bool flush) : setup(s), flushEach(flush) {}
@@ -340,6 +474,7 @@ struct Side {
     std::wstring insertArmed;
     bool droppedBySort = false;
     bool trace = false;
+    OwnChecks own{[this] { return list.get(); }};
 
     void Note(const std::string& line)
     {
@@ -362,7 +497,9 @@ struct Side {
         if (setup.sorted)
             list->SortColumn(0, ListBox::SortAscending, true);
         list->SetEditItems(static_cast<ListBox::Editable>(setup.editable));
+        own.RecordSubjects(*list);
         Connect();
+        own.CheckSubjects(*list);
         window->show();
         QApplication::processEvents();
     }
@@ -495,7 +632,7 @@ struct Side {
         }
         case 3:
             Note(in + "DisableSortingForRow(" + std::to_string(row) + ")");
-            list->DisableSortingForRow(row);
+            own.Pin(log, [&] { list->DisableSortingForRow(row); });
             break;
         case 4: {
             const bool on = (roll / 3) % 2 != 0;
@@ -838,7 +975,7 @@ std::string RunOp(Side& side, const Op& op)
         const std::list<int> selected = list.SelectedItemsIndexes();
         const int row = op.d % 2 == 0 && !selected.empty() ? selected.front() : RowOf(side, op.a);
         call << "DisableSortingForRow(" << row << ")";
-        list.DisableSortingForRow(row);
+        side.own.Pin(side.log, [&] { list.DisableSortingForRow(row); });
         break;
     }
     case kGetItemIndex:
@@ -1156,6 +1293,13 @@ Outcome Play(const Setup& setup, const std::set<size_t>* keep, bool trace)
         outcome.calls.push_back(batched.log[logged]);
         for (size_t i = logged + 1; i < batched.log.size(); ++i)
             outcome.calls.push_back(batched.log[i]);
+        for (Side* side : {&batched, &flushed}) {
+            side->own.EndStep();
+            if (!side->own.faults.empty() && !outcome.diverged)
+                diverge(step, std::string(side == &batched ? "batched" : "flushed") + " list: " + side->own.faults);
+        }
+        if (outcome.diverged)
+            break;
         if (batched.droppedBySort || flushed.droppedBySort) {
             // Each sort function is called as its list needs: both go at
             // this step, and only a clean run is asked of what follows.
@@ -1776,9 +1920,10 @@ std::vector<Step> InsertFromChangeHandlerSteps()
     };
 }
 
-// A row pinned while its selection and cells are reported: the change
-// handler deletes the pinned row at its second report, the selection
-// handler adds two rows.
+// A selected row pinned while its cells are reported: the change handler
+// deletes the pinned row at its second report. The selection moves with the
+// row, so no report of it comes during the pin, and the selection handler
+// (it would add two rows) is not called there.
 std::vector<Step> PinWithHandlersSteps()
 {
     return {
@@ -2012,9 +2157,8 @@ std::vector<ScriptedCase> ScriptedCases()
         {"a change handler inserts while a row goes in, handlers add and delete rows", 2, kChanging, true,
          InsertFromChangeHandlerSteps(), {}},
         {"a row pinned while handlers delete and add rows", 2, kQuiet, false, PinWithHandlersSteps(),
-         {{4, "DisableSortingForRow(5); AddItem(\"s\") = 0; AddItem(\"t\") = 0; DeleteItem(0) = 1"},
-          {5, "Count 7, table rows 7: [\"t\"] [\"s\"] [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] "
-              "[\"b\",\"bb\"]"}}},
+         {{4, "DisableSortingForRow(5); DeleteItem(0) = 1"},
+          {5, "Count 5, table rows 5: [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] [\"b\",\"bb\"]"}}},
         {"a row pinned while handlers delete and add rows, handlers read", 2, kReading, true, PinWithHandlersSteps(),
          {}},
         {"the row-button column goes and comes back, a handler clears the list", 2, kQuiet, false,

@@ -7,8 +7,10 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +76,108 @@ TEST_F(ListBoxTest, EachDeferredSelectionReportNamesItsRowWhereItIsWhenDelivered
         list->OnRowSelectionChanged.Disconnect(id);
         EXPECT_EQ(reports, c.reports);
     }
+}
+
+// A pinned row moves to the top as it is: selected rows stay selected and
+// no other row becomes so, the current cell and Qt's indexes go with it, no
+// selection report is made (nothing entered or left the selection), and a
+// later DeleteSelItems deletes the rows the user chose.
+TEST_F(ListBoxTest, PinningMovesARowWithItsSelectionCurrentCellAndIndexes)
+{
+    const struct {
+        const char* name;
+        bool single;
+        bool sorted;
+        std::vector<int> selected;  // rows of r0..r9; the last one is current
+        int pinned;
+        std::list<int> selectedAfter;
+        std::list<std::wstring> left;  // after DeleteSelItems
+        bool foreignRow = false;       // a last row "x" made through the widget
+    } cases[] = {
+        {"the selected row", true, false, {5}, 5, {0}, {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r7", L"r8", L"r9"}},
+        {"the selected row, sorted", true, true, {5}, 5, {0},
+         {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r7", L"r8", L"r9"}},
+        {"another row than the selected one", true, false, {3}, 5, {4},
+         {L"r5", L"r0", L"r1", L"r2", L"r4", L"r6", L"r7", L"r8", L"r9"}},
+        {"one of two selected rows", false, false, {5, 7}, 5, {0, 7},
+         {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9"}},
+        {"the second of two selected rows", false, true, {5, 7}, 7, {0, 6},
+         {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9"}},
+        // The rows cannot be ranked: the row's cells go to a new row.
+        {"the selected row beside a row made elsewhere", false, false, {5, 7}, 5, {0, 7},
+         {L"r0", L"r1", L"r2", L"r3", L"r4", L"r6", L"r8", L"r9", L"x"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->Clear();
+        list->SetSingleSelection(c.single);
+        if (c.sorted)
+            list->SortColumn(0, ListBox::SortAscending, true);
+        else
+            list->SortingEnable(false);
+        for (int row = 0; row < 10; ++row)
+            list->AddItem(L"r" + std::to_wstring(row));
+        if (c.foreignRow) {
+            table()->insertRow(10);
+            table()->setItem(10, 0, new QTableWidgetItem(QStringLiteral("x")));
+        }
+        for (int row : c.selected)
+            list->SetSel(row, true);
+        table()->selectionModel()->setCurrentIndex(table()->model()->index(c.selected.back(), 0),
+                                                   QItemSelectionModel::NoUpdate);
+        const std::list<std::wstring> selectedTexts = list->SelectedItems();
+        const std::wstring current = list->GetItem(c.selected.back());
+        const QPersistentModelIndex index(table()->model()->index(c.pinned, 0));
+        SignalRecorder<int> rowReports(list->OnRowSelectionChanged);
+        SignalRecorder<> reports(list->OnSelectionChanged);
+
+        list->DisableSortingForRow(c.pinned);
+        EXPECT_EQ(list->GetItem(0), L"r" + std::to_wstring(c.pinned));
+        EXPECT_EQ(list->SelectedItemsIndexes(), c.selectedAfter);
+        EXPECT_EQ(list->SelectedItems().size(), selectedTexts.size());
+        for (const std::wstring& text : list->SelectedItems())
+            EXPECT_NE(std::find(selectedTexts.begin(), selectedTexts.end(), text), selectedTexts.end());
+        EXPECT_EQ(list->GetItem(table()->currentIndex().row()), current);
+        if (!c.foreignRow) {
+            EXPECT_EQ(index.row(), 0);
+        }
+        EXPECT_EQ(rowReports.Count(), 0u);
+        EXPECT_EQ(reports.Count(), 0u);
+
+        EXPECT_TRUE(list->DeleteSelItems());
+        EXPECT_EQ(Column0(), c.left);
+    }
+}
+
+// A click's reports wait until Qt is done with the click. When the first
+// selection handler pins the clicked row, the row's own reports still come,
+// naming the row where it is now; each handler is told the row its subject
+// has when it runs.
+TEST_F(ListBoxTest, AClickWhoseFirstSelectionHandlerPinsTheRowStillReportsIt)
+{
+    for (int row = 0; row < 8; ++row)
+        list->AddItem(L"r" + std::to_wstring(row));
+    list->SetSel(2, true);
+    std::vector<std::string> reports;
+    const auto said = [&](const char* who, int row) {
+        reports.push_back(std::string(who) + " " + std::to_string(row) + " " +
+                          QString::fromStdWString(list->GetItem(row)).toStdString());
+    };
+    bool pinned = false;
+    list->OnRowSelectionChanged.Connect([&](int row) {
+        said("first", row);
+        if (!std::exchange(pinned, true))
+            list->DisableSortingForRow(5);
+    });
+    list->OnRowSelectionChanged.Connect([&](int row) { said("second", row); });
+    list->OnItemClicked.Connect([&](int row) { said("clicked", row); });
+
+    ClickRow(5);
+    QApplication::processEvents();
+    EXPECT_EQ(reports, (std::vector<std::string>{"first 2 r2", "second 3 r2", "first 0 r5", "second 0 r5",
+                                                 "clicked 0 r5"}));
+    EXPECT_EQ(list->SelectedItems(), std::list<std::wstring>{L"r5"});
+    EXPECT_EQ(list->SelectedItemsIndexes(), std::list<int>{0});
 }
 
 TEST_F(ListBoxTest, ClickingACellReportsItsRowAndEmptySpaceNothing)

@@ -11,7 +11,11 @@
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,19 @@ public:
     }
 
     QPoint CheckBoxCentre(int row) const { return CheckBoxCentreOf(table(), row); }
+
+    // A click whose press may delete the window: the release goes to the
+    // table only while it lives.
+    void PressAndRelease(QPoint at)
+    {
+        const QPointer<QWidget> viewport = table()->viewport();
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        if (viewport)
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    int subject = -1;
 };
 
 TEST_F(ListBoxSignalsTest, DoubleClickingACellReportsItsRowOnceAndEmptySpaceNothing)
@@ -180,6 +197,74 @@ TEST_F(ListBoxSignalsTest, HandlersOfTheseSignalsMayDropTheirOwnControl)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
         widget->grab();
+    }
+}
+
+// Each handler of one report is told the row its subject has when that
+// handler runs: the handler before it may have deleted or inserted rows
+// above it. Once the subject, the window or the control is gone, the
+// handlers after are not called.
+TEST_F(ListBoxSignalsTest, EachHandlerOfAReportIsToldTheRowItsSubjectHasThen)
+{
+    using Act = std::function<void(ListBoxSignalsTest&)>;
+    const struct {
+        const char* name;
+        AUILib::Signal<int> ListBox::*signal;
+        Act report;
+        int row;
+        const char* text;  // the subject's
+    } reports[] = {
+        {"a selection by the program", &ListBox::OnRowSelectionChanged,
+         [](ListBoxSignalsTest& t) { t.list->SetSel(2, true); }, 2, "c"},
+        {"a selection by a click", &ListBox::OnRowSelectionChanged,
+         [](ListBoxSignalsTest& t) { t.PressAndRelease(t.CellCentre(2, 1)); }, 2, "c"},
+        {"a click", &ListBox::OnItemClicked, [](ListBoxSignalsTest& t) { t.PressAndRelease(t.CellCentre(2, 1)); }, 2,
+         "c"},
+        {"a double click", &ListBox::OnItemDoubleClicked,
+         [](ListBoxSignalsTest& t) { t.DoubleClick(t.CellCentre(2, 1)); }, 2, "c"},
+        {"a changed text", &ListBox::OnItemChanged, [](ListBoxSignalsTest& t) { t.list->SetItemText(2, L"cc"); }, 2,
+         "cc"},
+        {"an appended row", &ListBox::OnItemChanged, [](ListBoxSignalsTest& t) { t.list->AddItem(L"d"); }, 3, "d"},
+    };
+    const struct {
+        const char* name;
+        Act firstHandler;
+        int moved;  // rows the subject moved by; INT_MIN: it, or the table, went
+    } handlers[] = {
+        {"deletes row 0", [](ListBoxSignalsTest& t) { t.list->DeleteItem(0); }, -1},
+        {"inserts at row 0", [](ListBoxSignalsTest& t) { t.list->InsertItem(0, L"new"); }, 1},
+        {"deletes the subject", [](ListBoxSignalsTest& t) { t.list->DeleteItem(t.subject); }, INT_MIN},
+        {"deletes the window", [](ListBoxSignalsTest& t) { t.window.reset(); }, INT_MIN},
+        {"drops the control", [](ListBoxSignalsTest& t) { t.list.reset(); }, INT_MIN},
+    };
+    for (const auto& report : reports) {
+        for (const auto& handler : handlers) {
+            SCOPED_TRACE(std::string(report.name) + ", the first handler " + handler.name);
+            TearDown();
+            SetUp();
+            subject = report.row;
+            // What the second handler is told of the first report (a
+            // handler's change may make reports of its own afterwards).
+            std::vector<std::string> told;
+            bool first = true;
+            bool open = false;
+            ((*list).*report.signal).Connect([&](int) {
+                open = std::exchange(first, false);
+                if (open)
+                    handler.firstHandler(*this);
+            });
+            ((*list).*report.signal).Connect([&](int row) {
+                if (std::exchange(open, false))
+                    told.push_back(std::to_string(row) + " " +
+                                   QString::fromStdWString(list->GetItem(row)).toStdString());
+            });
+            report.report(*this);
+            QApplication::processEvents();
+            std::vector<std::string> expected;
+            if (handler.moved != INT_MIN)
+                expected.push_back(std::to_string(report.row + handler.moved) + " " + report.text);
+            EXPECT_EQ(told, expected);
+        }
     }
 }
 

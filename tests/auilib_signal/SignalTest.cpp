@@ -206,6 +206,73 @@ TEST(Signal, QueuedHandlersGetTheValuesOfTheEmission)
     EXPECT_EQ(received, L"before");
 }
 
+// A notification whose subject the handlers may change: each handler is
+// told of it as the handlers before it left it, a queued one when its call
+// runs, and none once it is gone.
+TEST(Signal, EmitReadTellsEachHandlerTheValuesAsTheyAreWhenItRuns)
+{
+    Receiver receiver;
+    Signal<int, std::wstring> signal;
+    int subject = 5;  // -1: gone
+    std::vector<std::string> calls;
+    const auto record = [&](const char* name) {
+        return [&calls, name](int value, std::wstring text) {
+            calls.push_back(name + std::to_string(value) + std::string(text.begin(), text.end()));
+        };
+    };
+    signal.Connect([&](int value, std::wstring text) {
+        record("A")(value, text);
+        subject = 2;  // moves it
+    });
+    signal.ConnectQueued(record("Q"), receiver.control);
+    signal.Connect([&](int value, std::wstring text) {
+        record("B")(value, text);
+        subject = -1;  // deletes it
+    });
+    signal.Connect(record("C"));
+    const auto read = [&subject](int& value, std::wstring& text) {
+        value = subject;
+        text = L"x";
+        return subject >= 0;
+    };
+
+    signal.EmitRead(read);
+    EXPECT_EQ(calls, (std::vector<std::string>{"A5x", "B2x"}));
+    subject = 7;
+    Deliver();
+    EXPECT_EQ(calls, (std::vector<std::string>{"A5x", "B2x", "Q7x"}));
+
+    // Blocked, or already emitting on this thread: nothing is read or called.
+    Signal<int> again;
+    int reads = 0;
+    const auto count = [&reads](int&) { return ++reads > 0; };
+    again.Connect([&](int) { again.EmitRead(count); });
+    again.SetBlocked(true);
+    again.EmitRead(count);
+    EXPECT_EQ(reads, 0);
+    again.SetBlocked(false);
+    again.EmitRead(count);
+    EXPECT_EQ(reads, 1);
+}
+
+// A handler that destroys the signal's owner ends the walk: the handlers
+// after it are neither read for nor called.
+TEST(Signal, EmitReadStopsWhenAHandlerDestroysTheSignal)
+{
+    auto signal = std::make_unique<Signal<int>>();
+    int reads = 0;
+    int calls = 0;
+    signal->Connect([&](int) { signal.reset(); });
+    signal->Connect([&](int) { ++calls; });
+    signal->EmitRead([&reads](int& value) {
+        value = ++reads;
+        return true;
+    });
+    EXPECT_FALSE(signal);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(Signal, TheRecorderSeesEveryEmission)
 {
     Signal<int, std::wstring> signal;

@@ -22,6 +22,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,11 @@ public:
     // the rows as they are after the move).
     void MoveRow(int from, int to);
 
+    // Pins an unpinned row of the table: it moves to the top, below the rows
+    // pinned before, with its selection, the current cell and Qt's indexes,
+    // as any move of the list box's own.
+    void PinRow(int row);
+
     // Pinned rows went below others (a resort of Qt's own): back on top, the
     // rows that went above them to where the sort orders them (bySort) or
     // in the order they stand.
@@ -182,12 +189,43 @@ public:
     // ListBoxQt::DeferringHandlers). fire reads what it reports when it
     // runs; it is not called once the control is gone.
     void Notify(std::function<void(ListBox&, ListBoxImpl&)> fire);
-    // The same for a report about a row of the table: fire gets the row the
-    // cell at has when the report is delivered (a handler of an earlier
-    // report may have moved it), and is not called when that row went
-    // meanwhile.
-    void NotifyAt(const QPersistentModelIndex& at, std::function<void(ListBox&, ListBoxImpl&, int)> fire);
-    void NotifyRow(int row, int column, std::function<void(ListBox&, ListBoxImpl&, int)> fire);
+    // The row a report's subject, a cell of the table, has at the moment it
+    // is asked: every handler of the report asks afresh (a handler before it
+    // may have moved the row), also a queued one that runs later. -1 once
+    // the cell's row went, or the table or this implementation did.
+    class SubjectRow {
+    public:
+        SubjectRow(std::weak_ptr<ListBoxImpl> impl, QPersistentModelIndex at, bool cellNeeded)
+            : impl_(std::move(impl)), at_(std::move(at)), cellNeeded_(cellNeeded)
+        {
+        }
+        int Row() const;
+        // Emits signal: each handler is told the row then, followed by rest,
+        // and is not called once the row went.
+        template <typename... Rest>
+        void Emit(Signal<int, Rest...>& signal, std::common_type_t<Rest>... rest) const
+        {
+            signal.EmitRead([subject = *this, values = std::make_tuple(rest...)](int& row, auto&... out) {
+                row = subject.Row();
+                std::tie(out...) = values;
+                return row >= 0;
+            });
+        }
+
+    private:
+        std::weak_ptr<ListBoxImpl> impl_;
+        QPersistentModelIndex at_;
+        // Without an item in the cell there is nothing to report (a click).
+        bool cellNeeded_;
+    };
+
+    // The same for a report about a row of the table: fire gets the row's
+    // subject, and is not called when that row went before the report is
+    // delivered (a handler of an earlier report may have moved or deleted
+    // it).
+    void NotifyAt(const QPersistentModelIndex& at, std::function<void(ListBox&, ListBoxImpl&, const SubjectRow&)> fire,
+                  bool cellNeeded = false);
+    void NotifyRow(int row, int column, std::function<void(ListBox&, ListBoxImpl&, const SubjectRow&)> fire);
 
     // Item data, through the list box's shared store.
     int AddData(const any& value, int column);

@@ -7,7 +7,9 @@
 #include "PlainRowHeights.h"
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QRect>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
@@ -190,6 +192,11 @@ private:
     // Shared with the calls that run it: it outlives the table when a
     // handler deletes the table.
     std::shared_ptr<HandlerQueue> handlers_ = std::make_shared<HandlerQueue>();
+
+    // The cell a left button press hit, wherever handlers of the press move
+    // its row, and the place it had: a release there clicks that cell.
+    QPersistentModelIndex pressedCell_;
+    QRect pressedRect_;
 
     mutable PlainRowHeights plainRows_;
 };
