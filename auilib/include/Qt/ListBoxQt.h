@@ -108,8 +108,8 @@ public:
     // rows from first on may have other heights. Those rows are new to the
     // streaming too, which measures them (see CanStream).
     void ForgetRowHeights(int first) { plainRows_.ForgetRowsFrom(first); }
-    // Anything but rows added at the end and a scroll to them may change
-    // the heights of the rows measured so far: Qt measures them all again.
+    // Anything but rows added and a scroll to them may change the heights
+    // of the rows measured so far: Qt measures them all again.
     void LeaveStreaming();
     // Call once the row header is in place.
     void WatchRowHeader();
