@@ -13,7 +13,10 @@
 // - scrolled: 10,000 rows added one by one to a shown list, each followed
 //   by EnsureVisible on it (a log view following its last line), against a
 //   QTableWidget given insertRow, setItem and scrollToItem per row; and the
-//   list's own 5,000 (the cost must grow about linearly).
+//   list's own 5,000 (the cost must grow about linearly). The same at
+//   20,000 rows against 10,000 for a sorted list, a list of three columns
+//   and a sorted list of three columns, each against a QTableWidget of the
+//   same shape.
 // Beside them, for reference, the floor: a QTableView over a small model of
 // a sorted vector. The cases run in nine interleaved rounds; each counts
 // its best round (on a shared machine a single fill's time varies several
@@ -396,6 +399,17 @@ int main(int argc, char** argv)
         const std::string list = std::string("listbox_scrolled_") + shape.suffix;
         const std::string peer = std::string("tablewidget_scrolled_") + shape.suffix;
         std::map<std::string, coldrun::Result> shaped = coldrun::ColdRunsInterleaved({peer, list, list + "_half"}, 3);
+        // The doubling's two fills, short ones, in nine rounds more, each
+        // side its best of all (as the sorted fill's doubling above).
+        const std::map<std::string, coldrun::Result> pair =
+            coldrun::ColdRunsInterleaved({list + "_half", list}, 9);
+        const auto best = [&pair, &shaped](const std::string& name) {
+            const auto found = pair.find(name);
+            const coldrun::Result& first = shaped[name];
+            if (found == pair.end() || !found->second.ok || !first.ok)
+                return coldrun::Result{};
+            return found->second.cpuMs < first.cpuMs ? found->second : first;
+        };
         coldrun::Report((std::string("EnsureVisible after each AddItemEx, ") + shape.title +
                          ", against QTableWidget's scrollToItem")
                             .c_str(),
@@ -405,7 +419,7 @@ int main(int argc, char** argv)
                          ", 20,000 rows against 10,000")
                             .c_str(),
                         (std::string("listbox/ensure_visible_per_add_") + shape.suffix + "_doubling").c_str(), kShaped,
-                        shaped[list], shaped[list + "_half"], 2.5);
+                        best(list), best(list + "_half"), 2.5);
     }
     return 0;
 }

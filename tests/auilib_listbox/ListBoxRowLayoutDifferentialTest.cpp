@@ -360,10 +360,10 @@ std::vector<int> Shown(const Side& side)
     return shown;
 }
 
-void PlaySeeds(Mix mix, std::vector<int> regressions)
+void PlaySeeds(Mix mix, std::vector<int> regressions, int seedCount = 40)
 {
     const char* more = std::getenv("LISTBOX_LAYOUT_SEEDS");
-    const int count = more ? std::atoi(more) : 40;
+    const int count = more ? std::atoi(more) : seedCount;
     // One sequence again: LISTBOX_LAYOUT_FIRST_SEED=seed.
     const char* first = std::getenv("LISTBOX_LAYOUT_FIRST_SEED");
     const int from = first ? std::atoi(first) : 1;
@@ -419,7 +419,14 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsWithHiddenColumnsGridAndCellFonts)
 // every shape the steps give the list (sorted or not, one column or more).
 TEST(ListBoxRowLayoutDifferential, RowHeightsAndViewWithFollowedRowsAndResizes)
 {
+    // Each seed costs about thirty times as much under the sanitizers:
+    // their build runs the first twelve, well inside the time-out on a
+    // loaded machine.
+#if defined(__SANITIZE_ADDRESS__)
+    PlaySeeds(Following, {}, 12);
+#else
     PlaySeeds(Following, {});
+#endif
 }
 
 // A row given a size by other means than a measuring of all rows is

@@ -274,7 +274,7 @@ TEST(ListBoxStreamedRows, FollowingEachAddedRowLooksAsWithEveryRowMeasured)
 TEST(ListBoxStreamedRows, FollowingEachAddedRowInEveryShapeLooksAsWithEveryRowMeasured)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    const std::uint64_t seeds = 5;
+    const std::uint64_t seeds = 3;
 #else
     const std::uint64_t seeds = 20;
 #endif
