@@ -161,7 +161,7 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
     case 38: {
         // A sorted list sorted again, by another column or order, or not
         // at all.
-        if (!list.IsSortingEnabled()) {
+        if (!side.Table()->isSortingEnabled()) {
             log << "events; ";
             return true;
         }
