@@ -13,7 +13,10 @@
 // - scrolled: 10,000 rows added one by one to a shown list, each followed
 //   by EnsureVisible on it (a log view following its last line), against a
 //   QTableWidget given insertRow, setItem and scrollToItem per row; and the
-//   list's own 5,000 (the cost must grow about linearly).
+//   list's own 5,000 (the cost must grow about linearly). The same at
+//   20,000 rows against 10,000 for a sorted list, a list of three columns
+//   and a sorted list of three columns, each against a QTableWidget of the
+//   same shape.
 // Beside them, for reference, the floor: a QTableView over a small model of
 // a sorted vector. The cases run in nine interleaved rounds; each counts
 // its best round (on a shared machine a single fill's time varies several
@@ -224,6 +227,80 @@ void TableWidgetScrolled(coldrun::Meter& meter)
         std::exit(1);
 }
 
+// The shapes a followed list takes beside one unsorted column: sorted, more
+// than one column, both. Each row's texts are the row's own text and two
+// more from further on in the same list.
+const int kShaped = 20000;
+
+struct Shape {
+    int columns;
+    bool sorted;
+};
+
+std::wstring ShapedText(const std::vector<std::wstring>& texts, int row, int column)
+{
+    return texts[static_cast<size_t>((row + column * 7919) % static_cast<int>(texts.size()))];
+}
+
+void ListBoxShaped(coldrun::Meter& meter, Shape shape, int rows)
+{
+    const std::vector<std::wstring> texts = Texts(rows);
+    meter.Start();
+    auto window = Window();
+    AUILib::ListBox list;
+    list.Create(window.get());
+    list.GetImpl()->GetWidget()->setGeometry(0, 0, 400, 600);
+    list.SetColumnsCount(shape.columns);
+    if (shape.sorted)
+        list.SortColumn(0, AUILib::ListBox::SortAscending, true);
+    coldrun::ShowAndPaint(window.get(), list.GetImpl()->GetWidget()->viewport());
+    for (int row = 0; row < rows; ++row) {
+        std::list<std::wstring> cells;
+        for (int column = 0; column < shape.columns; ++column)
+            cells.push_back(ShapedText(texts, row, column));
+        const int at = list.AddItemEx(cells);
+        if (!list.EnsureVisible(at))
+            std::exit(1);
+    }
+    coldrun::ShowAndPaint(window.get(), list.GetImpl()->GetWidget()->viewport());
+    if (list.Count() != rows || (shape.sorted && list.GetItem(0, 0) > list.GetItem(rows - 1, 0)))
+        std::exit(1);
+}
+
+// What a Qt developer writes for the same: a row inserted at the end, its
+// cells set (a sorted table moves the row to its place as its sort column's
+// cell is set) and the row scrolled to.
+void TableWidgetShaped(coldrun::Meter& meter, Shape shape)
+{
+    const std::vector<std::wstring> texts = Texts(kShaped);
+    meter.Start();
+    auto window = Window();
+    auto* table = new QTableWidget(0, shape.columns, window.get());
+    table->setGeometry(0, 0, 400, 600);
+    if (shape.sorted) {
+        table->setSortingEnabled(true);
+        table->sortByColumn(0, Qt::AscendingOrder);
+    }
+    coldrun::ShowAndPaint(window.get(), table->viewport());
+    for (int row = 0; row < kShaped; ++row) {
+        const int at = table->rowCount();
+        table->insertRow(at);
+        QTableWidgetItem* first = nullptr;
+        for (int column = 0; column < shape.columns; ++column) {
+            auto* cell = new QTableWidgetItem(QString::fromStdWString(ShapedText(texts, row, column)));
+            // The row keeps its place until its sort column's cell is set.
+            table->setItem(first ? first->row() : at, column, cell);
+            if (!first)
+                first = cell;
+        }
+        table->scrollToItem(first);
+    }
+    coldrun::ShowAndPaint(window.get(), table->viewport());
+    if (table->rowCount() != kShaped ||
+        (shape.sorted && table->item(0, 0)->text() > table->item(kShaped - 1, 0)->text()))
+        std::exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,6 +321,16 @@ int main(int argc, char** argv)
         {"listbox_scrolled", [](coldrun::Meter& m) { ListBoxScrolled(m, kScrolled); }},
         {"listbox_scrolled_half", [](coldrun::Meter& m) { ListBoxScrolled(m, kScrolled / 2); }},
         {"tablewidget_scrolled", [](coldrun::Meter& m) { TableWidgetScrolled(m); }},
+        {"listbox_scrolled_sorted", [](coldrun::Meter& m) { ListBoxShaped(m, {1, true}, kShaped); }},
+        {"listbox_scrolled_sorted_half", [](coldrun::Meter& m) { ListBoxShaped(m, {1, true}, kShaped / 2); }},
+        {"tablewidget_scrolled_sorted", [](coldrun::Meter& m) { TableWidgetShaped(m, {1, true}); }},
+        {"listbox_scrolled_columns", [](coldrun::Meter& m) { ListBoxShaped(m, {3, false}, kShaped); }},
+        {"listbox_scrolled_columns_half", [](coldrun::Meter& m) { ListBoxShaped(m, {3, false}, kShaped / 2); }},
+        {"tablewidget_scrolled_columns", [](coldrun::Meter& m) { TableWidgetShaped(m, {3, false}); }},
+        {"listbox_scrolled_columns_sorted", [](coldrun::Meter& m) { ListBoxShaped(m, {3, true}, kShaped); }},
+        {"listbox_scrolled_columns_sorted_half",
+         [](coldrun::Meter& m) { ListBoxShaped(m, {3, true}, kShaped / 2); }},
+        {"tablewidget_scrolled_columns_sorted", [](coldrun::Meter& m) { TableWidgetShaped(m, {3, true}); }},
     };
     if (coldrun::RunCaseIfAsked(argc, argv, cases))
         return 0;
@@ -296,5 +383,43 @@ int main(int argc, char** argv)
     coldrun::Report("EnsureVisible after each AddItem, 10,000 rows against 5,000",
                     "listbox/ensure_visible_per_add_doubling", kScrolled, scrolled["listbox_scrolled"],
                     scrolled["listbox_scrolled_half"], 2.5);
+
+    // The same per shape at 20,000 rows, against QTableWidget's insertRow,
+    // setItem and scrollToItem of the same shape, and against the list's
+    // own 10,000: three rounds.
+    const struct {
+        const char* suffix;
+        const char* title;
+    } shapes[] = {
+        {"sorted", "one column, sorted"},
+        {"columns", "three columns"},
+        {"columns_sorted", "three columns, sorted"},
+    };
+    for (const auto& shape : shapes) {
+        const std::string list = std::string("listbox_scrolled_") + shape.suffix;
+        const std::string peer = std::string("tablewidget_scrolled_") + shape.suffix;
+        std::map<std::string, coldrun::Result> shaped = coldrun::ColdRunsInterleaved({peer, list, list + "_half"}, 3);
+        // The doubling's two fills, short ones, in nine rounds more, each
+        // side its best of all (as the sorted fill's doubling above).
+        const std::map<std::string, coldrun::Result> pair =
+            coldrun::ColdRunsInterleaved({list + "_half", list}, 9);
+        const auto best = [&pair, &shaped](const std::string& name) {
+            const auto found = pair.find(name);
+            const coldrun::Result& first = shaped[name];
+            if (found == pair.end() || !found->second.ok || !first.ok)
+                return coldrun::Result{};
+            return found->second.cpuMs < first.cpuMs ? found->second : first;
+        };
+        coldrun::Report((std::string("EnsureVisible after each AddItemEx, ") + shape.title +
+                         ", against QTableWidget's scrollToItem")
+                            .c_str(),
+                        (std::string("listbox/ensure_visible_per_add_") + shape.suffix + "_vs_scroll_to_item").c_str(),
+                        kShaped, shaped[list], shaped[peer], 0.5);
+        coldrun::Report((std::string("EnsureVisible after each AddItemEx, ") + shape.title +
+                         ", 20,000 rows against 10,000")
+                            .c_str(),
+                        (std::string("listbox/ensure_visible_per_add_") + shape.suffix + "_doubling").c_str(), kShaped,
+                        best(list), best(list + "_half"), 2.5);
+    }
     return 0;
 }

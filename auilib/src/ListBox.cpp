@@ -1126,7 +1126,12 @@ void ListBox::SetShowGridlines(bool on)
     const OperationHold operation(impl_);
     const ImplHold& hold = operation.impl;
     if (ListBoxQt* table = hold->Table()) {
+        const bool changed = table->showGrid() != on;
         table->setShowGrid(on);
+        // The grid's line counts in each row's height, and Qt's table
+        // measures its rows again only when something else lays it out.
+        if (changed)
+            table->MeasureRows();
         table->viewport()->update();
     }
 }

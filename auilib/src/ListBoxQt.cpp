@@ -162,25 +162,33 @@ ListBoxQt::ListBoxQt(ListBox* control) : QTableWidget(nullptr), owner(control)
         plainRows_.ForgetRows();
     };
     QAbstractItemModel* rows = model();
-    connect(rows, &QAbstractItemModel::dataChanged, rowWatch_, [this](const QModelIndex& topLeft) {
-        // The cells of a row just added are set after it came.
-        if (topLeft.row() < streamedRows_)
-            LeaveStreaming();
-        plainRows_.ForgetRows();
-    });
+    connect(rows, &QAbstractItemModel::dataChanged, rowWatch_,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                // The cells of a row just added are set after it came.
+                if (streaming_ && !AllNew(topLeft.row(), bottomRight.row()))
+                    LeaveStreaming();
+                plainRows_.ForgetRows();
+            });
     connect(rows, &QAbstractItemModel::headerDataChanged, rowWatch_, [this] {
         if (streaming_)
             LeaveStreaming();
         plainRows_.ForgetRows();
     });
-    // Rows added or removed leave the rows above them where they were.
-    const auto forgetFrom = [this](const QModelIndex&, int first, int) {
-        if (first < streamedRows_)
-            LeaveStreaming();
+    // Rows added or removed leave the rows above them where they were, and
+    // every other row its height: rows added among measured ones (where a
+    // sort puts them) are measured alone, as rows added at the end are.
+    connect(rows, &QAbstractItemModel::rowsInserted, rowWatch_, [this](const QModelIndex&, int first, int last) {
+        if (streaming_)
+            NoteNewRows(first, last);
         plainRows_.ForgetRowsFrom(first);
-    };
-    connect(rows, &QAbstractItemModel::rowsInserted, rowWatch_, forgetFrom);
-    connect(rows, &QAbstractItemModel::rowsRemoved, rowWatch_, forgetFrom);
+    });
+    connect(rows, &QAbstractItemModel::rowsRemoved, rowWatch_, [this](const QModelIndex&, int first, int last) {
+        if (streaming_ && !AllNew(first, last))
+            LeaveStreaming();
+        if (streaming_)
+            DropNewRows(first, last);
+        plainRows_.ForgetRowsFrom(first);
+    });
     connect(rows, &QAbstractItemModel::rowsMoved, rowWatch_, forget);
     connect(rows, &QAbstractItemModel::columnsInserted, rowWatch_, forget);
     connect(rows, &QAbstractItemModel::columnsRemoved, rowWatch_, forget);
@@ -556,17 +564,18 @@ void ListBoxQt::ScrollToCell(const QTableWidgetItem* cell)
         streaming_ = true;
         streamLayout_ = now;
     }
-    streamedRows_ = streaming_ ? rowCount() : 0;
+    newRows_.clear();
 }
 
 bool ListBoxQt::CanStream(PlainRowHeights::Layout& now) const
 {
-    // One column of text that does not wrap: a row's height follows its
-    // cell alone, whatever the column's width or the scroll.
+    // Text that does not wrap, in columns the table measures all of: a
+    // row's height follows its own cells alone, whatever the columns'
+    // widths, the scroll or where the row is (rows a sort moves keep their
+    // heights with them; a sort of the rows already there leaves streaming).
     const QHeaderView* rows = verticalHeader();
-    // A sorted list places its rows by the sort (and a paused sort puts
-    // them back in its order later): not streamed.
-    if (columnCount() != 1 || rowCount() == 0 || isSortingEnabled() || pausedSortColumn >= 0 || !rows->isHidden() ||
+    const int precision = rows->resizeContentsPrecision();
+    if (rowCount() == 0 || (precision >= 0 && precision < columnCount()) || !rows->isHidden() ||
         rows->hiddenSectionCount() > 0 || horizontalHeader()->hiddenSectionCount() > 0 || rows->stretchLastSection() ||
         (!streaming_ && rows->sectionResizeMode(rows->logicalIndex(0)) != QHeaderView::ResizeToContents) ||
         !plainRows_.LayoutNow(*this, *rows, Editing(), &now) || now.look.sheet || now.headerLook.sheet)
@@ -578,6 +587,8 @@ bool ListBoxQt::CanStream(PlainRowHeights::Layout& now) const
     same.changes = streamLayout_.changes;
     same.rows = streamLayout_.rows;
     same.length = streamLayout_.length;
+    same.left = streamLayout_.left;
+    same.right = streamLayout_.right;
     return same == streamLayout_;
 }
 
@@ -589,10 +600,37 @@ void ListBoxQt::MeasureStreamedRows()
     const int minimum = rows->minimumSectionSize();
     const int maximum = rows->maximumSectionSize();
     measuringStreamed_ = true;
-    for (int row = streamedRows_; row < rowCount(); ++row)
+    for (const int row : newRows_)
         rows->resizeSection(row, qBound(minimum, std::max(sizeHintForRow(row), rows->sectionSizeHint(row)), maximum));
     measuringStreamed_ = false;
-    streamedRows_ = rowCount();
+    newRows_.clear();
+}
+
+void ListBoxQt::NoteNewRows(int first, int last)
+{
+    const int count = last - first + 1;
+    auto at = std::lower_bound(newRows_.begin(), newRows_.end(), first);
+    for (auto later = at; later != newRows_.end(); ++later)
+        *later += count;
+    std::vector<int> added(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        added[static_cast<size_t>(i)] = first + i;
+    newRows_.insert(at, added.begin(), added.end());
+}
+
+void ListBoxQt::DropNewRows(int first, int last)
+{
+    const int count = last - first + 1;
+    const auto from = std::lower_bound(newRows_.begin(), newRows_.end(), first);
+    const auto to = std::upper_bound(from, newRows_.end(), last);
+    for (auto later = newRows_.erase(from, to); later != newRows_.end(); ++later)
+        *later -= count;
+}
+
+bool ListBoxQt::AllNew(int first, int last) const
+{
+    const auto from = std::lower_bound(newRows_.begin(), newRows_.end(), first);
+    return last >= first && newRows_.end() - from > last - first && *(from + (last - first)) == last;
 }
 
 void ListBoxQt::WatchRowHeader()
@@ -622,7 +660,7 @@ void ListBoxQt::LeaveStreaming()
         return;
     // Qt measures every row again when the table is next laid out.
     streaming_ = false;
-    streamedRows_ = 0;
+    newRows_.clear();
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
@@ -642,6 +680,12 @@ void ListBoxQt::SyncRowOffset()
         rows->setOffset(std::max(0, rows->length() - viewport()->height()));
     else
         rows->setOffsetToSectionPosition(bar->value());
+}
+
+void ListBoxQt::MeasureRows()
+{
+    // Qt's own slot: it measures only the rows that fit their contents.
+    QMetaObject::invokeMethod(verticalHeader(), "resizeSections", Qt::DirectConnection);
 }
 
 void ListBoxQt::SettleGeometry()

@@ -264,6 +264,11 @@ bool PlainRowHeader::LayoutNow(PlainRowHeights::Layout* layout) const
 
 void PlainRowHeader::updateGeometries()
 {
+    // The viewport follows the header's size, whether the rows are measured
+    // again or not. Hidden, the header hears of no resize: this is where its
+    // viewport takes the table's height, and at the end of the range the
+    // table places its last row at the bottom of that viewport.
+    viewport()->setGeometry(QRect(0, 0, width(), height()));
     // Every row was measured by the layout the rows follow now: measuring
     // them again would give each the size it has.
     // A measuring of them all asks both the table and this header of every

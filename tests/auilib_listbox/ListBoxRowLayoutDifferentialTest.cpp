@@ -63,18 +63,62 @@ void Settle(const Side& one, const Side& other)
 // One step, the same on either side; what it did goes into the log. True
 // when the event loop is to run after it (once for both sides: one side's
 // run would run the other's waiting layouts as well).
-// columnsHeavy: columns hidden and shown, the grid switched and cells given
-// fonts of their own far more often.
-bool Step(Side& side, Random& random, std::ostringstream& log, bool columnsHeavy = false)
+// The mix of steps: Plain; ColumnsHeavy: columns hidden and shown, the grid
+// switched and cells given fonts of their own far more often; Following:
+// rows added and scrolled to, rows scrolled to, the user's scroll to the
+// end and resizes of the window far more often.
+enum Mix { Plain, ColumnsHeavy, Following };
+
+// A row added and scrolled to, in whatever shape the list has.
+void AddAndFollow(Side& side, Random& random, std::ostringstream& log)
+{
+    ListBox& list = *side.list;
+    std::list<std::wstring> texts;
+    for (int column = 0; column < list.GetColumnsCount(); ++column)
+        texts.push_back(kTexts[random.Below(8)]);
+    const int row = list.AddItemEx(texts);
+    log << "add and follow " << row << "; ";
+    EXPECT_TRUE(list.EnsureVisible(row));
+}
+
+bool Step(Side& side, Random& random, std::ostringstream& log, Mix mix = Plain)
 {
     ListBox& list = *side.list;
     const int rows = list.Count();
     const int columns = list.GetColumnsCount();
     const auto text = [&random] { return std::wstring(kTexts[random.Below(8)]); };
-    int kind = random.Below(columnsHeavy ? 34 : 24);
-    if (kind >= 24)
+    int kind = random.Below(mix == Plain ? 24 : 34);
+    if (kind >= 24 && mix == ColumnsHeavy)
         kind = kind < 28 ? 8 : kind < 31 ? 9 : 24;
+    else if (kind >= 24)
+        kind = kind < 29 ? 25 : kind < 31 ? 26 : kind == 31 ? 27 : kind == 32 ? 28 : 19;
     switch (kind) {
+    case 25:
+        for (int count = 1 + random.Below(3); count > 0; --count)
+            AddAndFollow(side, random, log);
+        break;
+    case 26:
+        if (rows > 0) {
+            const int row = random.Below(rows);
+            log << "follow " << row << "; ";
+            list.EnsureVisible(row);
+        }
+        break;
+    case 27: {
+        QScrollBar* bar = side.Table()->verticalScrollBar();
+        log << "user scroll to the end; ";
+        bar->setValue(bar->maximum());
+        break;
+    }
+    case 28: {
+        // The window and the list in it, as a user resizes a dialog.
+        const int width = 120 + random.Below(300);
+        const int height = 60 + random.Below(400);
+        log << "window " << width << "x" << height << "; ";
+        side.window->resize(width, height);
+        side.Table()->resize(width, height);
+        break;
+    }
     case 0:
     case 1:
     case 2: {
@@ -305,10 +349,21 @@ std::vector<std::wstring> Texts(const Side& side)
     return texts;
 }
 
-void PlaySeeds(bool columnsHeavy, std::vector<int> regressions)
+// What the rows' heights decide for the user: the vertical scroll and the
+// row a point down the viewport lands on.
+std::vector<int> Shown(const Side& side)
+{
+    QTableWidget* table = side.Table();
+    std::vector<int> shown{table->verticalScrollBar()->value()};
+    for (int y = 0; y < table->viewport()->height(); y += 7)
+        shown.push_back(table->indexAt(QPoint(5, y)).row());
+    return shown;
+}
+
+void PlaySeeds(Mix mix, std::vector<int> regressions, int seedCount = 40)
 {
     const char* more = std::getenv("LISTBOX_LAYOUT_SEEDS");
-    const int count = more ? std::atoi(more) : 40;
+    const int count = more ? std::atoi(more) : seedCount;
     // One sequence again: LISTBOX_LAYOUT_FIRST_SEED=seed.
     const char* first = std::getenv("LISTBOX_LAYOUT_FIRST_SEED");
     const int from = first ? std::atoi(first) : 1;
@@ -326,14 +381,17 @@ void PlaySeeds(bool columnsHeavy, std::vector<int> regressions)
         std::ostringstream log;
         for (int step = 0; step < 50; ++step) {
             std::ostringstream unused;
-            const bool events = Step(fast, fastRandom, log, columnsHeavy);
-            Step(plain, plainRandom, unused, columnsHeavy);
+            const bool events = Step(fast, fastRandom, log, mix);
+            Step(plain, plainRandom, unused, mix);
             if (events)
                 Settle(fast, plain);
             ASSERT_EQ(Texts(fast), Texts(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Heights(fast), Heights(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Extent(fast), Extent(plain)) << "seed " << seed << ": " << log.str();
             ASSERT_EQ(Measured(fast), Measured(plain)) << "seed " << seed << ": " << log.str();
+            if (mix == Following) {
+                ASSERT_EQ(Shown(fast), Shown(plain)) << "seed " << seed << ": " << log.str();
+            }
         }
         // And once every layout has run.
         Settle(fast, plain);
@@ -346,14 +404,29 @@ TEST(ListBoxRowLayoutDifferential, RowHeightsAreAPlainTablesAfterEveryStep)
 {
     // Sequences that found faults: a new font the headers lay the rows out
     // by before the table hears of it (the scroll range kept the old rows').
-    PlaySeeds(false, {88, 620});
+    PlaySeeds(Plain, {88, 620});
 }
 
 // The same with columns hidden and shown, the grid switched and cells with
 // fonts of their own at every few steps.
 TEST(ListBoxRowLayoutDifferential, RowHeightsWithHiddenColumnsGridAndCellFonts)
 {
-    PlaySeeds(true, {});
+    PlaySeeds(ColumnsHeavy, {});
+}
+
+// The same with rows added and scrolled to, rows scrolled to, the user's
+// scroll to the end, sorts and resizes of the window at every few steps, in
+// every shape the steps give the list (sorted or not, one column or more).
+TEST(ListBoxRowLayoutDifferential, RowHeightsAndViewWithFollowedRowsAndResizes)
+{
+    // Each seed costs about thirty times as much under the sanitizers:
+    // their build runs the first twelve, well inside the time-out on a
+    // loaded machine.
+#if defined(__SANITIZE_ADDRESS__)
+    PlaySeeds(Following, {}, 12);
+#else
+    PlaySeeds(Following, {});
+#endif
 }
 
 // A row given a size by other means than a measuring of all rows is

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -38,6 +40,24 @@ Side MakeSide()
     return side;
 }
 
+// The list's shape at the start: its columns, sorted or not.
+struct Shape {
+    int columns;
+    bool sorted;
+};
+
+// A row as the list's shape adds it: one text, or one per column.
+int AddRow(ListBox& list, Random& random)
+{
+    const auto text = [&random] { return std::wstring(kTexts[random.Below(7)]); };
+    if (list.GetColumnsCount() == 1)
+        return list.AddItem(text());
+    std::list<std::wstring> texts;
+    for (int column = 0; column < list.GetColumnsCount(); ++column)
+        texts.push_back(text());
+    return list.AddItemEx(texts);
+}
+
 // One step, the same on either side. True when the event loop is to run.
 bool Step(Side& side, Random& random, std::ostringstream& log)
 {
@@ -50,7 +70,7 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
         const int count = 1 + random.Below(3);
         log << "add " << count << " and follow; ";
         for (int i = 0; i < count; ++i) {
-            const int row = list.AddItem(text());
+            const int row = AddRow(list, random);
             EXPECT_TRUE(list.EnsureVisible(row));
         }
         return false;
@@ -138,6 +158,22 @@ bool Step(Side& side, Random& random, std::ostringstream& log)
         list.SetColumnsCount(count);
         break;
     }
+    case 38: {
+        // A sorted list sorted again, by another column or order, or not
+        // at all.
+        if (!side.Table()->isSortingEnabled()) {
+            log << "events; ";
+            return true;
+        }
+        const int column = random.Below(list.GetColumnsCount());
+        const int how = random.Below(3);
+        log << "sort " << column << " " << how << "; ";
+        if (how == 2)
+            list.SortingEnable(false);
+        else
+            list.SortColumn(column, how == 0 ? ListBox::SortAscending : ListBox::SortDescending, true);
+        break;
+    }
     case 36: {
         QScrollBar* bar = side.Table()->horizontalScrollBar();
         const int value = bar->maximum() > 0 ? random.Below(bar->maximum() + 1) : 0;
@@ -176,13 +212,21 @@ std::string View(const Side& side)
     out << " at";
     for (int y = 0; y < table->viewport()->height(); y += 7)
         out << " " << table->indexAt(QPoint(5, y)).row();
+    out << " first column";
+    for (int row = 0; row < table->rowCount(); ++row)
+        out << " " << (table->item(row, 0) ? table->item(row, 0)->text().toStdString() : std::string("-"));
     return out.str();
 }
 
-void PlaySeed(std::uint64_t seed)
+void PlaySeed(std::uint64_t seed, Shape shape = {1, false})
 {
     Side streamed = MakeSide();
     Side plain = MakeSide();
+    for (Side* side : {&streamed, &plain}) {
+        side->list->SetColumnsCount(shape.columns);
+        if (shape.sorted)
+            side->list->SortColumn(0, ListBox::SortAscending, true);
+    }
     QApplication::processEvents();
     std::ostringstream log;
     for (int step = 0; step < 50; ++step) {
@@ -203,7 +247,8 @@ void PlaySeed(std::uint64_t seed)
         const std::string a = View(streamed);
         const std::string b = View(plain);
         if (a != b) {
-            ADD_FAILURE() << "seed " << seed << " step " << step << " after: " << log.str() << "\n  streamed " << a
+            ADD_FAILURE() << "seed " << seed << " (" << shape.columns << " columns" << (shape.sorted ? ", sorted" : "")
+                          << ") step " << step << " after: " << log.str() << "\n  streamed " << a
                           << "\n  plain    " << b;
             return;
         }
@@ -224,6 +269,51 @@ TEST(ListBoxStreamedRows, FollowingEachAddedRowLooksAsWithEveryRowMeasured)
         PlaySeed(seed);
 }
 
+// The same in the other shapes a followed list takes: sorted (each row
+// goes where the sort puts it), more than one column, both.
+TEST(ListBoxStreamedRows, FollowingEachAddedRowInEveryShapeLooksAsWithEveryRowMeasured)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::uint64_t seeds = 3;
+#else
+    const std::uint64_t seeds = 20;
+#endif
+    for (const Shape shape : {Shape{1, true}, Shape{3, false}, Shape{3, true}}) {
+        for (std::uint64_t seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed)
+            PlaySeed(seed, shape);
+    }
+}
+
+// Once the rows are followed, a row added and scrolled to is the only row
+// measured, in every shape: the cost of following a list grows with the
+// rows added, not with the rows there are.
+TEST(ListBoxStreamedRows, FollowingMeasuresTheNewRowsAloneInEveryShape)
+{
+    for (const Shape shape : {Shape{1, false}, Shape{1, true}, Shape{3, false}, Shape{3, true}}) {
+        SCOPED_TRACE(std::to_string(shape.columns) + (shape.sorted ? " columns, sorted" : " columns"));
+        Side side = MakeSide();
+        ListBox& list = *side.list;
+        list.SetColumnsCount(shape.columns);
+        if (shape.sorted)
+            list.SortColumn(0, ListBox::SortAscending, true);
+        QApplication::processEvents();
+        Random random(99);
+        for (int row = 0; row < 300; ++row)
+            list.EnsureVisible(AddRow(list, random));
+        AUILib::PlainRowHeights& heights = side.Table()->RowHeights();
+        for (int added = 0; added < 20; ++added) {
+            const unsigned before = heights.Asked();
+            ASSERT_TRUE(list.EnsureVisible(AddRow(list, random)));
+            EXPECT_LE(heights.Asked() - before, 2u) << "row " << added;
+        }
+        // And the rows are where a measuring of them all puts them.
+        const std::string followed = View(side);
+        side.list->IsSortingEnabled();
+        side.Table()->doItemsLayout();
+        EXPECT_EQ(followed, View(side));
+    }
+}
+
 TEST(ListBoxStreamedRows, SeedsFromEnvironment)
 {
     const char* seeds = std::getenv("LISTBOX_STREAM_SEEDS");
@@ -233,8 +323,10 @@ TEST(ListBoxStreamedRows, SeedsFromEnvironment)
     unsigned long long count = 0;
     if (std::sscanf(seeds, "%llu:%llu", &first, &count) != 2)
         GTEST_FAIL() << "LISTBOX_STREAM_SEEDS is first:count";
-    for (std::uint64_t seed = first; seed < first + count && !HasFailure(); ++seed)
-        PlaySeed(seed);
+    for (std::uint64_t seed = first; seed < first + count && !HasFailure(); ++seed) {
+        for (const Shape shape : {Shape{1, false}, Shape{1, true}, Shape{3, false}, Shape{3, true}})
+            PlaySeed(seed, shape);
+    }
 }
 
 } // namespace

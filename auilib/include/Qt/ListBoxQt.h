@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace AUILib {
 
@@ -115,17 +116,17 @@ public:
     // Brings the rows' heights, the scroll range, offset and bars up to
     // date at once.
     void SettleGeometry();
+    // Rows fitted to their contents are measured again at once, as Qt's
+    // layout of the table measures them.
+    void MeasureRows();
     // The row header's pixel offset made to match the scroll bar again.
     void SyncRowOffset();
-    // Rows or cells changed without the model saying so.
-    void ForgetRowHeights(int first = 0)
-    {
-        if (first < streamedRows_)
-            LeaveStreaming();
-        plainRows_.ForgetRowsFrom(first);
-    }
-    // Anything but rows added at the end and a scroll to them may change
-    // the heights of the rows measured so far: Qt measures them all again.
+    // Cells of rows just inserted went in without the model saying so: the
+    // rows from first on may have other heights. Those rows are new to the
+    // streaming too, which measures them (see CanStream).
+    void ForgetRowHeights(int first) { plainRows_.ForgetRowsFrom(first); }
+    // Anything but rows added and a scroll to them may change the heights
+    // of the rows measured so far: Qt measures them all again.
     void LeaveStreaming();
     // Call once the row header is in place.
     void WatchRowHeader();
@@ -134,22 +135,30 @@ public:
     int ContentHeight(int row) const override { return sizeHintForRow(row); }
 
 private:
-    // Rows added at the end and scrolled to one by one (a log following its
-    // last line): Qt measures every row again at each scroll after a row
-    // came, while nothing but the new rows can have another height. Between
-    // two such scrolls with nothing else done to the list, the row header
-    // leaves its rows as they are and the new rows are measured alone, as
-    // Qt's measuring of them all would measure them; anything else done to
-    // the list hands the rows back to Qt's measuring first.
-    bool CanStream(PlainRowHeights::Layout& now) const;
-    void MeasureStreamedRows();
+    // What a list widget in a form sets that a table of rows only keeps.
     bool uniformItemSizes_ = false;
     int batchSize_ = 100;
     QListView::LayoutMode layoutMode_ = QListView::SinglePass;
     QListView::ResizeMode resizeMode_ = QListView::Fixed;
+
+    // Rows added one by one, each scrolled to (a log following its last
+    // line, or a sorted list showing each row where it went): Qt measures
+    // every row again at each scroll after a row came, while nothing but
+    // the new rows can have another height. Between two such scrolls with
+    // nothing else done to the list, the row header leaves its rows as they
+    // are and the new rows are measured alone, as Qt's measuring of them
+    // all would measure them; anything else done to the list hands the rows
+    // back to Qt's measuring first.
+    bool CanStream(PlainRowHeights::Layout& now) const;
+    void MeasureStreamedRows();
+    // The rows inserted since the last measuring, ascending, kept at their
+    // places as rows come and go around them.
+    void NoteNewRows(int first, int last);
+    void DropNewRows(int first, int last);
+    bool AllNew(int first, int last) const;
     bool streaming_ = false;
-    // The rows measured so far; the layout they were measured by.
-    int streamedRows_ = 0;
+    std::vector<int> newRows_;
+    // The layout the rows were measured by.
     PlainRowHeights::Layout streamLayout_;
     bool scrolling_ = false;
     bool leftDuringScroll_ = false;
