@@ -2,6 +2,7 @@
 // the status, the network layer's error and the body bytes that came against
 // those announced ("unknown" when none were), so that a cut body never reads
 // as a complete one.
+#include "AgentLogLines.h"
 #include "AgentProcess.h"
 #include "CUP_Log.h"
 #include "HttpTestServer.h"
@@ -28,32 +29,6 @@ using Reply = HttpTestServer::Reply;
 namespace {
 
 const QByteArray kBody = patternBody(200 * 1024);
-
-// The agent's log, on for this environment's lifetime.
-struct AgentLog
-{
-    AgentLog()
-    {
-        QSettings settings(QStringLiteral("Velto Software"), QStringLiteral("Velto.PDF.Reader"));
-        settings.setValue(QStringLiteral("Preferences/General/bDebugMode"), 1);
-        settings.sync();
-        CUP_Log::CreateLog();
-    }
-    // The lines that contain `marker`.
-    static QStringList linesWith(const QString& marker)
-    {
-        QFile file(UpdaterApp::GetAppDatePath() + QStringLiteral("Log/UpdaterApp/Update.log"));
-        QStringList out;
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(line);
-            if (text.contains(marker))
-                out << text;
-        }
-        return out;
-    }
-};
 
 struct Case
 {
@@ -119,7 +94,7 @@ TEST(FailureLog, EveryFailedDownloadLogsOneLineWithHostStatusErrorAndBytes)
 {
     IsolatedEnv env;
     env.set("UPDATER_TIME_SCALE", "0.1");
-    AgentLog log;
+    AgentLogLines log;
     HttpTestServer server;
     QTemporaryDir dir;
     const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
@@ -135,7 +110,7 @@ TEST(FailureLog, EveryFailedDownloadLogsOneLineWithHostStatusErrorAndBytes)
         ASSERT_TRUE(dl.startDownLoads(false));
         ASSERT_TRUE(rec.waitOutcome());
         EXPECT_EQ(rec.events.last(), QStringLiteral("error"));
-        const QStringList lines = AgentLog::linesWith(QStringLiteral(" failed: ") + host);
+        const QStringList lines = AgentLogLines::with(QStringLiteral(" failed: ") + host);
         const QStringList ours = lines.filter(QString::fromLatin1(path));
         ASSERT_EQ(ours.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
         const QString line = ours.first();
@@ -155,7 +130,7 @@ TEST(FailureLog, EveryFailedProbeLogsOneLineWithHostStatusErrorAndBytes)
 {
     IsolatedEnv env;
     env.set("UPDATER_TIME_SCALE", "0.1");
-    AgentLog log;
+    AgentLogLines log;
     HttpTestServer server;
     const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
     // The probe reads no further than a short answer: a long body is the
@@ -172,7 +147,7 @@ TEST(FailureLog, EveryFailedProbeLogsOneLineWithHostStatusErrorAndBytes)
         std::unique_ptr<Killer> killer(c.killed ? new Killer(server, path) : nullptr);
         QHttpCheckExist probe(nullptr, server.url(QString::fromLatin1(path)).toString());
         probe.checkExit();
-        const QStringList lines = AgentLog::linesWith(QStringLiteral(" failed: ") + host);
+        const QStringList lines = AgentLogLines::with(QStringLiteral(" failed: ") + host);
         const QStringList ours = lines.filter(QString::fromLatin1(path));
         ASSERT_EQ(ours.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
         const QString line = ours.first();
@@ -185,7 +160,7 @@ TEST(FailureLog, EveryFailedProbeLogsOneLineWithHostStatusErrorAndBytes)
     server.setRoute("/probe/there", kBody);
     QHttpCheckExist probe(nullptr, server.url(QStringLiteral("/probe/there")).toString());
     probe.checkExit();
-    EXPECT_TRUE(AgentLog::linesWith(QStringLiteral("/probe/there")).isEmpty());
+    EXPECT_TRUE(AgentLogLines::with(QStringLiteral("/probe/there")).isEmpty());
 }
 
 // The trust-list refresh of the agent's own run: a list that fails says why
@@ -194,7 +169,7 @@ TEST(FailureLog, AFailedTrustListLogsItsLines)
 {
     IsolatedEnv env;
     env.set("UPDATER_TIME_SCALE", "0.05");
-    AgentLog log;
+    AgentLogLines log;
     HttpTestServer server;
     QTemporaryDir dir;
     const QByteArray page = "<html>internal error</html>";
@@ -213,10 +188,10 @@ TEST(FailureLog, AFailedTrustListLogsItsLines)
                           + ", errors " + result.standardError.right(4000).toStdString();
     EXPECT_EQ(result.exitCode, 0) << run;
     const QString host = QStringLiteral("host 127.0.0.1:%1, ").arg(server.port());
-    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("probe failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
-    EXPECT_EQ(AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
-    const QStringList cutLines = AgentLog::linesWith(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
-    ASSERT_EQ(cutLines.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join(QLatin1Char('\n')).toStdString() << run;
+    EXPECT_EQ(AgentLogLines::with(QStringLiteral("probe failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    EXPECT_EQ(AgentLogLines::with(QStringLiteral("download failed: ") + host + QStringLiteral("status 500, Qt error InternalServerError, body %1 of %1 bytes").arg(page.size())).size(), 1);
+    const QStringList cutLines = AgentLogLines::with(QStringLiteral("download failed: ") + host + QStringLiteral("status 200, "));
+    ASSERT_EQ(cutLines.size(), 1) << AgentLogLines::with(QStringLiteral("]")).join(QLatin1Char('\n')).toStdString() << run;
     EXPECT_TRUE(cutLines.first().contains(QStringLiteral("body 1000 of unknown bytes"))) << cutLines.first().toStdString();
 }
 
@@ -228,7 +203,7 @@ TEST(FailureLog, AProxysRefusalLogsItsOwnStatusInOneEscapedLine)
 {
     IsolatedEnv env;
     env.set("UPDATER_TIME_SCALE", "0.1");
-    AgentLog log;
+    AgentLogLines log;
     QTemporaryDir dir;
     const QByteArray hostile = "Forb\rid\x1b[2J\x1b]0;title\x07 " + QByteArray(30000, 'x');
     struct Case
@@ -281,15 +256,15 @@ TEST(FailureLog, AProxysRefusalLogsItsOwnStatusInOneEscapedLine)
         ASSERT_TRUE(dl.startDownLoads(true));
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         EXPECT_EQ(rec.events.last(), QStringLiteral("error"));
-        const QStringList ours = AgentLog::linesWith(QStringLiteral("download failed: ")).filter(path);
-        ASSERT_EQ(ours.size(), 1) << AgentLog::linesWith(QStringLiteral("]")).join('\n').toStdString();
+        const QStringList ours = AgentLogLines::with(QStringLiteral("download failed: ")).filter(path);
+        ASSERT_EQ(ours.size(), 1) << AgentLogLines::with(QStringLiteral("]")).join('\n').toStdString();
         EXPECT_TRUE(ours.first().contains(QStringLiteral(", ") + c.status + QStringLiteral(", relay: ")))
             << ours.first().left(400).toStdString();
         EXPECT_FALSE(ours.first().contains(QStringLiteral("status 502"))) << ours.first().left(400).toStdString();
     }
     spinFor(200);   // the relay's lines are written on this thread
     // Every line of the log is one line, escaped and bounded.
-    const QStringList lines = AgentLog::linesWith(QStringLiteral("["));
+    const QStringList lines = AgentLogLines::with(QStringLiteral("["));
     ASSERT_FALSE(lines.isEmpty());
     int hostileLines = 0;
     for (const QString& line : lines) {
