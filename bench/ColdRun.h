@@ -202,6 +202,20 @@ inline std::map<std::string, Result> ColdRunsInterleaved(const std::vector<std::
     return results;
 }
 
+// A case's best over two sets of rounds of the same cases: for a doubling,
+// whose two short runs a loaded machine stretches more than one long one,
+// the pair runs in more rounds of its own. A case missing from either set,
+// or failed in it, gives no result.
+inline Result BestOfBoth(const std::map<std::string, Result>& some, const std::map<std::string, Result>& more,
+                         const std::string& name)
+{
+    const auto first = some.find(name);
+    const auto second = more.find(name);
+    if (first == some.end() || second == more.end() || !first->second.ok || !second->second.ok)
+        return Result{};
+    return second->second.cpuMs < first->second.cpuMs ? second->second : first->second;
+}
+
 // Prints a comparison of two cold results: the time line (goal on the
 // ratio of CPU times), with both peaks beside it. A goal of 0 prints the
 // line without one (a floor shown for reference).

@@ -342,7 +342,6 @@ int main(int argc, char** argv)
         9);
     const coldrun::Result sortedPeer = results["tablewidget_sorted_once"];
     const coldrun::Result sorted = results["listbox_sorted"];
-    const coldrun::Result half = results["listbox_sorted_half"];
     const coldrun::Result unsortedPeer = results["tablewidget_row_count"];
     const coldrun::Result unsorted = results["listbox_unsorted"];
     const coldrun::Result floor = results["model_floor"];
@@ -355,14 +354,9 @@ int main(int argc, char** argv)
     // own, and each side counts its best of all its rounds.
     const std::map<std::string, coldrun::Result> pair =
         coldrun::ColdRunsInterleaved({"listbox_sorted_half", "listbox_sorted"}, 21);
-    const auto best = [&pair](const coldrun::Result& first, const char* name) {
-        const auto found = pair.find(name);
-        if (found == pair.end() || !found->second.ok || !first.ok)
-            return coldrun::Result{};
-        return found->second.cpuMs < first.cpuMs ? found->second : first;
-    };
     coldrun::Report("Sorted list box, 100,000 rows against 50,000", "listbox/sorted_fill_doubling", kRows,
-                    best(sorted, "listbox_sorted"), best(half, "listbox_sorted_half"), 2.3);
+                    coldrun::BestOfBoth(results, pair, "listbox_sorted"),
+                    coldrun::BestOfBoth(results, pair, "listbox_sorted_half"), 2.3);
     coldrun::Report("Unsorted list box against QTableWidget with setRowCount", "listbox/unsorted_fill_vs_row_count",
                     kRows, unsorted, unsortedPeer, 2.0);
     coldrun::Report("Sorted list box against a model over a sorted vector (floor)", "listbox/sorted_fill_vs_floor",
@@ -380,9 +374,16 @@ int main(int argc, char** argv)
     coldrun::Report("EnsureVisible after each AddItem against QTableWidget's scrollToItem",
                     "listbox/ensure_visible_per_add_vs_scroll_to_item", kScrolled, scrolled["listbox_scrolled"],
                     scrolled["tablewidget_scrolled"], 0.5);
-    coldrun::Report("EnsureVisible after each AddItem, 10,000 rows against 5,000",
-                    "listbox/ensure_visible_per_add_doubling", kScrolled, scrolled["listbox_scrolled"],
-                    scrolled["listbox_scrolled_half"], 2.5);
+    {
+        // The doubling's two fills, short ones, in nine rounds more, each
+        // side its best of all (as the sorted fill's doubling above).
+        const std::map<std::string, coldrun::Result> pair =
+            coldrun::ColdRunsInterleaved({"listbox_scrolled_half", "listbox_scrolled"}, 9);
+        coldrun::Report("EnsureVisible after each AddItem, 10,000 rows against 5,000",
+                        "listbox/ensure_visible_per_add_doubling", kScrolled,
+                        coldrun::BestOfBoth(scrolled, pair, "listbox_scrolled"),
+                        coldrun::BestOfBoth(scrolled, pair, "listbox_scrolled_half"), 2.5);
+    }
 
     // The same per shape at 20,000 rows, against QTableWidget's insertRow,
     // setItem and scrollToItem of the same shape, and against the list's
@@ -403,13 +404,6 @@ int main(int argc, char** argv)
         // side its best of all (as the sorted fill's doubling above).
         const std::map<std::string, coldrun::Result> pair =
             coldrun::ColdRunsInterleaved({list + "_half", list}, 9);
-        const auto best = [&pair, &shaped](const std::string& name) {
-            const auto found = pair.find(name);
-            const coldrun::Result& first = shaped[name];
-            if (found == pair.end() || !found->second.ok || !first.ok)
-                return coldrun::Result{};
-            return found->second.cpuMs < first.cpuMs ? found->second : first;
-        };
         coldrun::Report((std::string("EnsureVisible after each AddItemEx, ") + shape.title +
                          ", against QTableWidget's scrollToItem")
                             .c_str(),
@@ -419,7 +413,7 @@ int main(int argc, char** argv)
                          ", 20,000 rows against 10,000")
                             .c_str(),
                         (std::string("listbox/ensure_visible_per_add_") + shape.suffix + "_doubling").c_str(), kShaped,
-                        best(list), best(list + "_half"), 2.5);
+                        coldrun::BestOfBoth(shaped, pair, list), coldrun::BestOfBoth(shaped, pair, list + "_half"), 2.5);
     }
     return 0;
 }
