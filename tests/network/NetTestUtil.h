@@ -3,10 +3,10 @@
 // own thread, so every wait spins the event loop instead of blocking it.
 #include "HttpTestServer.h"
 #include "QHttpDownLoadS.h"
+#include "RunEventsUntil.h"
 #include "TestCertificate.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
@@ -19,13 +19,7 @@ namespace nettest {
 
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
+    return runEventsUntil(done, timeoutMs);
 }
 
 inline void spinFor(int ms)

@@ -14,6 +14,7 @@
 #include "HttpTestServer.h"
 #include "ModalAnswerer.h"
 #include "QueryFixture.h"
+#include "RunEventsUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,7 +124,7 @@ TEST_F(TransferBounds, EveryKindFailsWithinItsBoundsAndKeepsTheOldFile)
     };
     // However large a package's announced size, it takes no more than one
     // that announces none. An endless body reaches a huge row's bound only
-    // after 4 GiB, which takes a minute or more: one huge row shows that the
+    // after 4 GiB, which takes 15 s of two cores: one huge row shows that the
     // count holds up to the ceiling; for the other, the refused 8 GiB shows
     // that the ceiling, not the announced size, is the bound. Under the
     // address sanitizer 4 GiB take longer than the test may run, so there the
@@ -275,7 +276,7 @@ TEST_F(TransferChild, DISABLED_Query)
     QSignalSpy failed(manager.get(), &CReaderModuleManager::sErrorFinish);
     QSignalSpy network(manager.get(), &CReaderModuleManager::sErrorNetwork);
     ASSERT_EQ(manager->QueryModuleInfo(nullptr, false), 0);
-    const bool ended = QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 100000);
+    const bool ended = runEventsUntil([&] { return finished.count() + failed.count() > 0; }, 100000);
     const bool querySucceeded = failed.count() == 0 && manager->GetQueryResultInfo().bSuccess;
     const QFileInfo reply(env.agentDataRoot() + QStringLiteral("updater/update_tmpfile.xml"));
     printResult("ended=" + QByteArray(ended ? "1" : "0") + " failed=" + QByteArray(querySucceeded ? "0" : "1")
@@ -303,7 +304,7 @@ TEST_F(TransferChild, DISABLED_Package)
     });
     window.setSelectUpdates({&module});
     window.startShowDownload();
-    const bool ended = QTest::qWaitFor([&] { return progress.contains(-1) || progress.contains(100); }, 100000);
+    const bool ended = runEventsUntil([&] { return progress.contains(-1) || progress.contains(100); }, 100000);
     const QFileInfo package(DlgDownload::packagePathFor(module));
     printResult("ended=" + QByteArray(ended ? "1" : "0") + " failed=" + QByteArray(progress.contains(-1) ? "1" : "0")
                 + " packageBytes=" + QByteArray::number(package.exists() ? package.size() : 0));
