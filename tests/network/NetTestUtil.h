@@ -7,11 +7,13 @@
 #include "TestCertificate.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QSslSocket>
 #include <QStringList>
+#include <QThread>
 #include <functional>
 #include <vector>
 
@@ -53,6 +55,61 @@ inline QByteArray patternBody(int size)
     }
     return b;
 }
+
+// A file of `size` bytes of patternBody, for a body served from disk.
+inline bool writePatternFile(const QString& path, qint64 size)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block = patternBody(1024 * 1024 + 7);
+    for (qint64 n = 0; n < size; n += block.size()) {
+        if (out.write(block.constData(), qMin<qint64>(block.size(), size - n)) < 0)
+            return false;
+    }
+    return true;
+}
+
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray();
+    return hash.result();
+}
+
+// This process's resident memory in bytes, from /proc (0 where there is none).
+inline qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+// While it samples, the GUI thread is busy half of the time, as with a
+// window to draw: a body waits for its reader, and may wait only in bounded
+// buffers. growth() is the peak resident memory over the start's.
+class BusyThreadMemoryPeak
+{
+public:
+    BusyThreadMemoryPeak() : m_before(residentBytes()), m_peak(m_before)
+    {
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] {
+            m_peak = qMax(m_peak, residentBytes());
+            QThread::msleep(4);
+        });
+        m_sampler.start(4);
+    }
+    void stop() { m_sampler.stop(); }
+    qint64 growth() const { return m_peak - m_before; }
+
+private:
+    const qint64 m_before;
+    qint64 m_peak;
+    QTimer m_sampler;
+};
 
 // The most a socket's send buffer (tcp_wmem) and a receive buffer (tcp_rmem)
 // may grow to on this system, together: what can lie between a sender and a

@@ -13,7 +13,6 @@
 #include "QHttpDownLoadS.h"
 #include "TransferRelay.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +20,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -47,24 +45,6 @@ Reply chunkedFile(const QString& file, qint64 chunkSize)
     r.bodyFile = file;
     r.chunkSize = chunkSize;
     return r;
-}
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        return QByteArray();
-    return hash.result();
-}
-
-// This process's resident memory in bytes, from /proc (0 where there is none).
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
 // Processor time of the whole process (every thread) in milliseconds.
@@ -394,13 +374,7 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
     const bool judgeMemory = true;
 #endif
     const QString source = dir.filePath("source");
-    {
-        QFile out(source);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const QByteArray block = patternBody(int(MiB) + 7);
-        for (qint64 n = 0; n < size; n += block.size())
-            out.write(block.constData(), qMin<qint64>(block.size(), size - n));
-    }
+    ASSERT_TRUE(writePatternFile(source, size));
     const QByteArray digest = fileDigest(source);
     struct Case
     {
@@ -421,25 +395,16 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
         QHttpDownLoadS dl;
         dl.m_nMaxBytes = size;
         Recorder rec(dl);
-        const qint64 before = residentBytes();
-        qint64 peak = before;
-        // The GUI thread is busy half of the time, as with a window to
-        // draw: the body waits for it, and may wait only in bounded buffers.
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            peak = qMax(peak, residentBytes());
-            QThread::msleep(4);
-        });
-        sampler.start(4);
+        BusyThreadMemoryPeak memory;
         const qint64 cpuBefore = processorMs();
         ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/big"), target));
         ASSERT_TRUE(dl.startDownLoads(false));
         ASSERT_TRUE(rec.waitOutcome(240000));
         const qint64 cpuMs = processorMs() - cpuBefore;
-        sampler.stop();
+        memory.stop();
         EXPECT_EQ(rec.events, QStringList{"finish"});
         EXPECT_TRUE(fileDigest(target) == digest);
-        const qint64 growth = peak - before;
+        const qint64 growth = memory.growth();
         std::printf("%s: %lld MiB body, grew %lld MiB, %lld ms processor\n", c.name, size / MiB, growth / MiB, cpuMs);
         if (judgeMemory) {
             EXPECT_LT(growth, 48 * MiB);

@@ -15,12 +15,10 @@
 #include "RefusingPort.h"
 #include "TestSocksProxy.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -43,23 +41,6 @@ struct SocksInUse
     }
     ~SocksInUse() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
 };
-
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() * 4096;
-}
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        return QByteArray();
-    return hash.result();
-}
 
 const char* roadName(bool https)
 {
@@ -87,13 +68,7 @@ TEST(RelaySocks, ALargeBodyReachesASlowReaderWholeInFlatMemory)
     const bool judgeMemory = true;
 #endif
     const QString source = dir.filePath("source");
-    {
-        QFile out(source);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const QByteArray block = patternBody(int(MiB) + 7);
-        for (qint64 n = 0; n < size; n += block.size())
-            out.write(block.constData(), qMin<qint64>(block.size(), size - n));
-    }
+    ASSERT_TRUE(writePatternFile(source, size));
     Reply reply;
     reply.bodyFile = source;
     server.call([&](HttpTestServer& s) { s.setRoute("/big", reply); });
@@ -103,22 +78,15 @@ TEST(RelaySocks, ALargeBodyReachesASlowReaderWholeInFlatMemory)
     QHttpDownLoadS dl;
     dl.m_nMaxBytes = size;
     Recorder rec(dl);
-    const qint64 before = residentBytes();
-    qint64 peak = before;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        peak = qMax(peak, residentBytes());
-        QThread::msleep(4);
-    });
-    sampler.start(4);
+    BusyThreadMemoryPeak memory;
     ASSERT_TRUE(dl.setUrlAndFilePath(QUrl(QStringLiteral("http://big.socks.test:%1/big").arg(port)), target));
     ASSERT_TRUE(dl.startDownLoads(false));
     ASSERT_TRUE(rec.waitOutcome(600000));
-    sampler.stop();
+    memory.stop();
     EXPECT_EQ(rec.events, QStringList{"finish"});
     EXPECT_EQ(QFileInfo(target).size(), size);
     EXPECT_TRUE(fileDigest(target) == fileDigest(source));
-    const qint64 growth = peak - before;
+    const qint64 growth = memory.growth();
     std::printf("%lld bytes through SOCKS5, grew %lld MiB\n", size, growth / MiB);
     if (judgeMemory) {
         EXPECT_LT(growth, 64 * MiB);
