@@ -41,6 +41,9 @@ const qint64 MiB = 1024 * 1024;
 const qint64 kAddressSpace = 768 * MiB;
 const qint64 kPeakRssKb = 1024 * 1024;   // 1 GiB, where a sanitizer build cannot limit the address space
 const QByteArray kOldList = "old eutl list";
+// How long a child waits for its transfer to end. The 4 GiB row takes 15 s
+// of two idle cores, and up to four times that on two shared ones.
+const int kChildWaitMs = 170000;
 
 QByteArray catalogue()
 {
@@ -94,9 +97,11 @@ protected:
         env.set("UPDATER_TIME_SCALE", "0.05");
     }
 
+    // Longer than a child waits for its transfer (kChildWaitMs), so that a
+    // child that waits in vain still prints what it came to.
     AgentResult runChild(const QString& program, const QStringList& args)
     {
-        return AgentProcess::runLimited(program, args, kAddressSpace, 120000);
+        return AgentProcess::runLimited(program, args, kAddressSpace, kChildWaitMs + 20000);
     }
 
     AgentResult runSelf(const char* test)
@@ -276,7 +281,7 @@ TEST_F(TransferChild, DISABLED_Query)
     QSignalSpy failed(manager.get(), &CReaderModuleManager::sErrorFinish);
     QSignalSpy network(manager.get(), &CReaderModuleManager::sErrorNetwork);
     ASSERT_EQ(manager->QueryModuleInfo(nullptr, false), 0);
-    const bool ended = runEventsUntil([&] { return finished.count() + failed.count() > 0; }, 100000);
+    const bool ended = runEventsUntil([&] { return finished.count() + failed.count() > 0; }, kChildWaitMs);
     const bool querySucceeded = failed.count() == 0 && manager->GetQueryResultInfo().bSuccess;
     const QFileInfo reply(env.agentDataRoot() + QStringLiteral("updater/update_tmpfile.xml"));
     printResult("ended=" + QByteArray(ended ? "1" : "0") + " failed=" + QByteArray(querySucceeded ? "0" : "1")
@@ -304,7 +309,7 @@ TEST_F(TransferChild, DISABLED_Package)
     });
     window.setSelectUpdates({&module});
     window.startShowDownload();
-    const bool ended = runEventsUntil([&] { return progress.contains(-1) || progress.contains(100); }, 100000);
+    const bool ended = runEventsUntil([&] { return progress.contains(-1) || progress.contains(100); }, kChildWaitMs);
     const QFileInfo package(DlgDownload::packagePathFor(module));
     printResult("ended=" + QByteArray(ended ? "1" : "0") + " failed=" + QByteArray(progress.contains(-1) ? "1" : "0")
                 + " packageBytes=" + QByteArray::number(package.exists() ? package.size() : 0));
