@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the network tests. The loopback server runs on the test's
-// own thread, so every wait spins the event loop instead of blocking it.
+// own thread, so every wait runs the event loop instead of blocking the thread.
 #include "HttpTestServer.h"
 #include "QHttpDownLoadS.h"
 #include "RunEventsUntil.h"
