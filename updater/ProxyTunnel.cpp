@@ -1,5 +1,7 @@
 #include "ProxyTunnel.h"
 
+#include "ProxySocket.h"
+
 #include <QSslSocket>
 #include <QUrl>
 
@@ -26,9 +28,7 @@ void ProxyTunnel::start()
 void ProxyTunnel::connectToProxy()
 {
     m_phase = Phase::Connecting;
-    m_socket = new QSslSocket(this);
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    m_socket->setReadBufferSize(m_readBufferSize);
+    m_socket = openProxySocket(this, m_readBufferSize);
     connect(m_socket, &QSslSocket::connected, this, [this] { sendConnect(); });
     connect(m_socket, &QSslSocket::readyRead, this, [this] { readAnswer(); });
     connect(m_socket, &QSslSocket::disconnected, this, [this] { proxyClosed(); });
@@ -124,10 +124,7 @@ void ProxyTunnel::bodyDone()
         return;
     }
     // The answer with credentials goes on a new connection.
-    QSslSocket* old = m_socket;
-    disconnect(old, nullptr, this, nullptr);
-    old->abort();
-    old->deleteLater();
+    dropProxySocket(this, m_socket);
     connectToProxy();
 }
 
@@ -150,9 +147,7 @@ void ProxyTunnel::fail(Failure failure, const QString& why)
         return;
     m_phase = Phase::Done;
     if (m_socket) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->abort();
-        m_socket->deleteLater();
+        dropProxySocket(this, m_socket);
         m_socket = nullptr;
     }
     m_hooks.failed(failure, why);

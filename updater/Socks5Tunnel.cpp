@@ -1,5 +1,7 @@
 #include "Socks5Tunnel.h"
 
+#include "ProxySocket.h"
+
 #include <QHostAddress>
 #include <QSslSocket>
 #include <QUrl>
@@ -46,9 +48,7 @@ QString Socks5Tunnel::proxyName() const
 
 void Socks5Tunnel::start()
 {
-    m_socket = new QSslSocket(this);
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    m_socket->setReadBufferSize(m_readBufferSize);
+    m_socket = openProxySocket(this, m_readBufferSize);
     connect(m_socket, &QSslSocket::connected, this, [this] { greet(); });
     connect(m_socket, &QSslSocket::readyRead, this, [this] { readAnswer(); });
     connect(m_socket, &QSslSocket::disconnected, this, [this] { proxyClosed(); });
@@ -247,9 +247,7 @@ void Socks5Tunnel::fail(Failure failure, const QString& why)
         return;
     m_phase = Phase::Done;
     if (m_socket) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->abort();
-        m_socket->deleteLater();
+        dropProxySocket(this, m_socket);
         m_socket = nullptr;
     }
     m_hooks.failed(failure, why);
