@@ -11,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslSocket>
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace nettest {
@@ -215,5 +217,28 @@ struct Recorder
         return spinUntil([this] { return outcomes() > 0; }, timeoutMs);
     }
 };
+
+// A package fetched from url, paused once its first MiB is on disk (the
+// server holds back the rest of its first answer) and continued: the resume
+// asks for the rest, and the file ends whole.
+inline void pauseAtFirstMiBAndResume(HttpTestServer& server, const QUrl& url, const QString& target,
+                                     const QByteArray& body)
+{
+    const qint64 mib = 1024 * 1024;
+    qint64 offset = 0;
+    QHttpDownLoadS dl(nullptr, nullptr, nullptr, &offset);
+    dl.m_nMaxBytes = QHttpDownLoadS::packageBound(body.size());
+    Recorder rec(dl);
+    ASSERT_TRUE(dl.setUrlAndFilePath(url, target));
+    ASSERT_TRUE(dl.startDownLoads(false));
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(target).size() == mib; }));
+    dl.pauseDownloads();
+    EXPECT_EQ(offset, mib);
+    dl.continueDownload();
+    ASSERT_TRUE(rec.waitOutcome(60000));
+    EXPECT_EQ(rec.events, QStringList{"finish"});
+    EXPECT_EQ(server.requests(url.path().toUtf8()).value(1).range, "bytes=" + QByteArray::number(mib) + "-");
+    EXPECT_TRUE(readFile(target) == body);
+}
 
 } // namespace nettest

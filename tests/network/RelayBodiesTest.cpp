@@ -220,20 +220,7 @@ TEST(RelayBodies, PauseAndARangeResumeWorkWithChunks)
     first.stallAfter = MiB;
     server.setHandler("/pkg", [&](const HttpTestServer::Request& r) { return r.seq == 0 ? first : chunked(body, 10); });
     const QString target = dir.filePath("pkg");
-    qint64 offset = 0;
-    QHttpDownLoadS dl(nullptr, nullptr, nullptr, &offset);
-    dl.m_nMaxBytes = QHttpDownLoadS::packageBound(body.size());
-    Recorder rec(dl);
-    ASSERT_TRUE(dl.setUrlAndFilePath(server.url("/pkg"), target));
-    ASSERT_TRUE(dl.startDownLoads(false));
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo(target).size() == MiB; }));
-    dl.pauseDownloads();
-    EXPECT_EQ(offset, MiB);
-    dl.continueDownload();
-    ASSERT_TRUE(rec.waitOutcome(60000));
-    EXPECT_EQ(rec.events, QStringList{"finish"});
-    EXPECT_EQ(server.requests("/pkg").value(1).range, "bytes=" + QByteArray::number(MiB) + "-");
-    EXPECT_TRUE(readFile(target) == body);
+    pauseAtFirstMiBAndResume(server, server.url("/pkg"), target, body);
 }
 
 // A host closing its connection inside a chunked body (within a chunk, or

@@ -116,20 +116,7 @@ TEST(RelaySocks, APauseResumesThroughANewTunnel)
         server.setHandler("/pkg", [&](const HttpTestServer::Request& r) { return r.seq == 0 ? first : Reply::ok(body); });
         server.clearRequests();
         const QString target = dir.filePath(QString::fromLatin1(roadName(https)));
-        qint64 offset = 0;
-        QHttpDownLoadS dl(nullptr, nullptr, nullptr, &offset);
-        dl.m_nMaxBytes = QHttpDownLoadS::packageBound(body.size());
-        Recorder rec(dl);
-        ASSERT_TRUE(dl.setUrlAndFilePath(origins.url(https, "/pkg"), target));
-        ASSERT_TRUE(dl.startDownLoads(false));
-        ASSERT_TRUE(spinUntil([&] { return QFileInfo(target).size() == MiB; }));
-        dl.pauseDownloads();
-        EXPECT_EQ(offset, MiB);
-        dl.continueDownload();
-        ASSERT_TRUE(rec.waitOutcome(60000));
-        EXPECT_EQ(rec.events, QStringList{"finish"});
-        EXPECT_EQ(server.requests("/pkg").value(1).range, "bytes=" + QByteArray::number(MiB) + "-");
-        EXPECT_TRUE(readFile(target) == body);
+        pauseAtFirstMiBAndResume(server, origins.url(https, "/pkg"), target, body);
     }
     EXPECT_EQ(socks.handshakes().size(), 2 * int(origins.roads().size()));
 }
