@@ -63,31 +63,31 @@ ListBoxImpl::ListBoxImpl(ListBox& owner) : table_(new ListBoxQt(&owner), WidgetO
     table_.Connect(table, &QTableWidget::cellClicked, emitOnItem(&ListBox::OnItemClicked));
     table_.Connect(table, &QTableWidget::cellDoubleClicked, emitOnItem(&ListBox::OnItemDoubleClicked));
     table_.Connect(table, &QTableWidget::itemSelectionChanged, [this] { OnSelectionChangedByTable(); });
-    // Row numbers move with inserts, deletes and sorts: the last selection is
-    // read again so that later changes report the right rows.
-    table_.Connect(table->model(), &QAbstractItemModel::rowsInserted, [this] {
-        NoteTableChange(true);
-        RefreshLastSelection();
-    });
-    table_.Connect(table->model(), &QAbstractItemModel::rowsRemoved, [this] {
-        NoteTableChange(true);
-        RefreshLastSelection();
-    });
+    // The last selection is kept as Qt's indexes of its rows, which follow
+    // them through inserts, deletes and sorts.
+    table_.Connect(table->model(), &QAbstractItemModel::rowsInserted, [this] { NoteTableChange(true); });
+    table_.Connect(table->model(), &QAbstractItemModel::rowsRemoved, [this] { NoteTableChange(true); });
     table_.Connect(table->model(), &QAbstractItemModel::layoutChanged, [this] {
         NoteTableChange(true);
         KeepPinnedOnTop();
-        RefreshLastSelection();
     });
     table_.Connect(table->model(), &QAbstractItemModel::modelReset, [this] { NoteTableChange(true); });
     // A changed cell is reported once the table has answered the change
     // (resorted its row): a handler may then delete the row or the whole
     // window, which the table's own itemChanged does not survive (it goes on
-    // to emit cellChanged).
+    // to emit cellChanged). The table's resort comes before the change
+    // reaches this handler, and the index the change names still has the
+    // row from before it: the cell is taken from the table's cellChanged,
+    // which comes first, and followed from there.
+    table_.Connect(table, &QTableWidget::cellChanged, [this](int row, int column) {
+        if (ListBoxQt* t = table_.Get())
+            changing_.push_back({row, column, QPersistentModelIndex(t->model()->index(row, column))});
+    });
     table_.Connect(table->model(), &QAbstractItemModel::dataChanged,
                    [this](const QModelIndex& from, const QModelIndex& to) {
                        const int column = pending_.SortedCount() > 0 ? pending_.SortColumn() : -1;
                        NoteTableChange(column >= from.column() && column <= to.column());
-                       OnCellChangedByTable(from);
+                       OnCellChangedByTable(TakeChangedCell(from), from.column(), to.column());
                    });
     // A click on the header may sort: the rows added so far take part.
     table_.Connect(table->horizontalHeader(), &QHeaderView::sectionPressed, [this](int) { FlushPending(); });
@@ -625,6 +625,17 @@ void ListBoxImpl::RecountPinned()
     KeepPinnedOnTop();
 }
 
+std::vector<QPersistentModelIndex> ListBoxImpl::SelectedCells() const
+{
+    std::vector<QPersistentModelIndex> cells;
+    ListBoxQt* table = table_.Get();
+    if (!table)
+        return cells;
+    for (int row : SelectedRows())
+        cells.emplace_back(table->model()->index(row, 0));
+    return cells;
+}
+
 void ListBoxImpl::OnSelectionChangedByTable()
 {
     if (selectionHeld_ > 0) {
@@ -632,70 +643,120 @@ void ListBoxImpl::OnSelectionChangedByTable()
         return;
     }
     ListBox* control = Owner();
-    if (!control || !table_.Get())
+    ListBoxQt* table = table_.Get();
+    if (!control || !table)
         return;
     const EmissionHold hold(control->GetBaseImpl());
-    const std::list<int> now = SelectedRows();
-    const std::list<int> before = lastSelection;
-    std::vector<int> changed;
-    for (int row : before) {
-        if (std::find(now.begin(), now.end(), row) == now.end())
-            changed.push_back(row);
-    }
-    for (int row : now) {
-        if (std::find(before.begin(), before.end(), row) == before.end())
-            changed.push_back(row);
-    }
-    // Each report names the row where its row is when it is delivered: the
-    // handlers of an earlier one may move or delete rows.
-    std::vector<QPersistentModelIndex> rows;
-    for (int row : changed)
-        rows.emplace_back(table_.Get()->model()->index(row, 0));
-    const unsigned changes = tableChanges_;
-    for (const QPersistentModelIndex& row : rows) {
-        if (!Owner())
-            return;
-        NotifyAt(row,
-                 [](ListBox& owner, ListBoxImpl&, const SubjectRow& at) { at.Emit(owner.OnRowSelectionChanged); });
+    // The rows are told apart by themselves, not by their numbers: rows
+    // inserted, deleted or moved since the last change leave the others'
+    // selection as it was. What a handler changes below is measured from
+    // this selection.
+    const std::vector<QPersistentModelIndex> now = SelectedCells();
+    const std::vector<QPersistentModelIndex> before = std::exchange(lastSelection, now);
+    const auto rowsOf = [](const std::vector<QPersistentModelIndex>& cells) {
+        std::vector<int> rows;
+        for (const QPersistentModelIndex& cell : cells) {
+            if (cell.isValid())
+                rows.push_back(cell.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const std::vector<int> nowRows = rowsOf(now);
+    const std::vector<int> beforeRows = rowsOf(before);
+    const auto in = [](const std::vector<int>& rows, int row) {
+        return std::binary_search(rows.begin(), rows.end(), row);
+    };
+    // A row deleted while selected has no row of its own left: its number
+    // would name another row. Its leaving is told by OnSelectionChanged
+    // alone, which names no row.
+    const auto gone = std::count_if(before.begin(), before.end(),
+                                    [](const QPersistentModelIndex& cell) { return !cell.isValid(); });
+    for (auto i = gone; i > 0; --i) {
         if (!Owner())
             return;
         Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionChanged.Emit(); });
     }
-    // Handlers that moved, added or deleted rows left the numbers read
-    // above behind: the selection is then read where its rows are now.
-    const bool rowsMoved = tableChanges_ != changes;
-    ListBoxQt* table = table_.Get();
-    if (!table)
+    std::vector<QPersistentModelIndex> left;
+    std::vector<QPersistentModelIndex> entered;
+    for (int row : beforeRows) {
+        if (!in(nowRows, row))
+            left.emplace_back(table->model()->index(row, 0));
+    }
+    for (int row : nowRows) {
+        if (!in(beforeRows, row))
+            entered.emplace_back(table->model()->index(row, 0));
+    }
+    // Each report names the row where its row is when it is delivered: the
+    // handlers of an earlier one may move or delete rows.
+    for (const std::vector<QPersistentModelIndex>* rows : {&left, &entered}) {
+        for (const QPersistentModelIndex& row : *rows) {
+            if (!Owner())
+                return;
+            NotifyAt(row, [](ListBox& owner, ListBoxImpl&, const SubjectRow& at) {
+                at.Emit(owner.OnRowSelectionChanged);
+            });
+            if (!Owner())
+                return;
+            Notify([](ListBox& owner, ListBoxImpl&) { owner.OnSelectionChanged.Emit(); });
+        }
+    }
+    if (!(table = table_.Get()) || !Owner())
         return;
     if (checkMode == ListBox::CheckSelection && !singleSelection &&
         (QGuiApplication::queryKeyboardModifiers() == Qt::ShiftModifier || table->leftButtonMoved)) {
         table->setUpdatesEnabled(false);
-        for (int row : before) {
-            if (std::find(now.begin(), now.end(), row) == now.end())
-                SetCheck(row, false, false);
+        // The rows as they are now: the handlers may have moved them.
+        for (const QPersistentModelIndex& row : left) {
+            if (row.isValid())
+                SetCheck(row.row(), false, false);
         }
-        for (int row : now)
-            SetCheck(row, true, false);
+        for (const QPersistentModelIndex& row : now) {
+            if (row.isValid())
+                SetCheck(row.row(), true, false);
+        }
         if ((table = table_.Get()))
             table->setUpdatesEnabled(true);
     }
-    if (rowsMoved)
-        RefreshLastSelection();
-    else
-        lastSelection = now;
 }
 
-void ListBoxImpl::OnCellChangedByTable(const QModelIndex& cell)
+QPersistentModelIndex ListBoxImpl::TakeChangedCell(const QModelIndex& from)
+{
+    // Changes made from inside the table's answer to this one (a sort
+    // function's) came and went above it.
+    if (!changing_.empty() && changing_.back().row == from.row() && changing_.back().column == from.column()) {
+        const QPersistentModelIndex at = changing_.back().at;
+        changing_.pop_back();
+        return at;
+    }
+    // The table's signals were held: nothing told of the cell first.
+    return QPersistentModelIndex(from);
+}
+
+void ListBoxImpl::OnCellChangedByTable(const QPersistentModelIndex& cell, int firstColumn, int lastColumn)
 {
     ListBox* control = Owner();
     ListBoxQt* table = table_.Get();
-    if (!control || !table || table->signalsBlocked() || !table->item(cell.row(), cell.column()))
+    if (!control || !table || table->signalsBlocked() || !cell.isValid() || !table->item(cell.row(), cell.column()))
         return;
+    // Qt resorts the changed row by one search of the whole column, which
+    // the pinned cells (no order against a text) lead astray: the row goes
+    // where the sort orders it below the pinned rows, as one the list box
+    // changes does.
+    const QHeaderView* header = table->horizontalHeader();
+    if (pinnedCount > 0 && firstColumn >= 0 && table->isSortingEnabled() &&
+        header->sortIndicatorSection() >= firstColumn && header->sortIndicatorSection() <= lastColumn) {
+        // A sort function may drop the control meanwhile.
+        const EmissionHold hold(control->GetBaseImpl());
+        PlaceBySort(cell.row());
+        if (!Owner() || !(table = table_.Get()) || !cell.isValid() || !table->item(cell.row(), cell.column()))
+            return;
+    }
     if (changesHeld_ > 0) {
-        heldChanges_.emplace_back(cell);
+        heldChanges_.push_back(cell);
         return;
     }
-    ReportCellChanged(QPersistentModelIndex(cell));
+    ReportCellChanged(cell);
 }
 
 void ListBoxImpl::ReportCellChanged(const QPersistentModelIndex& cell)

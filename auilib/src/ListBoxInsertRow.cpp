@@ -179,12 +179,18 @@ void ListBoxImpl::PinRow(int row)
         if (current && (table = table_.Get()) && target.isValid() && table->selectionModel())
             table->selectionModel()->setCurrentIndex(table->model()->index(target.row(), std::max(0, currentColumn)),
                                                      QItemSelectionModel::NoUpdate);
+        // The row is the same row in a new place: a selection change held
+        // back from before the pin is measured from it there.
+        for (QPersistentModelIndex& row : lastSelection) {
+            if (source.isValid() && row == source)
+                row = target;
+        }
         if ((table = table_.Get()) && source.isValid())
             table->removeRow(source.row());
         // The same rows are selected: nothing entered or left the selection.
         selectionMissed_ = missed;
         if (!missed && table_.Get())
-            lastSelection = SelectedRows();
+            lastSelection = SelectedCells();
         return;
     }
     // The cells count as changed, as cells set in their new row would: the

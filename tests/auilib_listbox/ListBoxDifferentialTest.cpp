@@ -47,7 +47,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +333,14 @@ std::string ListText(const std::list<T>& values)
 //   is a fault too (found at the next report and at the end of each step).
 //   Pins: a pin during which no report came leaves the same rows selected
 //   and the same row current.
+//   Each report's row holds its subject: the row OnItemChanged names, read
+//   when its first handler runs, is a row whose cell the table said changed
+//   (before Qt resorted it), one that came into the table or one pinned;
+//   the row OnRowSelectionChanged names is one whose selection changed
+//   since the last report that named it. The rows are followed by Qt's
+//   indexes from the moment they are seen, never by a number; what
+//   happened in this step or the one before counts (a report may wait for
+//   the event loop).
 class OwnChecks {
 public:
     explicit OwnChecks(std::function<ListBox*()> list) : list_(std::move(list)) {}
@@ -339,6 +349,7 @@ public:
 
     void RecordSubjects(ListBox& list)
     {
+        WatchTable();
         for (const auto& watched : Watched(list)) {
             const char* name = watched.first;
             watched.second->Connect([this, name](int row) {
@@ -347,8 +358,22 @@ public:
                 QTableWidget* table = Table();
                 subject.at = table ? QPersistentModelIndex(table->model()->index(row, 0)) : QPersistentModelIndex();
                 subject.due = true;
-                if (!subject.at.isValid())
+                if (!subject.at.isValid()) {
                     Fault(std::string(name) + " told row " + std::to_string(row) + ", which the table does not hold");
+                    return;
+                }
+                const std::string told = std::string(name) + " told row " + std::to_string(row) + ", holding " +
+                                         TextAt(row) + ", ";
+                if (told.rfind("OnItemChanged", 0) == 0) {
+                    LookAtPins();
+                    if (!changed_.Holds(row))
+                        Fault(told + "which no change, add or pin touched");
+                }
+                if (told.rfind("OnRowSelectionChanged", 0) == 0) {
+                    LookAtSelection();
+                    if (!selection_.Take(row))
+                        Fault(told + "whose selection did not change since it was last told");
+                }
             });
         }
     }
@@ -375,6 +400,10 @@ public:
     {
         for (auto& [name, subject] : subjects_)
             Overdue(name, subject);
+        LookAtSelection();
+        LookAtPins();
+        changed_.Age();
+        selection_.Age();
     }
 
     // Runs pin, which pins a row; log is the side's record of reports.
@@ -418,6 +447,140 @@ private:
         bool due = false;
     };
 
+    // Rows known by Qt's indexes of their column-0 cells, of this step and
+    // the one before.
+    class RowsTouched {
+    public:
+        void Add(const QModelIndex& cell)
+        {
+            if (cell.isValid())
+                now_.emplace_back(cell.model()->index(cell.row(), 0));
+        }
+        bool Holds(int row) const { return Find(now_, row) || Find(before_, row); }
+        // Holds, and forgets the row once (Qt may change a row twice before
+        // the first report of it comes).
+        bool Take(int row)
+        {
+            for (std::vector<QPersistentModelIndex>* rows : {&before_, &now_}) {
+                const auto found = std::find_if(rows->begin(), rows->end(), [row](const QPersistentModelIndex& at) {
+                    return at.isValid() && at.row() == row;
+                });
+                if (found != rows->end()) {
+                    rows->erase(found);
+                    return true;
+                }
+            }
+            return false;
+        }
+        void Age() { before_ = std::exchange(now_, {}); }
+
+    private:
+        static bool Find(const std::vector<QPersistentModelIndex>& rows, int row)
+        {
+            return std::any_of(rows.begin(), rows.end(),
+                               [row](const QPersistentModelIndex& at) { return at.isValid() && at.row() == row; });
+        }
+        std::vector<QPersistentModelIndex> now_;
+        std::vector<QPersistentModelIndex> before_;
+    };
+
+    // What Qt says of the table's rows, as it says it.
+    void WatchTable()
+    {
+        QTableWidget* table = Table();
+        if (!table)
+            return;
+        QObject::connect(table, &QTableWidget::itemChanged, &context_, [this, table](QTableWidgetItem* item) {
+            const int row = table->row(item);
+            if (row >= 0)
+                changed_.Add(table->model()->index(row, 0));
+        });
+        QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, &context_,
+                         [this, table](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 changed_.Add(table->model()->index(row, 0));
+                         });
+        // A change made while the table handles an event is reported once
+        // it is done: each change is seen here as it comes.
+        QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &context_,
+                         [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                             // The list box's handlers ran first: the ranges'
+                             // rows may be gone.
+                             for (const QItemSelection* ranges : {&selected, &deselected}) {
+                                 for (const QItemSelectionRange& range : *ranges) {
+                                     if (!range.isValid())
+                                         continue;
+                                     for (int row = range.top(); row <= range.bottom(); ++row)
+                                         selection_.Add(range.model()->index(row, 0));
+                                 }
+                             }
+                         });
+    }
+
+    // Rows pinned since the last look: their cells count as changed (they
+    // sort otherwise).
+    void LookAtPins()
+    {
+        QTableWidget* table = Table();
+        if (!table)
+            return;
+        pinned_.erase(std::remove_if(pinned_.begin(), pinned_.end(),
+                                     [](const QPersistentModelIndex& at) { return !at.isValid(); }),
+                      pinned_.end());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem* cell = table->item(row, 0);
+            const AUILib::CustomQTableWidgetItem* custom = cell ? AUILib::CustomQTableWidgetItem::Of(*cell) : nullptr;
+            if (!custom || !custom->IsPinned())
+                continue;
+            const bool known = std::any_of(pinned_.begin(), pinned_.end(), [row](const QPersistentModelIndex& at) {
+                return at.isValid() && at.row() == row;
+            });
+            if (!known) {
+                pinned_.emplace_back(table->model()->index(row, 0));
+                changed_.Add(table->model()->index(row, 0));
+            }
+        }
+    }
+
+    // The rows whose selection changed since the last look, by their
+    // indexes: Qt tells the list box of a change before anyone else, and the
+    // list box reports a change the program made at once, so the selection
+    // is also looked at as each report comes and as each step ends.
+    void LookAtSelection()
+    {
+        QTableWidget* table = Table();
+        if (!table || !table->selectionModel())
+            return;
+        std::vector<int> now;
+        for (const QModelIndex& cell : table->selectionModel()->selectedIndexes()) {
+            if (cell.column() == 0)
+                now.push_back(cell.row());
+        }
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        std::vector<int> before;
+        for (const QPersistentModelIndex& cell : selected_) {
+            if (cell.isValid())
+                before.push_back(cell.row());
+        }
+        std::sort(before.begin(), before.end());
+        std::vector<int> changed;
+        std::set_symmetric_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                      std::back_inserter(changed));
+        for (int row : changed)
+            selection_.Add(table->model()->index(row, 0));
+        selected_.clear();
+        for (int row : now)
+            selected_.emplace_back(table->model()->index(row, 0));
+    }
+
+    std::string TextAt(int row) const
+    {
+        QTableWidget* table = Table();
+        const QTableWidgetItem* cell = table ? table->item(row, 0) : nullptr;
+        return cell ? Quote(cell->text().toStdWString()) : "no cell";
+    }
+
     static std::vector<std::pair<const char*, AUILib::Signal<int>*>> Watched(ListBox& list)
     {
         return {{"OnItemChanged", &list.OnItemChanged},
@@ -448,6 +611,13 @@ private:
 
     std::function<ListBox*()> list_;
     std::map<std::string, Subject> subjects_;
+    RowsTouched changed_;
+    RowsTouched selection_;
+    // The selected rows at the last look, and the pinned rows seen.
+    std::vector<QPersistentModelIndex> selected_;
+    std::vector<QPersistentModelIndex> pinned_;
+    // Ends the connections to the table with this object.
+    QObject context_;
 };
 // ---- End of each list's own checks ------------------------------------------
 
@@ -2156,9 +2326,12 @@ std::vector<ScriptedCase> ScriptedCases()
           {5, "SetItemData(row, row) on each row = 1 1 1 1 1 1 1, 17 change(s) reported"}}},
         {"a change handler inserts while a row goes in, handlers add and delete rows", 2, kChanging, true,
          InsertFromChangeHandlerSteps(), {}},
+        // The pinned row is the selected one: deleted, Qt selects the row
+        // below in its place, which is reported.
         {"a row pinned while handlers delete and add rows", 2, kQuiet, false, PinWithHandlersSteps(),
-         {{4, "DisableSortingForRow(5); DeleteItem(0) = 1"},
-          {5, "Count 5, table rows 5: [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] [\"b\",\"bb\"]"}}},
+         {{4, "DisableSortingForRow(5); AddItem(\"s\") = 0; AddItem(\"t\") = 0; DeleteItem(0) = 1"},
+          {5, "Count 7, table rows 7: [\"t\"] [\"s\"] [\"f\",\"ff\"] [\"e\",\"ee\"] [\"d\",\"dd\"] [\"c\",\"cc\"] "
+              "[\"b\",\"bb\"]"}}},
         {"a row pinned while handlers delete and add rows, handlers read", 2, kReading, true, PinWithHandlersSteps(),
          {}},
         {"the row-button column goes and comes back, a handler clears the list", 2, kQuiet, false,

@@ -254,7 +254,9 @@ public:
     int pinnedCount = 0;
     bool rowsDragAndDrop = false;
     bool acceptDrops = false;
-    std::list<int> lastSelection;
+    // The rows selected as the last selection change left them (column 0),
+    // followed wherever they move; a row deleted since is no longer valid.
+    std::vector<QPersistentModelIndex> lastSelection;
     // Shared with the cells; emptied when this object goes.
     std::shared_ptr<CustomQTableWidgetItem::SortRules> sortRules;
     std::unique_ptr<HeaderProxyStyle> headerStyle;
@@ -267,18 +269,19 @@ private:
     void OnSelectionChangedByTable();
     // Reports a cell the table says changed, or holds the report back
     // (ChangeReportHold).
-    void OnCellChangedByTable(const QModelIndex& cell);
+    // firstColumn..lastColumn: the columns the table changed (and may have
+    // resorted by); -1 for a change the list box reports itself.
+    void OnCellChangedByTable(const QPersistentModelIndex& cell, int firstColumn = -1, int lastColumn = -1);
+    // The cell a change the model reports is about, where it is now: the
+    // table resorted its row before the change reached the list box.
+    QPersistentModelIndex TakeChangedCell(const QModelIndex& from);
     // Tells the handlers of OnItemChanged of the cell at cell, when it is
     // still there.
     void ReportCellChanged(const QPersistentModelIndex& cell);
     void PassOnHeldReports();
     void OnCloseEditor();
-    void RefreshLastSelection()
-    {
-        // A change held back is measured from the selection before it.
-        if (!selectionMissed_)
-            lastSelection = SelectedRows();
-    }
+    // The selected rows as Qt's indexes of their column-0 cells.
+    std::vector<QPersistentModelIndex> SelectedCells() const;
     void FlushRows();
     // Puts the sorted rows in one by one at their places (few rows, or a
     // table whose order cannot be ranked).
@@ -313,6 +316,14 @@ private:
     // their rows.
     int changesHeld_ = 0;
     std::vector<QPersistentModelIndex> heldChanges_;
+    // Cells the table said changed (cellChanged), whose change has not
+    // reached the model's dataChanged handler yet: innermost last.
+    struct ChangingCell {
+        int row;
+        int column;
+        QPersistentModelIndex at;
+    };
+    std::vector<ChangingCell> changing_;
     // KeepPinnedOnTop's own sort is under way.
     bool pinning_ = false;
     // The columns to refit once the waiting rows are in.
