@@ -2458,6 +2458,17 @@ TEST(ListBoxDifferential, FoundSequences)
         {"a check toggled by a key in a sorted list with pinned rows", 3630,
          {0, 2, 3, 5, 10, 11, 12, 14, 17, 22, 23, 32, 33, 34, 35, 36, 43, 45, 46, 47, 48, 49, 50, 51, 52, 54, 56},
          true},
+        // Reports that named another row than their subject (each list's
+        // own check of the rows reports name). Qt resorted an edited row
+        // before the list box heard of the change, which then named the
+        // row the edited text left.
+        {"a user's edit in a sorted list", 10, {10, 11, 12, 13, 15}, true},
+        {"a user's edit in a list sorted by SortColumn, a change handler reads", 1, {16, 20, 29, 30, 31, 32}, true},
+        // The last selection was compared with the new one by row numbers:
+        // a deleted selected row was reported by the number another row
+        // took.
+        {"DeleteSelItems of a row selected by Shift+Down", 36, {0, 1, 2, 3}, true},
+        {"selection handlers delete the row a double click selected", 59, {0, 1, 5, 6}, true},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.what);
