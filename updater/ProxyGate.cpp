@@ -29,6 +29,8 @@ QByteArray ProxyGate::request(const QByteArray& head, const QByteArray& method, 
     m_body.clear();
     m_bodyLost = false;
     m_rounds = 0;
+    m_againOnClose = false;
+    m_wentAgain = false;
     m_answer.expect(method == "HEAD");
     m_head.clear();
     m_state = State::Head;
@@ -43,8 +45,12 @@ void ProxyGate::requestBody(const char* data, int size)
         m_bodyLost = true;
 }
 
-QByteArray ProxyGate::resend()
+QByteArray ProxyGate::resend(bool sameConnection)
 {
+    // A proxy that closes after its 407 without a word may not have read
+    // this: it goes once more on a new connection then. Not where the proxy
+    // promised to keep the connection: its close is its answer.
+    m_againOnClose = sameConnection && !m_wentAgain && !m_answer.keepAliveSaid();
     m_answer.expect(m_method == "HEAD");
     m_head.clear();
     m_state = State::Head;
@@ -102,6 +108,12 @@ ProxyGate::Step ProxyGate::closed(QString* why)
 {
     if (m_state == State::Body && m_answer.bodyUntilClose())
         return Step::Reconnect;
+    if (m_state == State::Head && m_head.isEmpty() && m_againOnClose) {
+        // Closed after its 407, before a byte of the next answer.
+        m_againOnClose = false;
+        m_wentAgain = true;
+        return Step::Reconnect;
+    }
     if (m_state != State::Off && m_auth.unproven()) {
         *why = QStringLiteral("the proxy closed the connection before its answer ended");
         return Step::Unanswered;

@@ -510,7 +510,7 @@ private:
         m_ready = true;
         if (m_resendPending) {
             m_resendPending = false;
-            m_up->write(m_gate->resend());
+            m_up->write(m_gate->resend(false));
         }
         pumpUp();
     }
@@ -670,8 +670,9 @@ private:
             // would follow the request sent again. The whole request goes
             // again on a new connection instead, the rest of the body after
             // what was kept of it.
-            if (m_up->bytesAvailable() == 0 && m_requestBodyLeft == 0) {
-                m_up->write(m_gate->resend());
+            if (m_up->bytesAvailable() == 0 && m_requestBodyLeft == 0 && !m_upClosed
+                && m_up->state() == QAbstractSocket::ConnectedState) {
+                m_up->write(m_gate->resend(true));
                 break;
             }
             Q_FALLTHROUGH();   // more than the answer came, or a body still going: not a connection to go on with
@@ -702,6 +703,7 @@ private:
         m_up->abort();
         m_up->deleteLater();
         m_ready = false;
+        m_upClosed = false;
         m_resendPending = true;
         m_up = new QTcpSocket(this);
         connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
