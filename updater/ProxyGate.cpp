@@ -1,5 +1,7 @@
 #include "ProxyGate.h"
 
+#include "LogText.h"
+
 namespace {
 
 const int kKeptBody = 64 * 1024;   // request bodies here are small forms, if any
@@ -82,7 +84,7 @@ ProxyGate::Step ProxyGate::read(const QByteArray& data, QByteArray* pass, QStrin
         QString reason;
         const ProxyAuth::Verdict verdict = m_auth.challenge(m_answer.values("proxy-authenticate"), &reason);
         const QString answered =
-            QStringLiteral("the proxy answered with \"%1\"").arg(QString::fromLatin1(m_answer.statusLine()));
+            QStringLiteral("the proxy answered with \"%1\"").arg(LogText::peer(m_answer.statusLine()));
         m_credentialsRefused = verdict == ProxyAuth::Verdict::Refused;
         if (verdict == ProxyAuth::Verdict::Answer && m_bodyLost)
             reason = QStringLiteral("the request's body is too large to send again");

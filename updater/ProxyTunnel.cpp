@@ -1,5 +1,6 @@
 #include "ProxyTunnel.h"
 
+#include "LogText.h"
 #include "ProxySocket.h"
 
 #include <QSslSocket>
@@ -37,7 +38,7 @@ void ProxyTunnel::connectToProxy()
             fail(Failure::NotReached, QStringLiteral("proxy %1:%2 not reached: %3")
                                           .arg(m_proxy.hostName())
                                           .arg(m_proxy.port())
-                                          .arg(m_socket->errorString()));
+                                          .arg(LogText::peer(m_socket->errorString())));
         else if (m_socket->state() != QAbstractSocket::ConnectedState)
             proxyClosed();
     });
@@ -92,9 +93,9 @@ void ProxyTunnel::readAnswer()
                 return;
             }
             const QString answered = QStringLiteral("the proxy answered CONNECT to %1:%2 with \"%3\"")
-                                         .arg(m_host)
+                                         .arg(LogText::peer(m_host))
                                          .arg(m_port)
-                                         .arg(QString::fromLatin1(m_answer.statusLine()));
+                                         .arg(LogText::peer(m_answer.statusLine()));
             if (status != 407) {
                 fail(Failure::Refused, answered);
                 return;
@@ -163,6 +164,22 @@ void ProxyTunnel::proxyClosed()
     // Never left for a second try that would show the proxy the same
     // credentials again.
     fail(Failure::Refused, QStringLiteral("the proxy closed the connection before its answer to CONNECT ended"));
+}
+
+QString ProxyTunnel::waitingFor() const
+{
+    const QString proxy = QStringLiteral("the proxy %1:%2").arg(m_proxy.hostName()).arg(m_proxy.port());
+    switch (m_phase) {
+    case Phase::Connecting:
+        return proxy + QStringLiteral(" has not taken the connection");
+    case Phase::Head:
+        return proxy + QStringLiteral(" has not answered CONNECT to %1:%2").arg(LogText::peer(m_host)).arg(m_port);
+    case Phase::Body:
+        return proxy + QStringLiteral(" has not ended its 407 to CONNECT");
+    case Phase::Done:
+        break;
+    }
+    return QString();
 }
 
 void ProxyTunnel::fail(Failure failure, const QString& why)

@@ -46,6 +46,9 @@ public:
     int status() const { return m_answer.status(); }
     // Whether the credentials themselves were refused.
     bool credentialsRefused() const { return m_credentialsRefused; }
+    // What the proxy has left unanswered, while the tunnel is not open yet
+    // ("the proxy h:p has not answered CONNECT to ..."); empty otherwise.
+    QString waitingFor() const;
 
 private:
     void connectToProxy();

@@ -291,6 +291,8 @@ QByteArray TestHttpProxy::nonceFor() const
 
 QByteArray TestHttpProxy::challenge(const QByteArray& nonce) const
 {
+    if (!challengeFields.isEmpty())
+        return challengeFields;
     switch (m_scheme) {
     case Scheme::Basic:
         return "Proxy-Authenticate: Basic realm=\"proxy.test\"\r\n";

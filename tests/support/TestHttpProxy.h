@@ -56,6 +56,7 @@ public:
     bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
     QByteArray connectFields;           // header lines of the 200 to CONNECT
     QByteArray reason;                  // set: the reason phrase of its 403s and 407s
+    QByteArray challengeFields;         // set: the Proxy-Authenticate lines of its 407s, as they are
     int challenges = 0;                 // 407s sent
     int credentialsAccepted = 0;
     int credentialsRejected = 0;        // requests that came with wrong credentials
