@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QStringList>
 
 namespace {
 

@@ -550,7 +550,7 @@ void QHttpDownLoadS::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
         m_nTotal = bytesTotal;
     m_nReceived = saturatingAdd(m_pReply ? m_nBase : offsetValue(), bytesReceived);
     const QString fileName = m_strFilePath.mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-    CUP_Log::PrintLog(QStringLiteral("Downloading ") + fileName + QStringLiteral(":")
+    CUP_Log::PrintLog(QStringLiteral("Downloading ") + LogText::peer(fileName) + QStringLiteral(":")
                       + QStringLiteral("%1 of %2 = %3%")
                             .arg(m_nReceived)
                             .arg(m_nTotal)
