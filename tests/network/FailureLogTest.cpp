@@ -54,8 +54,11 @@ std::vector<Case> failures()
          "body 25 of 25 bytes"},
         {"server error", Reply::error(500, "<html>broken</html>"), "status 500", "Qt error InternalServerError",
          "body 19 of 19 bytes"},
+        // The network layer may take that close for an error or, on a
+        // loaded machine, for the end; the relay, which counted the body
+        // against its length, says why either way.
         {"cut body with a length", with([](Reply& r) { r.dropAfter = 50000; }), "status 200",
-         "Qt error RemoteHostClosedError", "body 50000 of " + size + " bytes"},
+         "closed the connection before the body's end", "body 50000 of " + size + " bytes"},
         {"cut chunked body", with([](Reply& r) {
              r.chunkSize = 4096;
              r.dropAfter = 50000;
