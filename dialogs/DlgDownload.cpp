@@ -6,6 +6,7 @@
 
 #include "CReaderModuleManager.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "PackageChecksum.h"
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
@@ -200,7 +201,7 @@ void DlgDownload::downloadUpates(int work)
     const QString folder = UpdaterApp::GetAppDateRootPath() + QStringLiteral("updater");
     m_updaterFd = Platform::OwnedFd(UpdaterApp::OpenAgentFolder(folder, Platform::FolderWalk::MakeOwn));
     if (!m_updaterFd.valid()) {
-        failModuleLater(QStringLiteral("can not make path for store the downloads: ") + folder);
+        failModuleLater(QStringLiteral("can not make path for store the downloads: ") + LogText::peer(folder));
         return;
     }
     Platform::reachedStep("download");
@@ -210,7 +211,7 @@ void DlgDownload::downloadUpates(int work)
     // The name comes from the service's address; one that is not a plain file
     // name would make the package path the folder itself or its parent.
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")) {
-        failModuleLater(QStringLiteral("no package file name in: ") + QString::fromStdString(module->url));
+        failModuleLater(QStringLiteral("no package file name in: ") + LogText::peer(QString::fromStdString(module->url)));
         return;
     }
     const QByteArray name = QFile::encodeName(fileName);
@@ -221,7 +222,8 @@ void DlgDownload::downloadUpates(int work)
     if (cached && PackageChecksum::check(m_updaterFd.get(), name, QByteArray::fromStdString(module->md5), &why)
                       == PackageChecksum::Verdict::Differs) {
         // Of the offered size but not the offered content: downloaded again.
-        CUP_Log::PrintLog(QStringLiteral("the package on disk is not taken: ") + why + QStringLiteral(": ") + packagePath);
+        CUP_Log::PrintLog(QStringLiteral("the package on disk is not taken: ") + why + QStringLiteral(": ")
+                          + LogText::peer(packagePath));
         cached = false;
     }
     if (cached) {
@@ -241,7 +243,7 @@ void DlgDownload::downloadUpates(int work)
     ::unlinkat(m_updaterFd.get(), name.constData(), 0);
     if (!m_pDownloader->setUrlAndFileAt(CReaderModuleManager::ResolvePackageUrl(module->url), m_updaterFd.get(),
                                         packagePath)) {
-        failModuleLater(QStringLiteral("download refused: ") + QString::fromStdString(module->url));
+        failModuleLater(QStringLiteral("download refused: ") + LogText::peer(QString::fromStdString(module->url)));
         return;
     }
     connect(m_pDownloader, SIGNAL(oneDownLoadFinish(QString)), this, SLOT(oneDownloadFinish(QString)));
@@ -258,7 +260,7 @@ void DlgDownload::downloadUpates(int work)
     // A waiting start may have run this module's whole outcome (and later
     // modules) already; only a start that never went out is ours to fail.
     if (!started && serial == m_nSerial)
-        failModuleLater(QStringLiteral("download not started: ") + packagePath);
+        failModuleLater(QStringLiteral("download not started: ") + LogText::peer(packagePath));
 }
 
 void DlgDownload::onStartInstallTimer()
@@ -296,13 +298,13 @@ void DlgDownload::oneDownloadFinish(QString filePath)
         QString why;
         switch (PackageChecksum::check(m_updaterFd.get(), name, QByteArray::fromStdString(m_pCurModule->md5), &why)) {
         case PackageChecksum::Verdict::Differs:
-            CUP_Log::PrintLog(QStringLiteral("package refused: ") + why + QStringLiteral(": ") + filePath);
+            CUP_Log::PrintLog(QStringLiteral("package refused: ") + why + QStringLiteral(": ") + LogText::peer(filePath));
             ::unlinkat(m_updaterFd.get(), name.constData(), 0);
             emit SignalInstallProgress(m_strTitle, -1);
             continueDownload();
             return;
         case PackageChecksum::Verdict::Unusable:
-            CUP_Log::PrintLog(why + QStringLiteral(", package not checked: ") + filePath);
+            CUP_Log::PrintLog(why + QStringLiteral(", package not checked: ") + LogText::peer(filePath));
             break;
         default:
             break;
@@ -411,7 +413,7 @@ bool DlgDownload::copyJSPlugin()
         const Platform::OwnedFd destFd(UpdaterApp::OpenAgentFolder(
             UpdaterApp::GetAppDatePath() + QStringLiteral("SilentInstall/JavaScripts"), Platform::FolderWalk::MakeOwn));
         if (!destFd.valid()) {
-            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + shown);
+            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + LogText::peer(shown));
             result = false;
             continue;
         }
@@ -423,7 +425,7 @@ bool DlgDownload::copyJSPlugin()
                             && ::renameat(destFd.get(), part.constData(), destFd.get(), dest.constData()) == 0;
         if (!placed) {
             ::unlinkat(destFd.get(), part.constData(), 0);
-            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + shown);
+            CUP_Log::PrintLog(QStringLiteral("can not install the plug-in: ") + LogText::peer(shown));
             result = false;
             continue;   // the download stays for a later try
         }

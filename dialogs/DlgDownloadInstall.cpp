@@ -7,6 +7,7 @@
 #include "CKW_Kzip.h"
 #include "CSetup_CommandLine.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "CXML_Element.h"
 #include "CommWs2qs.h"
 #include "DlgMessage.h"
@@ -118,7 +119,7 @@ public:
         if (now >= 0)
             ::close(now);
         if (!same)
-            CUP_Log::PrintLog(QStringLiteral("the unpack folder was replaced: ") + m_path);
+            CUP_Log::PrintLog(QStringLiteral("the unpack folder was replaced: ") + LogText::peer(m_path));
         return same;
     }
 
@@ -228,7 +229,7 @@ void DlgDownload::parseSetupData(QString folder, const QByteArray& data, QVector
                 info->iscommon = Comm::ws2qs(value).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         }
         if (!isSafeInstallerName(fileName)) {
-            CUP_Log::PrintLog(QStringLiteral("installer name refused: ") + fileName);
+            CUP_Log::PrintLog(QStringLiteral("installer name refused: ") + LogText::peer(fileName));
             delete info;
             if (refused)
                 ++*refused;
@@ -306,7 +307,7 @@ void DlgDownload::installPackage(const QString& package, const QString& folder, 
     if (list.isEmpty() && refused == 0) {
         // Missing, empty or unreadable "Setup.xml", or one without installers:
         // nothing can be installed, and nothing would ever report.
-        CUP_Log::PrintLog(QStringLiteral("no installer in the package: ") + package);
+        CUP_Log::PrintLog(QStringLiteral("no installer in the package: ") + LogText::peer(package));
         emit SignalInstallProgress(title, -1);
         continueDownload();
         return;
@@ -372,7 +373,7 @@ void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch, qin
 {
     CUP_Log::PrintLog(QStringLiteral("fileinfo: %1").arg(size >= 0 ? size : QFileInfo(path).size()));
     const qint64 handoff = QDateTime::currentSecsSinceEpoch();
-    CUP_Log::PrintLog(QStringLiteral("beign open: ") + path);
+    CUP_Log::PrintLog(QStringLiteral("beign open: ") + LogText::peer(path));
 
     // No parent: an installer must outlive this window (the install run's
     // window goes as soon as the installers are started).
@@ -398,7 +399,7 @@ void DlgDownload::startInstaller(const QString& path, const BatchPtr& batch, qin
         if (error != QProcess::FailedToStart || *ended)
             return;
         *ended = true;
-        CUP_Log::PrintLog(QStringLiteral("installer could not be started for: ") + path);
+        CUP_Log::PrintLog(QStringLiteral("installer could not be started for: ") + LogText::peer(path));
         if (guard)
             guard->deleteLater();
         // Reported from the event loop: a start can fail inside start() itself,

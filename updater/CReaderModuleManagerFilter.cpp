@@ -4,6 +4,7 @@
 #include "CRegister.h"
 #include "CSetup_CommandLine.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "ModuleRules.h"
 #include "UpdaterApp.h"
 
@@ -56,7 +57,7 @@ void CReaderModuleManager::DeleteHasRejectAutoUpdaterInfo(QVector<MODULEINFO*>&,
 
 bool CReaderModuleManager::CheckMajorVersionUpgrade(QString version)
 {
-    CUP_Log::PrintLog(QStringLiteral("CheckMajorVersionUpgrade; version: %1").arg(version));
+    CUP_Log::PrintLog(QStringLiteral("CheckMajorVersionUpgrade; version: %1").arg(LogText::peer(version)));
     return ModuleRules::CheckMajorVersionUpgrade(version, readerVersion());
 }
 
@@ -127,7 +128,7 @@ bool CReaderModuleManager::MajorUpdateChecked(MODULEINFO* module)
     const quint32 count = CRegister::regGetDword(kUpdaterKey, QStringLiteral("MajorUpdateChecked"));
     const QString version = QString::fromStdString(module->version);
     CUP_Log::PrintLog(QStringLiteral("MajorUpdateChecked: UpdateRejectVersion(%1), MajorUpdateChecked(%2), version(%3)")
-                          .arg(rejected).arg(count).arg(version));
+                          .arg(LogText::peer(rejected), QString::number(count), LogText::peer(version)));
     if (ModuleRules::CompareVersion(version, rejected) == 1)
         return true;
     return count < 3;

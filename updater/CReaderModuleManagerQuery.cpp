@@ -6,6 +6,7 @@
 #include "CRegister.h"
 #include "CSetup_CommandLine.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "UpdateQuery.h"
 #include "UpdaterApp.h"
 
@@ -90,7 +91,7 @@ int CReaderModuleManager::QueryModuleInfo(QProgressBar* progressBar, bool wait)
         base = UpdateQuery::ServiceBase(UpdaterApp::GetPackageType());
     }
     const QString url = base + query;
-    CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo url: ") + url);
+    CUP_Log::PrintLog(QStringLiteral("QueryModuleInfo url: ") + LogText::peer(url));
 
     m_bQueryBusy = true;
     m_bQueryFailureSignalled = false;

@@ -2,6 +2,7 @@
 
 #include "CSetup_CommandLine.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "QHttpCheckExist.h"
 #include "QHttpDownLoadS.h"
 #include "UpdaterApp.h"
@@ -78,7 +79,7 @@ bool takeListLock(QLockFile& lock, const QString& path, qint64 staleAfterMs)
     const qint64 limitSeconds = staleAfterMs / 1000;
     if (ageSeconds <= limitSeconds && ageSeconds >= -limitSeconds)
         return false;
-    CUP_Log::PrintLog(QStringLiteral("trust list lock left behind, taken: ") + path);
+    CUP_Log::PrintLog(QStringLiteral("trust list lock left behind, taken: ") + LogText::peer(path));
     if (S_ISREG(st.st_mode))
         return lock.removeStaleLockFile() && lock.tryLock(0);
     // Only a regular file can be opened and locked to be removed; anything
@@ -123,8 +124,8 @@ void CUpdateCertFile::UpdateFile()
 
     int status = 0;
     if (!eutlUrl.isEmpty() && !fatlUrl.isEmpty()) {
-        CUP_Log::PrintLog(QStringLiteral("eutlurl: ") + eutlUrl);
-        CUP_Log::PrintLog(QStringLiteral("url: ") + fatlUrl);
+        CUP_Log::PrintLog(QStringLiteral("eutlurl: ") + LogText::peer(eutlUrl));
+        CUP_Log::PrintLog(QStringLiteral("url: ") + LogText::peer(fatlUrl));
         const int eutl = UpdateFileEx(eutlUrl, eutlFile);
         const int fatl = UpdateFileEx(fatlUrl, fatlFile);
         status = eutl | kEutlRequested | (fatl << 8) | kFatlRequested;
@@ -160,7 +161,7 @@ int CUpdateCertFile::UpdateFileEx(QString& url, QString& file)
         QHttpCheckExist probe(nullptr, url);
         probe.checkExit();
         if (probe.m_bNotFound) {
-            CUP_Log::PrintLog(QStringLiteral("trust list not on the server: ") + url);
+            CUP_Log::PrintLog(QStringLiteral("trust list not on the server: ") + LogText::peer(url));
             return 0;
         }
     }
@@ -179,7 +180,7 @@ int CUpdateCertFile::UpdateFileEx(QString& url, QString& file)
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &downloader, [&downloader, &url] {
-        CUP_Log::PrintLog(QStringLiteral("trust list took too long: ") + url);
+        CUP_Log::PrintLog(QStringLiteral("trust list took too long: ") + LogText::peer(url));
         downloader.stopDownLoads();
     });
     deadline.start(int(qMax<qint64>(1, deadlineMs - clock.elapsed())));
@@ -187,11 +188,11 @@ int CUpdateCertFile::UpdateFileEx(QString& url, QString& file)
     deadline.stop();
     // An empty list is no list: the old one stays.
     if (complete && QFileInfo(partial).size() == 0) {
-        CUP_Log::PrintLog(QStringLiteral("trust list is empty: ") + url);
+        CUP_Log::PrintLog(QStringLiteral("trust list is empty: ") + LogText::peer(url));
         complete = false;
     }
     if (!started || !complete) {
-        CUP_Log::PrintLog(QStringLiteral("trust list download failed: ") + url);
+        CUP_Log::PrintLog(QStringLiteral("trust list download failed: ") + LogText::peer(url));
         QFile::remove(partial);
         return kFailed;
     }

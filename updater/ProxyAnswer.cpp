@@ -105,21 +105,26 @@ QList<QByteArray> ProxyAnswer::values(const QByteArray& name) const
 
 bool ProxyAnswer::closes() const
 {
-    // A proxy may close the connection right after its answer without a
-    // word, and a request sent on it then is lost unanswered (where no
-    // second try may show it the credentials again). Only a proxy that
-    // promises to keep the connection gets the next request on it.
-    if (m_untilClose)
+    // A connection persists as HTTP/1.1 says: unless the proxy says close,
+    // or speaks HTTP/1.0 without promising keep-alive. A Digest nonce may be
+    // good on this connection only, so leaving one that persists loses it.
+    if (m_untilClose || hasOption("close"))
         return true;
-    bool keep = false;
+    const bool http10 = m_statusLine.startsWith("HTTP/1.0") || !m_statusLine.startsWith("HTTP/1.");
+    return http10 && !keepAliveSaid();
+}
+
+bool ProxyAnswer::keepAliveSaid() const
+{
+    return hasOption("keep-alive") && !hasOption("close");
+}
+
+bool ProxyAnswer::hasOption(const QByteArray& option) const
+{
     for (const QByteArray& value : values("connection") + values("proxy-connection")) {
-        for (const QByteArray& option : value.toLower().split(',')) {
-            const QByteArray name = option.trimmed();
-            if (name == "close")
+        for (const QByteArray& named : value.toLower().split(','))
+            if (named.trimmed() == option)
                 return true;
-            if (name == "keep-alive")
-                keep = true;
-        }
     }
-    return !keep;
+    return false;
 }

@@ -39,13 +39,16 @@ public:
     QByteArray statusLine() const { return m_statusLine; }
     // Every value of the field `name` (lower case), in order.
     QList<QByteArray> values(const QByteArray& name) const;
-    // Whether the connection is to be left after this answer: unless the
-    // proxy names keep-alive (and not close) in Connection or
-    // Proxy-Connection, it may close it silently.
+    // Whether the connection is to be left after this answer: the proxy
+    // names close in Connection or Proxy-Connection, speaks HTTP/1.0 without
+    // keep-alive, or ends the body with the connection.
     bool closes() const;
+    // Whether the proxy promised in so many words to keep the connection.
+    bool keepAliveSaid() const;
     QString fault() const { return m_fault; }
 
 private:
+    bool hasOption(const QByteArray& option) const;
     void forward(const char* data, qint64 size) override;
     qint64 admitBody(int status, qint64 size) override;
 

@@ -1,8 +1,9 @@
 #include "ProxyAuth.h"
 
+#include "LogText.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QStringList>
 
 namespace {
 
@@ -138,16 +139,17 @@ ProxyAuth::Verdict ProxyAuth::challenge(const QList<QByteArray>& proxyAuthentica
     const QList<Challenge> challenges = parse(proxyAuthenticate);
     const Challenge* digest = nullptr;
     const Challenge* basic = nullptr;
-    QStringList offered;
+    QByteArray offered;   // the names as the proxy sent them
     for (const Challenge& c : challenges) {
-        offered << QString::fromLatin1(c.scheme);
+        offered += (offered.isEmpty() ? "" : ", ") + c.scheme;
         const QByteArray scheme = c.scheme.toLower();
         if (scheme == "digest" && !digest && digestUsable(c))
             digest = &c;
         else if (scheme == "basic" && !basic)
             basic = &c;
     }
-    const QString schemes = offered.isEmpty() ? QStringLiteral("no scheme") : offered.join(QStringLiteral(", "));
+    // The names together are one piece of the proxy's text.
+    const QString schemes = challenges.isEmpty() ? QStringLiteral("no scheme") : LogText::peer(offered);
 
     const bool wasSent = m_sent;
     m_sent = false;

@@ -1,5 +1,7 @@
 #include "ProxyGate.h"
 
+#include "LogText.h"
+
 namespace {
 
 const int kKeptBody = 64 * 1024;   // request bodies here are small forms, if any
@@ -29,6 +31,8 @@ QByteArray ProxyGate::request(const QByteArray& head, const QByteArray& method, 
     m_body.clear();
     m_bodyLost = false;
     m_rounds = 0;
+    m_againOnClose = false;
+    m_wentAgain = false;
     m_answer.expect(method == "HEAD");
     m_head.clear();
     m_state = State::Head;
@@ -43,8 +47,12 @@ void ProxyGate::requestBody(const char* data, int size)
         m_bodyLost = true;
 }
 
-QByteArray ProxyGate::resend()
+QByteArray ProxyGate::resend(bool sameConnection)
 {
+    // A proxy that closes after its 407 without a word may not have read
+    // this: it goes once more on a new connection then. Not where the proxy
+    // promised to keep the connection: its close is its answer.
+    m_againOnClose = sameConnection && !m_wentAgain && !m_answer.keepAliveSaid();
     m_answer.expect(m_method == "HEAD");
     m_head.clear();
     m_state = State::Head;
@@ -76,7 +84,7 @@ ProxyGate::Step ProxyGate::read(const QByteArray& data, QByteArray* pass, QStrin
         QString reason;
         const ProxyAuth::Verdict verdict = m_auth.challenge(m_answer.values("proxy-authenticate"), &reason);
         const QString answered =
-            QStringLiteral("the proxy answered with \"%1\"").arg(QString::fromLatin1(m_answer.statusLine()));
+            QStringLiteral("the proxy answered with \"%1\"").arg(LogText::peer(m_answer.statusLine()));
         m_credentialsRefused = verdict == ProxyAuth::Verdict::Refused;
         if (verdict == ProxyAuth::Verdict::Answer && m_bodyLost)
             reason = QStringLiteral("the request's body is too large to send again");
@@ -102,6 +110,12 @@ ProxyGate::Step ProxyGate::closed(QString* why)
 {
     if (m_state == State::Body && m_answer.bodyUntilClose())
         return Step::Reconnect;
+    if (m_state == State::Head && m_head.isEmpty() && m_againOnClose) {
+        // Closed after its 407, before a byte of the next answer.
+        m_againOnClose = false;
+        m_wentAgain = true;
+        return Step::Reconnect;
+    }
     if (m_state != State::Off && m_auth.unproven()) {
         *why = QStringLiteral("the proxy closed the connection before its answer ended");
         return Step::Unanswered;

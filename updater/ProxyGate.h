@@ -4,7 +4,10 @@
 // one: credentials go only where they are asked for), and each answer's head
 // is read here before the answer reader sees it, so that a 407 is answered
 // by sending the request once more with credentials (ProxyAuth), as on the
-// tunnel's road, and never reaches the manager. One request at a time.
+// tunnel's road, and never reaches the manager. The connection persists as
+// HTTP/1.1 says; a proxy that closes after its 407 all the same, before a
+// byte of the next answer, gets the request once more on a new connection.
+// One request at a time.
 #include "ProxyAnswer.h"
 #include "ProxyAuth.h"
 
@@ -18,7 +21,7 @@ public:
         More,          // nothing for the answer reader yet
         Pass,          // the answer is not the proxy's: its bytes go on
         Resend,        // the request goes again (resend()) on this connection
-        Reconnect,     // ... on a new connection to the proxy
+        Reconnect,     // ... on a new connection to the proxy (resend(false))
         Refused,       // no answer to the challenge (why): the manager gets a 407
         Unanswered,    // the proxy closed before answering credentials: the manager gets a 502
         HeadRefused,   // the answer's head past its bound or unreadable (why)
@@ -32,8 +35,9 @@ public:
     QByteArray request(const QByteArray& head, const QByteArray& method, const QByteArray& uri);
     // Body bytes of that request (kept for a resend within a bound).
     void requestBody(const char* data, int size);
-    // The request once more, with the answer to the challenge.
-    QByteArray resend();
+    // The request once more, with the answer to the challenge, on the
+    // connection of the 407 or on a new one.
+    QByteArray resend(bool sameConnection);
 
     // Whether answer bytes go through read() now.
     bool reading() const { return m_state != State::Off; }
@@ -58,5 +62,7 @@ private:
     QByteArray m_body;
     bool m_bodyLost = false;    // too large to keep for a resend
     int m_rounds = 0;
+    bool m_againOnClose = false;   // a close now sends the request once more
+    bool m_wentAgain = false;
     bool m_credentialsRefused = false;
 };

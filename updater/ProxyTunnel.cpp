@@ -1,5 +1,6 @@
 #include "ProxyTunnel.h"
 
+#include "LogText.h"
 #include "ProxySocket.h"
 
 #include <QSslSocket>
@@ -37,7 +38,7 @@ void ProxyTunnel::connectToProxy()
             fail(Failure::NotReached, QStringLiteral("proxy %1:%2 not reached: %3")
                                           .arg(m_proxy.hostName())
                                           .arg(m_proxy.port())
-                                          .arg(m_socket->errorString()));
+                                          .arg(LogText::peer(m_socket->errorString())));
         else if (m_socket->state() != QAbstractSocket::ConnectedState)
             proxyClosed();
     });
@@ -46,7 +47,10 @@ void ProxyTunnel::connectToProxy()
 
 void ProxyTunnel::sendConnect()
 {
-    ++m_rounds;
+    if (!m_sameRound)
+        ++m_rounds;
+    m_sameRound = false;
+    m_answerStarted = false;
     QUrl authority;
     authority.setHost(m_host);
     authority.setPort(m_port);
@@ -64,6 +68,7 @@ void ProxyTunnel::readAnswer()
 {
     while (m_socket && (m_phase == Phase::Head || m_phase == Phase::Body) && m_socket->bytesAvailable() > 0) {
         const QByteArray data = m_socket->read(m_readBufferSize);
+        m_answerStarted = m_answerStarted || !data.isEmpty();
         qint64 used = 0;
         if (m_phase == Phase::Head) {
             const ProxyAnswer::Step step = m_answer.readHead(data.constData(), data.size(), &used);
@@ -88,9 +93,9 @@ void ProxyTunnel::readAnswer()
                 return;
             }
             const QString answered = QStringLiteral("the proxy answered CONNECT to %1:%2 with \"%3\"")
-                                         .arg(m_host)
+                                         .arg(LogText::peer(m_host))
                                          .arg(m_port)
-                                         .arg(QString::fromLatin1(m_answer.statusLine()));
+                                         .arg(LogText::peer(m_answer.statusLine()));
             if (status != 407) {
                 fail(Failure::Refused, answered);
                 return;
@@ -120,10 +125,15 @@ void ProxyTunnel::readAnswer()
 void ProxyTunnel::bodyDone()
 {
     if (!m_answer.closes() && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0) {
+        // A proxy that closes after its 407 without a word may not have read
+        // the answer: it goes once on a new connection then. Not where the
+        // proxy promised to keep this one: its close is its answer.
+        m_againOnClose = !m_wentAgain && !m_answer.keepAliveSaid();
         sendConnect();
         return;
     }
     // The answer with credentials goes on a new connection.
+    m_againOnClose = false;
     dropProxySocket(this, m_socket);
     connectToProxy();
 }
@@ -132,13 +142,44 @@ void ProxyTunnel::proxyClosed()
 {
     if (!m_socket || m_phase == Phase::Done)
         return;
+    if (m_socket->bytesAvailable() > 0) {
+        readAnswer();   // what came before the close
+        if (!m_socket || m_phase == Phase::Done || m_phase == Phase::Connecting)
+            return;
+    }
     if (m_phase == Phase::Body && m_answer.bodyUntilClose()) {
         bodyDone();
+        return;
+    }
+    if (m_phase == Phase::Head && m_againOnClose && !m_answerStarted) {
+        // Closed after its 407, before a byte of the next answer: the same
+        // round once more on a new connection, the challenge answered afresh.
+        m_againOnClose = false;
+        m_wentAgain = true;
+        m_sameRound = true;
+        dropProxySocket(this, m_socket);
+        connectToProxy();
         return;
     }
     // Never left for a second try that would show the proxy the same
     // credentials again.
     fail(Failure::Refused, QStringLiteral("the proxy closed the connection before its answer to CONNECT ended"));
+}
+
+QString ProxyTunnel::waitingFor() const
+{
+    const QString proxy = QStringLiteral("the proxy %1:%2").arg(m_proxy.hostName()).arg(m_proxy.port());
+    switch (m_phase) {
+    case Phase::Connecting:
+        return proxy + QStringLiteral(" has not taken the connection");
+    case Phase::Head:
+        return proxy + QStringLiteral(" has not answered CONNECT to %1:%2").arg(LogText::peer(m_host)).arg(m_port);
+    case Phase::Body:
+        return proxy + QStringLiteral(" has not ended its 407 to CONNECT");
+    case Phase::Done:
+        break;
+    }
+    return QString();
 }
 
 void ProxyTunnel::fail(Failure failure, const QString& why)

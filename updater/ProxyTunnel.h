@@ -5,9 +5,12 @@
 // allowance) and its challenges are answered by ProxyAuth. Once the proxy
 // answers 2xx, the socket goes to the caller, who starts TLS on it.
 //
-// A 407 is answered on the same connection, or on a new one when the proxy
-// closes it. Past a bound, or when the proxy refuses, the tunnel fails once
-// with its reason; nothing is retried.
+// A 407 is answered on the same connection, which persists as HTTP/1.1 says,
+// or on a new one when the proxy says it closes it. A proxy that closes after
+// its 407 all the same, before a byte of the next answer, gets the answer
+// once more on a new connection. Past a bound, or when the proxy refuses,
+// the tunnel fails once with its reason; refused credentials are never sent
+// again.
 #include "ProxyAnswer.h"
 #include "ProxyAuth.h"
 
@@ -43,6 +46,9 @@ public:
     int status() const { return m_answer.status(); }
     // Whether the credentials themselves were refused.
     bool credentialsRefused() const { return m_credentialsRefused; }
+    // What the proxy has left unanswered, while the tunnel is not open yet
+    // ("the proxy h:p has not answered CONNECT to ..."); empty otherwise.
+    QString waitingFor() const;
 
 private:
     void connectToProxy();
@@ -62,5 +68,9 @@ private:
     QSslSocket* m_socket = nullptr;
     enum class Phase { Connecting, Head, Body, Done } m_phase = Phase::Connecting;
     int m_rounds = 0;
+    bool m_sameRound = false;       // the next CONNECT repeats the last one on a new connection
+    bool m_answerStarted = false;   // a byte of the answer to the last CONNECT came
+    bool m_againOnClose = false;    // a close now sends the last CONNECT once more
+    bool m_wentAgain = false;
     bool m_credentialsRefused = false;
 };

@@ -142,8 +142,12 @@ void QHttpCheckExist::logFailure(const QNetworkReply& reply, const QUrl& target,
     f.error = error;
     f.received = m_nRead + reply.bytesAvailable();
     f.expected = announcedBodyLength(reply);
-    if (timedOut)
+    if (timedOut) {
         f.why = QStringLiteral("no end of the answer in time");
+        const QString waiting = m_relay->unansweredHandshake();
+        if (!waiting.isEmpty())
+            f.why += QStringLiteral(": ") + waiting;
+    }
     CUP_Log::PrintLog(transferFailureLine(QStringLiteral("probe"), f));
 }
 

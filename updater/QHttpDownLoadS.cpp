@@ -375,7 +375,7 @@ bool QHttpDownLoadS::bodyAccepted()
             // file starts over instead of taking a second copy.
             const ResumeValidator now = ResumeValidator::of(*m_pReply);
             if (now.sameVersionAs(m_first))
-                CUP_Log::PrintLog(QStringLiteral("Range ignored by the server, restarting ") + m_strFilePath);
+                CUP_Log::PrintLog(QStringLiteral("Range ignored by the server, restarting ") + LogText::peer(m_strFilePath));
             else
                 CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (")
                                   + m_first.describe() + QStringLiteral(", now ") + now.describe()
@@ -470,7 +470,7 @@ void QHttpDownLoadS::restartFromZero()
     if (!reply)
         return;
     if (!m_pFile || !m_pFile->isOpen() || !m_pFile->resize(0)) {
-        failTransfer(QStringLiteral("the file changed on the server and ") + m_strFilePath
+        failTransfer(QStringLiteral("the file changed on the server and ") + LogText::peer(m_strFilePath)
                      + QStringLiteral(" cannot be emptied to start it again"));
         return;
     }
@@ -550,7 +550,7 @@ void QHttpDownLoadS::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
         m_nTotal = bytesTotal;
     m_nReceived = saturatingAdd(m_pReply ? m_nBase : offsetValue(), bytesReceived);
     const QString fileName = m_strFilePath.mid(m_strFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-    CUP_Log::PrintLog(QStringLiteral("Downloading ") + fileName + QStringLiteral(":")
+    CUP_Log::PrintLog(QStringLiteral("Downloading ") + LogText::peer(fileName) + QStringLiteral(":")
                       + QStringLiteral("%1 of %2 = %3%")
                             .arg(m_nReceived)
                             .arg(m_nTotal)
@@ -655,7 +655,8 @@ void QHttpDownLoadS::readyRead()
             return;
         m_nWritten += n;
         if (m_pFile->write(m_piece.constData(), n) != n) {
-            failTransfer(QStringLiteral("cannot write ") + m_strFilePath + QStringLiteral(": ") + m_pFile->errorString());
+            failTransfer(QStringLiteral("cannot write ") + LogText::peer(m_strFilePath) + QStringLiteral(": ")
+                         + LogText::peer(m_pFile->errorString()));
             return;
         }
     }
@@ -784,7 +785,14 @@ void QHttpDownLoadS::slotsHasHttpReponse()
     if (m_pCheckTimer)
         m_pCheckTimer->stop();
     if (!m_bResponse)
-        failTransfer(QStringLiteral("no answer in time"));
+        failTransfer(withUnansweredHandshake(QStringLiteral("no answer in time")));
+}
+
+QString QHttpDownLoadS::withUnansweredHandshake(const QString& why) const
+{
+    // Asked before the transfer ends: the relay's connection goes with it.
+    const QString waiting = m_relay ? m_relay->unansweredHandshake() : QString();
+    return waiting.isEmpty() ? why : why + QStringLiteral(": ") + waiting;
 }
 
 void QHttpDownLoadS::timerEvent(QTimerEvent* event)
@@ -798,7 +806,7 @@ void QHttpDownLoadS::timerEvent(QTimerEvent* event)
     if (m_nWatchdog == 0) {
         // Stalled: report once and end the transfer, keeping what arrived.
         if (m_pReply)
-            failTransfer(QStringLiteral("stalled"));
+            failTransfer(withUnansweredHandshake(QStringLiteral("stalled")));
         else
             stopWatchdogs();
     }

@@ -149,6 +149,8 @@ private:
     // False (and the transfer failed) when `more` bytes would pass the bound.
     bool withinLimit(qint64 more);
     void failTransfer(const QString& why);
+    // `why`, and what a proxy has left unanswered of its handshake, if any.
+    QString withUnansweredHandshake(const QString& why) const;
     // The file changed on the server since this transfer's first answer (its
     // validator differs): drops the answer, empties the file and asks for
     // the whole file again, within the same start.

@@ -1,5 +1,6 @@
 #include "Socks5Tunnel.h"
 
+#include "LogText.h"
 #include "ProxySocket.h"
 
 #include <QHostAddress>
@@ -55,7 +56,7 @@ void Socks5Tunnel::start()
     connect(m_socket, &QSslSocket::errorOccurred, this, [this] {
         if (m_phase == Phase::Connecting)
             fail(Failure::NotReached,
-                 QStringLiteral("%1 not reached: %2").arg(proxyName(), m_socket->errorString()));
+                 QStringLiteral("%1 not reached: %2").arg(proxyName(), LogText::peer(m_socket->errorString())));
         else if (m_socket->state() != QAbstractSocket::ConnectedState)
             proxyClosed();
     });
@@ -142,7 +143,7 @@ void Socks5Tunnel::readAnswer()
             const quint8 code = quint8(m_in.at(1));
             if (code != 0) {
                 fail(Failure::Refused, QStringLiteral("the %1 refused CONNECT to %2:%3: %4 (%5)")
-                                           .arg(proxyName(), m_host)
+                                           .arg(proxyName(), LogText::peer(m_host))
                                            .arg(m_port)
                                            .arg(replyText(code))
                                            .arg(code));
@@ -216,7 +217,7 @@ void Socks5Tunnel::sendConnect()
     } else {
         const QByteArray name = QUrl::toAce(m_host);
         if (name.isEmpty() || name.size() > 255) {
-            fail(Failure::Refused, QStringLiteral("the host name %1 cannot be sent to the %2").arg(m_host, proxyName()));
+            fail(Failure::Refused, QStringLiteral("the host name %1 cannot be sent to the %2").arg(LogText::peer(m_host), proxyName()));
             return;
         }
         request += char(kDomainName);
@@ -239,6 +240,24 @@ void Socks5Tunnel::proxyClosed()
     // Never left for a second try that would show the proxy the same
     // credentials again.
     fail(Failure::Refused, QStringLiteral("the %1 closed the connection before its answer ended").arg(proxyName()));
+}
+
+QString Socks5Tunnel::waitingFor() const
+{
+    switch (m_phase) {
+    case Phase::Connecting:
+        return QStringLiteral("the %1 has not taken the connection").arg(proxyName());
+    case Phase::Method:
+        return QStringLiteral("the %1 has not answered its greeting").arg(proxyName());
+    case Phase::Credentials:
+        return QStringLiteral("the %1 has not answered the user name and password").arg(proxyName());
+    case Phase::Reply:
+        return QStringLiteral("the %1 has not answered CONNECT to %2:%3")
+            .arg(proxyName(), LogText::peer(m_host), QString::number(m_port));
+    case Phase::Done:
+        break;
+    }
+    return QString();
 }
 
 void Socks5Tunnel::fail(Failure failure, const QString& why)

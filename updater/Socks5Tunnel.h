@@ -36,6 +36,9 @@ public:
 
     // Whether the proxy refused the user name and password.
     bool credentialsRefused() const { return m_credentialsRefused; }
+    // What the proxy has left unanswered, while the tunnel is not open yet
+    // ("the SOCKS5 proxy h:p has not answered its greeting"); empty otherwise.
+    QString waitingFor() const;
 
 private:
     enum class Phase { Connecting, Method, Credentials, Reply, Done };

@@ -26,8 +26,10 @@ QString transferFailureLine(const QString& what, const TransferFailure& f)
     line += QStringLiteral(", status ") + (status > 0 ? QString::number(status) : QStringLiteral("none"));
     if (f.proxyStatus >= 0)
         line += QStringLiteral(" from the proxy");
+    // The relay's account and our reason are messages of ours, whose peer
+    // text was escaped where it was quoted: not a second time here.
     if (!f.relayFailure.isEmpty())
-        line += QStringLiteral(", relay: ") + LogText::peer(f.relayFailure);
+        line += QStringLiteral(", relay: ") + f.relayFailure;
     line += QStringLiteral(", Qt error ") + errorName(f.error);
     line += QStringLiteral(", body %1 of %2 bytes")
                 .arg(f.received)
@@ -35,7 +37,7 @@ QString transferFailureLine(const QString& what, const TransferFailure& f)
     // A reason that only repeats the relay's (with the bytes already given)
     // is said once.
     if (!f.why.isEmpty() && (f.relayFailure.isEmpty() || !f.why.contains(f.relayFailure)))
-        line += QStringLiteral(", ") + LogText::peer(f.why);
+        line += QStringLiteral(", ") + f.why;
     line += QStringLiteral(": ") + LogText::peer(f.target.toString(QUrl::RemoveUserInfo));
     return LogText::oneLine(line);
 }

@@ -13,6 +13,8 @@ struct TransferFailure
     QUrl target;              // the real address (not the relay's)
     int status = 0;           // the host's HTTP status, 0 when none came
     int proxyStatus = -1;     // TransferRelay::proxyStatus(): >= 0 when `status` is the relay's stand-in
+    // Messages of ours, each piece of peer text in them already in its
+    // bounded, escaped form (LogText::peer()).
     QString relayFailure;     // TransferRelay::failure(): a proxy's refusal, a cut, a handshake
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     qint64 received = 0;      // body bytes of this answer that arrived

@@ -2,6 +2,7 @@
 
 #include "AnswerScanner.h"
 #include "CUP_Log.h"
+#include "LogText.h"
 #include "OwnConnection.h"
 #include "ProxyGate.h"
 #include "ProxyTunnel.h"
@@ -81,11 +82,14 @@ struct Shared
         proxyRefusals.insert(key);
     }
 
-    void fail(const QString& why)
+    // True when `why` is the transfer's failure now (the first one).
+    bool fail(const QString& why)
     {
         QMutexLocker lock(&mutex);
-        if (failure.isEmpty())
-            failure = why;
+        if (!failure.isEmpty())
+            return false;
+        failure = why;
+        return true;
     }
     // True for the cut that ends the transfer (the first one).
     bool setCut(TransferRelay::Cut why)
@@ -129,6 +133,14 @@ void logFromRelay(const QString& text)
 QString describe(const Target& target)
 {
     return target.scheme + QStringLiteral("://") + target.host + QLatin1Char(':') + QString::number(target.port);
+}
+
+// The target as a message shows it: its host is the address's, which a peer
+// may have written (a redirect).
+QString shown(const Target& target)
+{
+    return target.scheme + QStringLiteral("://") + LogText::peer(target.host) + QLatin1Char(':')
+         + QString::number(target.port);
 }
 
 // The proxy the application's settings choose for this address, as the
@@ -193,8 +205,8 @@ public:
     void refuseAnswer(const Target& target, const QString& why)
     {
         if (m_shared->setCut(TransferRelay::Cut::Refused)) {
-            m_shared->fail(QStringLiteral("answer of %1 refused: %2").arg(describe(target), why));
-            logFromRelay(QStringLiteral("relay: answer of %1 refused: %2").arg(describe(target), why));
+            m_shared->fail(QStringLiteral("answer of %1 refused: %2").arg(shown(target), why));
+            logFromRelay(QStringLiteral("relay: answer of %1 refused: %2").arg(shown(target), why));
         }
         cutAll();
     }
@@ -204,15 +216,16 @@ public:
     void truncate(const Target& target, const QString& how)
     {
         if (m_shared->setCut(TransferRelay::Cut::Truncated)) {
-            const QString why = describe(target) + QLatin1Char(' ') + how;
+            const QString why = shown(target) + QLatin1Char(' ') + how;
             m_shared->fail(why);
-            logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why).arg(m_shared->bodies.load()));
+            logFromRelay(QStringLiteral("relay: %1 (%2 body bytes let in)").arg(why, QString::number(m_shared->bodies.load())));
         }
     }
     // Ends every connection of the transfer.
     void cutAll();
     bool isCut() const { return m_shared->isCut(); }
     void forget(Link* link) { m_links.removeAll(link); }
+    QString unansweredHandshake() const;
     Shared& shared() { return *m_shared; }
 
 private:
@@ -245,7 +258,7 @@ public:
 
         QNetworkProxy proxy;
         if (!upstreamProxy(target, &proxy)) {
-            m_worker->shared().fail(QStringLiteral("no usable proxy for ") + describe(target));
+            m_worker->shared().fail(QStringLiteral("no usable proxy for ") + shown(target));
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
@@ -299,6 +312,16 @@ public:
     }
 
     QTcpServer* port() const { return m_port; }
+    QString unansweredHandshake() const
+    {
+        if (m_closed)
+            return QString();
+        if (m_tunnel)
+            return m_tunnel->waitingFor();
+        if (m_socks)
+            return m_socks->waitingFor();
+        return QString();
+    }
     // Between answers, with no request on the way and every byte of the
     // last answer handed to the manager's side (closing it earlier would
     // lose the tail of a complete answer).
@@ -418,8 +441,8 @@ private:
         switch (failure) {
         case ProxyTunnel::Failure::NotReached:
             // As any host not reached.
-            m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
-            logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+            m_worker->shared().fail(shown(m_target) + QStringLiteral(" not reached: ") + why);
+            logFromRelay(QStringLiteral("relay: ") + shown(m_target) + QStringLiteral(" not reached: ") + why);
             close();
             break;
         case ProxyTunnel::Failure::Unreadable:
@@ -442,7 +465,7 @@ private:
     // A proxy's answer past a bound or unreadable: the transfer ends.
     void proxyUnreadable(const QString& why)
     {
-        const QString text = describe(m_target) + QStringLiteral(" through its proxy: ") + why;
+        const QString text = shown(m_target) + QStringLiteral(" through its proxy: ") + why;
         m_worker->shared().setCut(TransferRelay::Cut::Refused);
         m_worker->shared().fail(text);
         logFromRelay(QStringLiteral("relay: ") + text);
@@ -453,7 +476,7 @@ private:
     // credentials were refused, and the manager is answered by us.
     void proxyRefused(const QString& why, bool credentials, int status, bool requestTaken)
     {
-        const QString text = describe(m_target) + QStringLiteral(" through its proxy: ") + why;
+        const QString text = shown(m_target) + QStringLiteral(" through its proxy: ") + why;
         m_worker->shared().fail(text);
         int none = -1;
         m_worker->shared().proxyStatus.compare_exchange_strong(none, m_tunnel ? m_tunnel->status()
@@ -492,7 +515,7 @@ private:
         }
         while (m_requestIn.indexOf("\r\n\r\n") < 0) {
             if (m_requestIn.size() > kRequestHead) {
-                close();
+                requestHeadTooLong();
                 return;
             }
             if (m_down->bytesAvailable() == 0)
@@ -510,7 +533,7 @@ private:
         m_ready = true;
         if (m_resendPending) {
             m_resendPending = false;
-            m_up->write(m_gate->resend());
+            m_up->write(m_gate->resend(false));
         }
         pumpUp();
     }
@@ -521,11 +544,11 @@ private:
             return;
         // The manager sees its connection end unanswered; the reason is kept
         // for the consumer to log.
-        QString why = m_up->errorString();
+        QString why = LogText::peer(m_up->errorString());
         if (!m_tlsErrors.isEmpty())
-            why = QStringLiteral("TLS handshake failed: ") + m_tlsErrors;
-        m_worker->shared().fail(describe(m_target) + QStringLiteral(" not reached: ") + why);
-        logFromRelay(QStringLiteral("relay: ") + describe(m_target) + QStringLiteral(" not reached: ") + why);
+            why = QStringLiteral("TLS handshake failed: ") + LogText::peer(m_tlsErrors);
+        m_worker->shared().fail(shown(m_target) + QStringLiteral(" not reached: ") + why);
+        logFromRelay(QStringLiteral("relay: ") + shown(m_target) + QStringLiteral(" not reached: ") + why);
         close();
     }
 
@@ -617,7 +640,7 @@ private:
                 // say): this connection ends, as the HTTP layer would end
                 // it, and nothing else does.
                 logFromRelay(QStringLiteral("relay: %1 sent bytes on a connection that owed no answer; closed it")
-                                 .arg(describe(m_target)));
+                                 .arg(shown(m_target)));
                 endAfterQueued();
                 return;
             }
@@ -648,7 +671,7 @@ private:
         // The HTTP layer may take a close in the middle of a framed body
         // (a length, chunks) for its end; what the host sent says otherwise.
         if (m_scanner.inFramedBody() && !m_worker->shared().bodyCutByHost.exchange(true))
-            m_worker->shared().fail(describe(m_target) + QStringLiteral(" closed the connection before the body's end"));
+            m_worker->shared().fail(shown(m_target) + QStringLiteral(" closed the connection before the body's end"));
         // After its close_notify a host may wait for ours with its connection
         // open: nothing more comes from it.
         disconnect(m_up, nullptr, this, nullptr);
@@ -670,8 +693,9 @@ private:
             // would follow the request sent again. The whole request goes
             // again on a new connection instead, the rest of the body after
             // what was kept of it.
-            if (m_up->bytesAvailable() == 0 && m_requestBodyLeft == 0) {
-                m_up->write(m_gate->resend());
+            if (m_up->bytesAvailable() == 0 && m_requestBodyLeft == 0 && !m_upClosed
+                && m_up->state() == QAbstractSocket::ConnectedState) {
+                m_up->write(m_gate->resend(true));
                 break;
             }
             Q_FALLTHROUGH();   // more than the answer came, or a body still going: not a connection to go on with
@@ -702,6 +726,7 @@ private:
         m_up->abort();
         m_up->deleteLater();
         m_ready = false;
+        m_upClosed = false;
         m_resendPending = true;
         m_up = new QTcpSocket(this);
         connect(m_up, &QTcpSocket::connected, this, [this] { ready(); });
@@ -756,7 +781,7 @@ private:
                     continue;
                 }
                 if (m_requestIn.size() > kRequestHead) {
-                    close();
+                    requestHeadTooLong();
                     return;
                 }
             }
@@ -764,6 +789,19 @@ private:
                 break;
             m_requestIn += m_down->read(kRead);
         }
+    }
+
+    // The manager's head goes on only whole and within its bound; the
+    // network layer would send one this long again on a new connection.
+    void requestHeadTooLong()
+    {
+        const QString why = QStringLiteral("the request for %1 has a head of more than %2 bytes (a very long address?); "
+                                           "not sent")
+                                .arg(shown(m_target))
+                                .arg(kRequestHead);
+        if (m_worker->shared().fail(why))
+            logFromRelay(QStringLiteral("relay: ") + why);
+        close();
     }
 
     bool sendRequestHead(QByteArray head)
@@ -907,6 +945,16 @@ qint64 Worker::admitBody(int status, qint64 size)
     return allowed;
 }
 
+QString Worker::unansweredHandshake() const
+{
+    for (const Link* link : m_links) {
+        const QString waiting = link->unansweredHandshake();
+        if (!waiting.isEmpty())
+            return waiting;
+    }
+    return QString();
+}
+
 void Worker::cutAll()
 {
     const QList<Link*> links = m_links;
@@ -1031,6 +1079,15 @@ QString TransferRelay::failure() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->failure;
+}
+
+QString TransferRelay::unansweredHandshake() const
+{
+    QString waiting;
+    relay::Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, &waiting] { waiting = worker->unansweredHandshake(); }, Qt::BlockingQueuedConnection);
+    return waiting;
 }
 
 int TransferRelay::refusedConnections() const

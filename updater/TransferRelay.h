@@ -32,6 +32,9 @@
 // Bytes a host sends on a connection that owes no answer (an idle host's
 // "408" before it closes) end that connection alone and count for nothing.
 //
+// A request head of more than 64 KiB (a huge address) is not sent on: the
+// transfer fails with that reason.
+//
 // A relay port takes only connections made by this process (the others are
 // closed unread, before any host is reached), at most kLinksPerPort at once
 // per port, which is what the manager opens per host, and kLinks in all.
@@ -118,6 +121,11 @@ public:
     // Connections refused since the relay began (not this process's, or
     // past the caps).
     int refusedConnections() const;
+    // What a proxy has left unanswered of the handshake of a connection of
+    // this relay's now ("the SOCKS5 proxy h:p has not answered its
+    // greeting"), empty when no handshake waits: said when a transfer that
+    // had no answer is ended.
+    QString unansweredHandshake() const;
 
     // True when `reply`, an answer for `from`, redirects (301, 302, 303,
     // 307, 308 with a Location); `next` is where to, `allowed` false for an

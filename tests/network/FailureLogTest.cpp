@@ -12,6 +12,7 @@
 #include "ProxiedOrigins.h"
 #include "QHttpCheckExist.h"
 #include "QHttpDownLoadS.h"
+#include "TestSocksProxy.h"
 #include "UpdaterApp.h"
 
 #include <QFile>
@@ -53,8 +54,11 @@ std::vector<Case> failures()
          "body 25 of 25 bytes"},
         {"server error", Reply::error(500, "<html>broken</html>"), "status 500", "Qt error InternalServerError",
          "body 19 of 19 bytes"},
+        // The network layer may take that close for an error or, on a
+        // loaded machine, for the end; the relay, which counted the body
+        // against its length, says why either way.
         {"cut body with a length", with([](Reply& r) { r.dropAfter = 50000; }), "status 200",
-         "Qt error RemoteHostClosedError", "body 50000 of " + size + " bytes"},
+         "closed the connection before the body's end", "body 50000 of " + size + " bytes"},
         {"cut chunked body", with([](Reply& r) {
              r.chunkSize = 4096;
              r.dropAfter = 50000;
@@ -276,4 +280,114 @@ TEST(FailureLog, AProxysRefusalLogsItsOwnStatusInOneEscapedLine)
             ++hostileLines;
     }
     EXPECT_GE(hostileLines, 3);   // the failure lines at least; the relay's own lines too
+}
+
+// Each piece of peer text in a failure line comes once in its bounded,
+// escaped form: a proxy's status line and the scheme names of its
+// challenge (a backslash doubled once, a CR as "\x0d", cut after
+// LogText::kPeerMost characters), an address of 1 MB (whose request head
+// the relay does not send on, saying why). A transfer ended while a SOCKS5
+// proxy leaves its greeting unanswered names the proxy.
+TEST(FailureLog, EveryPieceOfPeerTextComesOnceBoundedAndEscaped)
+{
+    IsolatedEnv env;
+    env.set("UPDATER_TIME_SCALE", "0.1");
+    AgentLogLines log;
+    QTemporaryDir dir;
+    ProxiedOrigins origins;
+    TestSocksProxy socks;
+    socks.setFault(TestSocksProxy::Fault::Silent);
+    HttpTestServer direct;
+    const QByteArray hostile = "Forb\\id\rden " + QByteArray(30000, 'x');
+    const QString hostileShown = QStringLiteral("Forb\\\\id\\x0dden xxx");
+    const QByteArray scheme = "Neg\\otiate" + QByteArray(5000, 'N');
+    const QString schemeShown = QStringLiteral("the proxy asks for Neg\\\\otiateNNN");
+    const QString more = QStringLiteral(" more characters)");
+    const QString longMarker = QStringLiteral("/long-address-");
+    const QNetworkProxy httpProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), origins.proxy.port(),
+                                  QStringLiteral("agent"), QStringLiteral("secret"));
+    struct Case
+    {
+        const char* name;
+        bool https;
+        QNetworkProxy proxy;
+        std::function<void()> setUp;
+        QStringList shown;   // each in the line
+    };
+    const std::vector<Case> cases = {
+        {"the proxy's status line to CONNECT", true, httpProxy,
+         [&] {
+             origins.proxy.tunnelTo(0);
+             origins.proxy.reason = hostile;
+         },
+         {QStringLiteral("with \"HTTP/1.1 403 ") + hostileShown, more}},
+        {"the proxy's status line to a proxied request", false, httpProxy,
+         [&] {
+             origins.proxy.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+             origins.proxy.reason = hostile;
+         },
+         {QStringLiteral("the proxy answered with \"HTTP/1.1 407 ") + hostileShown, more}},
+        {"the scheme names of a challenge to a proxied request", false, httpProxy,
+         [&] {
+             origins.proxy.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+             origins.proxy.challengeFields = "Proxy-Authenticate: " + scheme + "\r\n";
+         },
+         {schemeShown, more + QStringLiteral(", which the agent does not speak")}},
+        {"the scheme names of a challenge to CONNECT", true, httpProxy,
+         [&] {
+             origins.proxy.requireCredentials(TestHttpProxy::Scheme::NtlmAndNegotiate, "agent", "secret");
+             origins.proxy.challengeFields = "Proxy-Authenticate: " + scheme + "\r\n";
+         },
+         {schemeShown, more + QStringLiteral(", which the agent does not speak")}},
+        {"a silent SOCKS5 proxy", false,
+         QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), socks.port()), [] {},
+         {QStringLiteral("no answer in time: the SOCKS5 proxy 127.0.0.1:%1 has not answered its greeting")
+              .arg(socks.port())}},
+        {"an address of 1 MB", false, QNetworkProxy(QNetworkProxy::NoProxy), [] {},
+         {QStringLiteral("has a head of more than 65536 bytes"), more}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.https && !origins.haveTls)
+            continue;
+        origins.proxy.tunnelTo(origins.tls.port());
+        origins.proxy.requireCredentials(TestHttpProxy::Scheme::None, QString(), QString());
+        origins.proxy.reason.clear();
+        origins.proxy.challengeFields.clear();
+        c.setUp();
+        const bool huge = c.proxy.type() == QNetworkProxy::NoProxy;
+        const QString path = huge ? longMarker + QString(1024 * 1024, QLatin1Char('a'))
+                                  : QStringLiteral("/peer/") + QString::fromLatin1(c.name).replace(' ', '_');
+        const QUrl url = huge ? direct.url(path) : origins.url(c.https, path);
+        QNetworkProxy::setApplicationProxy(c.proxy);
+        QHttpDownLoadS dl;
+        Recorder rec(dl);
+        ASSERT_TRUE(dl.setUrlAndFilePath(url, dir.filePath("peer")));
+        ASSERT_TRUE(dl.startDownLoads(false));
+        const bool ended = rec.waitOutcome(60000);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(rec.events.last(), QStringLiteral("error"));
+        const QStringList ours =
+            AgentLogLines::with(QStringLiteral("download failed: ")).filter(huge ? longMarker : path);
+        ASSERT_EQ(ours.size(), 1) << AgentLogLines::with(QStringLiteral("]")).join('\n').left(8000).toStdString();
+        const QString& line = ours.first();
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(line.contains(text)) << text.toStdString() << "\n" << line.left(3000).toStdString();
+        // Escaped once: no backslash doubled twice.
+        EXPECT_FALSE(line.contains(QStringLiteral("\\\\\\\\"))) << line.left(3000).toStdString();
+        EXPECT_LT(line.size(), LogText::kLineMost + 100);
+        // No run of the proxy's or the address's letters longer than a piece.
+        for (const QChar letter : {QLatin1Char('x'), QLatin1Char('N'), QLatin1Char('a')})
+            EXPECT_FALSE(line.contains(QString(LogText::kPeerMost + 1, letter))) << line.left(3000).toStdString();
+    }
+    EXPECT_EQ(direct.requestCount(), 0);
+    EXPECT_EQ(socks.handshakes().size(), 1);
+    spinFor(200);   // the relay's lines are written on this thread
+    for (const QString& line : AgentLogLines::with(QStringLiteral("["))) {
+        EXPECT_LT(line.size(), LogText::kLineMost + 100);
+        EXPECT_FALSE(line.contains(QStringLiteral("\\\\\\\\"))) << line.left(3000).toStdString();
+        for (const QChar ch : line)
+            ASSERT_GE(ch.unicode(), 0x20) << line.left(200).toStdString();
+    }
 }

@@ -224,10 +224,10 @@ TEST(RelayProxy, AnEndlessChallengeBodyEndsTheTransferAtTheAllowance)
 
 // Basic and Digest on both roads: the right credentials (also a password
 // that is not ASCII, sent as UTF-8) get the file, after a challenge, however
-// the proxy leaves its connection after a 407: kept as it says, closed as it
-// says, or closed (or kept) without a word, when the credentials go on a new
-// connection; wrong ones reach the proxy once and end the transfer with one
-// reason, as a 407 to the network layer.
+// the proxy leaves its connection after a 407: kept as it says or without a
+// word, as HTTP/1.1 has it, closed as it says, or closed without a word, when
+// the credentials go on a new connection; wrong ones reach the proxy once and
+// end the transfer with one reason, as a 407 to the network layer.
 TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
 {
     IsolatedEnv env;
@@ -282,9 +282,10 @@ TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
                 EXPECT_EQ(proxy.credentialsAccepted, 1);
                 EXPECT_EQ(proxy.credentialsRejected, 0);
                 EXPECT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
-                // The credentials stay on the 407's connection only where
-                // the proxy promised to keep it.
-                EXPECT_EQ(proxy.connectionsAccepted, c.after == After::Keeps ? 1 : 2);
+                // The credentials stay on the 407's connection unless the
+                // proxy closes it.
+                EXPECT_EQ(proxy.connectionsAccepted,
+                          c.after == After::Keeps || c.after == After::KeepsSilently ? 1 : 2);
             } else {
                 EXPECT_EQ(got.error, QNetworkReply::ProxyAuthenticationRequiredError);
                 EXPECT_EQ(got.status, 407);
@@ -292,6 +293,83 @@ TEST(RelayProxy, ChallengesAreAnsweredAlikeOnBothRoads)
                 EXPECT_EQ(proxy.credentialsAccepted, 0);
                 EXPECT_TRUE(got.failure.contains(QStringLiteral("refused the credentials"))) << got.failure.toStdString();
                 EXPECT_TRUE(got.body.isEmpty());
+            }
+        }
+    }
+}
+
+// A proxy's connection persists as HTTP/1.1 says: a proxy that binds its
+// Digest nonce to its connection and keeps it after a 407 without saying so
+// gets the credentials on that connection, in every Digest form and in
+// Basic. One that closes after its 407 without a word, or speaks HTTP/1.0
+// without keep-alive, gets them on a new one. Each row counts the
+// connections and the credentials shown: wrong ones are shown once.
+TEST(RelayProxy, AProxysConnectionPersistsAsHttp11Says)
+{
+    IsolatedEnv env;
+    enum class Proxy { PersistsByDefault, ClosesSilently, Http10 };
+    struct Case
+    {
+        const char* name;
+        TestHttpProxy::Scheme scheme;
+        QByteArray algorithm;
+        bool qop;
+        Proxy proxy;
+        bool right;
+        int connections;
+    };
+    using S = TestHttpProxy::Scheme;
+    const std::vector<Case> cases = {
+        {"Basic", S::Basic, "MD5", true, Proxy::PersistsByDefault, true, 1},
+        {"Digest MD5", S::Digest, "MD5", true, Proxy::PersistsByDefault, true, 1},
+        {"Digest MD5 without qop", S::Digest, "MD5", false, Proxy::PersistsByDefault, true, 1},
+        {"Digest MD5-sess", S::Digest, "MD5-sess", true, Proxy::PersistsByDefault, true, 1},
+        {"Digest SHA-256", S::Digest, "SHA-256", true, Proxy::PersistsByDefault, true, 1},
+        {"Digest SHA-256 without qop", S::Digest, "SHA-256", false, Proxy::PersistsByDefault, true, 1},
+        {"Digest SHA-256-sess", S::Digest, "SHA-256-sess", true, Proxy::PersistsByDefault, true, 1},
+        {"Digest, wrong", S::Digest, "MD5", true, Proxy::PersistsByDefault, false, 1},
+        {"Basic, closing silently", S::Basic, "MD5", true, Proxy::ClosesSilently, true, 2},
+        {"Digest, closing silently", S::Digest, "MD5", true, Proxy::ClosesSilently, true, 2},
+        {"Digest SHA-256-sess, closing silently", S::Digest, "SHA-256-sess", true, Proxy::ClosesSilently, true, 2},
+        {"Digest, wrong, closing silently", S::Digest, "MD5", true, Proxy::ClosesSilently, false, 2},
+        {"Digest, HTTP/1.0 without keep-alive", S::Digest, "MD5", true, Proxy::Http10, true, 2},
+    };
+    const QByteArray file = patternBody(100 * 1024);
+    for (const Case& c : cases) {
+        ProxiedOrigins origins;
+        for (bool https : origins.roads()) {
+            SCOPED_TRACE(std::string(c.name) + (https ? ", https" : ", http"));
+            (https ? origins.tls : origins.plain).setRoute("/file", file);
+            TestHttpProxy& proxy = origins.proxy;
+            proxy.requireCredentials(c.scheme, QStringLiteral("agent"), QStringLiteral("secret"));
+            proxy.digestAlgorithm = c.algorithm;
+            proxy.digestQop = c.qop;
+            // The silent closer's nonce is good anywhere (else nothing could
+            // answer it); the others' only on their connection.
+            proxy.noncePerConnection = c.proxy == Proxy::PersistsByDefault;
+            proxy.keepAliveSaid = false;
+            proxy.closeSilentlyAfterChallenge = c.proxy == Proxy::ClosesSilently;
+            proxy.http10Challenge = c.proxy == Proxy::Http10;
+            proxy.credentialsAccepted = proxy.credentialsRejected = proxy.challenges = 0;
+            proxy.connectionsAccepted = 0;
+            proxy.authorizations.clear();
+            ApplicationProxy applied(
+                httpProxy(proxy.port(), QStringLiteral("agent"), c.right ? QStringLiteral("secret") : QStringLiteral("wrong")));
+
+            const Fetched got = fetch(origins.url(https, "/file"));
+            ASSERT_TRUE(got.finished);
+            EXPECT_EQ(proxy.connectionsAccepted, c.connections);
+            EXPECT_EQ(proxy.credentialsShown(), 1);
+            if (c.right) {
+                EXPECT_EQ(got.error, QNetworkReply::NoError) << got.failure.toStdString();
+                EXPECT_TRUE(got.body == file);
+                EXPECT_EQ(proxy.challenges, 1);
+                EXPECT_EQ(proxy.credentialsAccepted, 1);
+                EXPECT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
+            } else {
+                EXPECT_EQ(got.error, QNetworkReply::ProxyAuthenticationRequiredError);
+                EXPECT_EQ(proxy.credentialsRejected, 1);
+                EXPECT_TRUE(got.failure.contains(QStringLiteral("refused the credentials"))) << got.failure.toStdString();
             }
         }
     }

@@ -29,9 +29,10 @@ QHash<QByteArray, QByteArray> digestFields(const QByteArray& text)
     return fields;
 }
 
-QByteArray md5Hex(const QByteArray& data)
+QByteArray hashHex(const QByteArray& algorithm, const QByteArray& data)
 {
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+    const bool sha256 = algorithm.toLower().startsWith("sha-256");
+    return QCryptographicHash::hash(data, sha256 ? QCryptographicHash::Sha256 : QCryptographicHash::Md5).toHex();
 }
 
 // One client connection and its connection to the origin.
@@ -39,7 +40,7 @@ class ProxyLink : public QObject
 {
 public:
     ProxyLink(TestHttpProxy* proxy, QTcpSocket* client, quint16 originPort)
-        : QObject(proxy), m_proxy(proxy), m_client(client)
+        : QObject(proxy), m_proxy(proxy), m_client(client), m_nonce(proxy->nonceFor())
     {
         client->setParent(this);
         connect(client, &QTcpSocket::readyRead, this, [this] { fromClient(); });
@@ -110,7 +111,7 @@ private:
             m_proxy->authorizations << authorization;
             if (m_proxy->scheme() != TestHttpProxy::Scheme::None) {
                 if (!authorization.isEmpty()) {
-                    if (m_proxy->authorized(parts.value(0), parts.value(1), authorization)) {
+                    if (m_proxy->authorized(parts.value(0), parts.value(1), authorization, m_nonce)) {
                         ++m_proxy->credentialsAccepted;
                     } else {
                         ++m_proxy->credentialsRejected;
@@ -126,7 +127,8 @@ private:
                     // Answered at once, as real proxies do, whether the
                     // body came yet or not; the body is then dropped.
                     challenge();
-                    if (m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge)
+                    if (m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge
+                        || m_proxy->http10Challenge)
                         return;
                     m_bodyLeft = bodySize;
                     m_bodyToOrigin = false;
@@ -152,7 +154,7 @@ private:
     {
         ++m_proxy->challenges;
         if (m_proxy->endlessChallengeBody) {
-            m_client->write(m_proxy->statusLine(407, "Proxy Authentication Required") + m_proxy->challenge()
+            m_client->write(m_proxy->statusLine(407, "Proxy Authentication Required") + m_proxy->challenge(m_nonce)
                             + "Content-Length: 1000000000000\r\n\r\n");
             startEndless(false);
             return;
@@ -168,14 +170,17 @@ private:
                 payload += QByteArray::number(qMin(3, body.size() - at), 16) + ";x=y\r\n" + body.mid(at, 3) + "\r\n";
             payload += "0\r\nX-Trailer: t\r\n\r\n";
         }
-        const bool closes = m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge;
+        const bool closes =
+            m_proxy->closeAfterChallenge || m_proxy->closeSilentlyAfterChallenge || m_proxy->http10Challenge;
         QByteArray connection;
         if (m_proxy->closeAfterChallenge)
             connection = "Connection: close\r\n";
         else if (!closes && m_proxy->keepAliveSaid)
             connection = "Connection: keep-alive\r\n";
-        m_client->write(m_proxy->statusLine(407, "Proxy Authentication Required") + m_proxy->challenge() + framed + connection
-                        + "\r\n" + payload);
+        QByteArray statusLine = m_proxy->statusLine(407, "Proxy Authentication Required");
+        if (m_proxy->http10Challenge)
+            statusLine.replace(0, 8, "HTTP/1.0");
+        m_client->write(statusLine + m_proxy->challenge(m_nonce) + framed + connection + "\r\n" + payload);
         if (closes) {
             m_in.clear();
             m_client->disconnectFromHost();
@@ -241,6 +246,7 @@ private:
 
     TestHttpProxy* m_proxy;
     QTcpSocket* m_client;
+    QByteArray m_nonce;             // of this connection's challenges
     QTcpSocket* m_origin = nullptr;
     QByteArray m_in;
     qint64 m_bodyLeft = 0;          // of the request being read
@@ -278,14 +284,21 @@ void TestHttpProxy::requireCredentials(Scheme scheme, const QString& user, const
     m_nonce = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-QByteArray TestHttpProxy::challenge() const
+QByteArray TestHttpProxy::nonceFor() const
 {
+    return noncePerConnection ? QByteArray::number(QRandomGenerator::global()->generate64(), 16) : m_nonce;
+}
+
+QByteArray TestHttpProxy::challenge(const QByteArray& nonce) const
+{
+    if (!challengeFields.isEmpty())
+        return challengeFields;
     switch (m_scheme) {
     case Scheme::Basic:
         return "Proxy-Authenticate: Basic realm=\"proxy.test\"\r\n";
     case Scheme::Digest:
-        return "Proxy-Authenticate: Digest realm=\"proxy.test\", nonce=\"" + m_nonce
-             + "\", qop=\"auth\", algorithm=MD5\r\n";
+        return "Proxy-Authenticate: Digest realm=\"proxy.test\", nonce=\"" + nonce + "\""
+             + (digestQop ? ", qop=\"auth\"" : "") + ", algorithm=" + digestAlgorithm + "\r\n";
     case Scheme::NtlmAndNegotiate:
         return "Proxy-Authenticate: Negotiate\r\nProxy-Authenticate: NTLM\r\n";
     case Scheme::None:
@@ -294,21 +307,32 @@ QByteArray TestHttpProxy::challenge() const
     return QByteArray();
 }
 
-bool TestHttpProxy::authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization) const
+bool TestHttpProxy::authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization,
+                               const QByteArray& nonce) const
 {
     if (m_scheme == Scheme::Basic)
         return authorization == "Basic " + (m_user + ':' + m_password).toBase64();
     if (m_scheme != Scheme::Digest || !authorization.startsWith("Digest "))
         return false;
     const QHash<QByteArray, QByteArray> f = digestFields(authorization.mid(7));
-    if (f.value("username") != m_user || f.value("nonce") != m_nonce || f.value("uri") != target
-        || f.value("realm") != "proxy.test" || f.value("qop") != "auth")
+    if (f.value("username") != m_user || f.value("nonce") != nonce || f.value("uri") != target
+        || f.value("realm") != "proxy.test" || f.value("qop") != (digestQop ? "auth" : "")
+        || f.value("algorithm").toLower() != digestAlgorithm.toLower())
         return false;
-    const QByteArray ha1 = md5Hex(m_user + ':' + f.value("realm") + ':' + m_password);
-    const QByteArray ha2 = md5Hex(method + ':' + target);
+    const QByteArray& a = digestAlgorithm;
+    QByteArray ha1 = hashHex(a, m_user + ':' + f.value("realm") + ':' + m_password);
+    if (a.toLower().endsWith("-sess"))
+        ha1 = hashHex(a, ha1 + ':' + nonce + ':' + f.value("cnonce"));
+    const QByteArray ha2 = hashHex(a, method + ':' + target);
     const QByteArray expected =
-        md5Hex(ha1 + ':' + m_nonce + ':' + f.value("nc") + ':' + f.value("cnonce") + ":auth:" + ha2);
+        digestQop ? hashHex(a, ha1 + ':' + nonce + ':' + f.value("nc") + ':' + f.value("cnonce") + ":auth:" + ha2)
+                  : hashHex(a, ha1 + ':' + nonce + ':' + ha2);
     return f.value("response") == expected;
+}
+
+int TestHttpProxy::credentialsShown() const
+{
+    return int(authorizations.size()) - int(authorizations.count(QByteArray()));
 }
 
 void TestHttpProxy::accept()

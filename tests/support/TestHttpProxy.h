@@ -11,9 +11,11 @@
 //
 // With requireCredentials(), every request and CONNECT without the right
 // Proxy-Authorization gets a 407 with the scheme's challenge (Digest: MD5,
-// qop "auth", the user name and password compared as UTF-8), sent as soon
-// as its head arrives; its body is read and dropped. NTLM and
-// Negotiate are only offered: nothing answers them.
+// qop "auth" unless set otherwise, the user name and password compared as
+// UTF-8), sent as soon as its head arrives; its body is read and dropped.
+// A Digest nonce is good on every connection, or with noncePerConnection
+// only on the connection it was given on. NTLM and Negotiate are only
+// offered: nothing answers them.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -43,11 +45,18 @@ public:
     bool closeSilentlyAfterChallenge = false;
     // A 407 that keeps its connection says "Connection: keep-alive".
     bool keepAliveSaid = true;
+    // A 407 comes as HTTP/1.0 without a Connection field, and its
+    // connection ends.
+    bool http10Challenge = false;
+    bool noncePerConnection = false;    // a Digest nonce is good on its own connection only
+    QByteArray digestAlgorithm = "MD5"; // MD5, MD5-sess, SHA-256 or SHA-256-sess
+    bool digestQop = true;              // qop "auth"; false: no qop at all
     bool endlessChallengeBody = false;  // a 407's body never ends
     bool chunkedChallengeBody = false;  // a 407's body comes chunked, in small chunks
     bool closeOnRejected = false;       // wrong credentials get no answer: the connection closes
     QByteArray connectFields;           // header lines of the 200 to CONNECT
     QByteArray reason;                  // set: the reason phrase of its 403s and 407s
+    QByteArray challengeFields;         // set: the Proxy-Authenticate lines of its 407s, as they are
     int challenges = 0;                 // 407s sent
     int credentialsAccepted = 0;
     int credentialsRejected = 0;        // requests that came with wrong credentials
@@ -57,8 +66,14 @@ public:
 
     // Internal to the proxy's connections.
     QByteArray statusLine(int status, const char* text) const;
-    QByteArray challenge() const;
-    bool authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization) const;
+    // A Digest challenge carries `nonce` (a new one per connection with
+    // noncePerConnection, else the proxy's own).
+    QByteArray nonceFor() const;
+    QByteArray challenge(const QByteArray& nonce) const;
+    bool authorized(const QByteArray& method, const QByteArray& target, const QByteArray& authorization,
+                    const QByteArray& nonce) const;
+    // Proxy-Authorization values that came, wrong ones included.
+    int credentialsShown() const;
     quint16 tunnelPort() const { return m_tunnelPort; }
     EndlessHead endless() const { return m_endless; }
     Scheme scheme() const { return m_scheme; }

@@ -95,6 +95,7 @@ private:
                 m_endless = true;
                 toClient();
                 return;
+            case TestSocksProxy::Fault::Silent: return;
             default: break;
             }
             if (!m_handshake.methods.contains(wanted)) {

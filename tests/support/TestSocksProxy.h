@@ -7,7 +7,8 @@
 // side only while the other has taken what it was given (at most about
 // 1 MiB queued), as a real proxy does. Faults on demand: every method refused,
 // a CONNECT refused with a reply code, answers out of shape, an answer
-// without end, and the handshake's answers a byte at a time. Every
+// without end, no answer at all, and the handshake's answers a byte at a
+// time. Every
 // handshake is recorded.
 #include <QByteArray>
 #include <QList>
@@ -29,6 +30,7 @@ public:
         BytesAfterReply,   // CONNECT is answered, and bytes of the proxy's own follow
         CloseInReply,      // half of CONNECT's answer, then the close
         EndlessAnswer,     // the greeting's answer, then bytes without end
+        Silent,            // the greeting is never answered; the connection stays open
     };
 
     struct Handshake
