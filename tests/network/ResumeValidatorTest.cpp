@@ -445,12 +445,23 @@ TEST(DownloadResume, A416AtTheEndCompletesTheFile)
             paused = true;
             dl.continueDownload();
             ASSERT_TRUE(rec.waitOutcome());
+            // What the row holds to is a state: after the first request the
+            // origin was asked only for the rest from the held length, never
+            // for the file again, and the transfer ended as the case says.
+            // How many times the rest was asked for is not the agent's
+            // choice: the 416 comes chunked, the relay hands it on as an
+            // answer that ends with its connection, and the network layer
+            // may send a GET once more on a fresh connection when its
+            // connection ends around the answer's head (on a loaded machine
+            // it does, now and then); the repeat gets the same 416.
             const QList<HttpTestServer::Request> requests = server.requests("/pkg");
             ASSERT_GE(requests.size(), 2) << server.describeTraffic().toStdString() << rec.events.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(requests.at(1).range, "bytes=" + QByteArray::number(kSize) + "-");
+            EXPECT_EQ(requests.at(0).range, "bytes=0-");
+            EXPECT_LE(requests.size(), 3) << server.describeTraffic().toStdString();
+            for (int i = 1; i < requests.size(); ++i)
+                EXPECT_EQ(requests.at(i).range, "bytes=" + QByteArray::number(kSize) + "-") << server.describeTraffic().toStdString();
             if (c.complete) {
                 EXPECT_EQ(rec.events, QStringList{"finish"});
-                EXPECT_EQ(requests.size(), 2) << server.describeTraffic().toStdString();
                 EXPECT_EQ(offset, kSize);
                 EXPECT_EQ(rec.lastTotal, kSize);
                 EXPECT_TRUE(readFile(target) == body);
