@@ -11,8 +11,9 @@
 // byte (or when neither answer has any validator field: then by byte count
 // alone); a 200 to it, or any other 206, starts the file again from zero
 // (emptied, not appended to) with one log line saying why, so a file is
-// never made of two versions. A 416 with "bytes */N" to a resume from N says that the
-// file was whole at the pause: it completes the transfer.
+// never made of two versions. A 416 with "bytes */N" to a resume from N
+// (and no ETag, or the first answer's byte for byte) says that the file was
+// whole at the pause: it completes the transfer.
 //
 // Every start ends in exactly one outcome: oneDownLoadFinish(filePath) after a
 // complete 200/206 transfer (or such a 416) whose byte count matches the announced total (a

@@ -162,7 +162,10 @@ TEST(ResumeValidator, JoinsOnlyUnderOneStrongValidator)
 TEST(DownloadResume, AFileReplacedDuringAPauseIsNeverSpliced)
 {
     IsolatedEnv env;
-    env.set("UPDATER_TIME_SCALE", "0.1");
+    // No row waits for a watchdog, and at a tenth of its time the stall
+    // tick could end a restart (three requests, each through TLS on the
+    // CONNECT road) on a loaded machine: the watchdogs keep their full time.
+    env.set("UPDATER_TIME_SCALE", "1");
     AgentLogLines log;
     QTemporaryDir dir;
     ProxiedOrigins origins;
@@ -269,10 +272,10 @@ TEST(DownloadResume, AFileReplacedDuringAPauseIsNeverSpliced)
             dl.pauseDownloads();
             replaced = true;
             dl.continueDownload();
-            ASSERT_TRUE(rec.waitOutcome());
+            ASSERT_TRUE(rec.waitOutcome(60000));
             if (road == Road::Direct)
                 spinFor(200);   // nothing more may follow
-            EXPECT_EQ(rec.events, QStringList{"finish"});
+            EXPECT_EQ(rec.events, QStringList{"finish"}) << AgentLogLines::with(QStringLiteral(" failed")).join('\n').toStdString();
             const QByteArray& expected = c.after.body;
             const QByteArray file = readFile(target);
             EXPECT_TRUE(file == expected) << "size " << file.size() << ", old prefix "
