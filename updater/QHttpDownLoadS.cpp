@@ -373,14 +373,11 @@ bool QHttpDownLoadS::bodyAccepted()
             // The whole body instead of the rest: the file changed (If-Range
             // did not match), or the server ignores Range. Either way the
             // file starts over instead of taking a second copy.
-            const ResumeValidator now = ResumeValidator::of(*m_pReply);
-            if (now.sameVersionAs(m_first))
+            const QString why = ResumeValidator::of(*m_pReply).refusalToJoin(m_first);
+            if (why.isEmpty())
                 CUP_Log::PrintLog(QStringLiteral("Range ignored by the server, restarting ") + LogText::peer(m_strFilePath));
             else
-                CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (")
-                                  + m_first.describe() + QStringLiteral(", now ") + now.describe()
-                                  + QStringLiteral("), starting it again from zero: ")
-                                  + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
+                logRestart(why);
             if (m_pFile && m_pFile->isOpen())
                 m_pFile->resize(0);
             m_nBase = 0;
@@ -413,13 +410,16 @@ bool QHttpDownLoadS::bodyAccepted()
         m_nRangeEnd = range.end + 1;
         if (m_nRequestedOffset == 0) {
             takeValidator();
-        } else if (!sameValidator()) {
+        } else {
             // A server that ignores If-Range (or was not asked: the version
-            // was named by a weak tag, or by nothing) would continue
-            // another version here.
-            m_bRestart = true;
-            m_nHeadChecked = -1;
-            return false;
+            // was named by a weak tag, or by nothing well formed) would
+            // continue another version here.
+            m_strRestartWhy = ResumeValidator::of(*m_pReply).refusalToJoin(m_first);
+            if (!m_strRestartWhy.isEmpty()) {
+                m_bRestart = true;
+                m_nHeadChecked = -1;
+                return false;
+            }
         }
     }
     m_nHeadChecked = 1;
@@ -442,15 +442,18 @@ void QHttpDownLoadS::takeValidator()
     m_firstOrigin = originOf(m_target);
 }
 
-bool QHttpDownLoadS::sameValidator() const
+void QHttpDownLoadS::logRestart(const QString& why)
 {
-    return ResumeValidator::of(*m_pReply).sameVersionAs(m_first);
+    CUP_Log::PrintLog(QStringLiteral("resumed answer refused as the rest of the file (") + why
+                      + QStringLiteral("), starting it again from zero: ")
+                      + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
 }
 
 bool QHttpDownLoadS::heldIsWhole() const
 {
     // "416, bytes */N" to a resume from N: every byte was in before the
-    // pause. Its tag, when it gives one, must still be the file's.
+    // pause. Its tag, when it gives one, must still be the file's, byte for
+    // byte.
     if (!m_pReply || m_nRequestedOffset <= 0 || m_nBase != m_nRequestedOffset
         || m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
         return false;
@@ -460,7 +463,7 @@ bool QHttpDownLoadS::heldIsWhole() const
     if (!ok || length != m_nRequestedOffset || (m_nTotal > 0 && m_nTotal != length))
         return false;
     const ResumeValidator now = ResumeValidator::of(*m_pReply);
-    return now.etag.isEmpty() || now.sameVersionAs(m_first);
+    return !now.hasEtagField || (m_first.hasEtagField && now.etagField == m_first.etagField);
 }
 
 void QHttpDownLoadS::restartFromZero()
@@ -474,10 +477,7 @@ void QHttpDownLoadS::restartFromZero()
                      + QStringLiteral(" cannot be emptied to start it again"));
         return;
     }
-    CUP_Log::PrintLog(QStringLiteral("the file changed on the server since the transfer began (")
-                      + m_first.describe() + QStringLiteral(", now ") + ResumeValidator::of(*reply).describe()
-                      + QStringLiteral("), starting it again from zero: ")
-                      + LogText::peer(m_url.toString(QUrl::RemoveUserInfo)));
+    logRestart(m_strRestartWhy);
     m_pReply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
     if (m_pWaitLoop)

@@ -5,13 +5,15 @@
 //
 // A resume is conditional on the file's first answer (ResumeValidator): to
 // the origin that gave it, it carries If-Range with that answer's strong
-// ETag, or its Last-Modified when it gave no ETag at all (a weak ETag goes
-// in no If-Range: the answer's tag is compared instead). A 200 to it, or a
-// 206 whose ETag differs from the first one by weak comparison (or appears,
-// or disappears; without tags, whose Last-Modified differs), starts the
-// file again from zero (emptied, not appended to), so a file is never made
-// of two versions. A 416 with "bytes */N" to a resume from N says that the
-// file was whole at the pause: it completes the transfer.
+// ETag, or its Last-Modified when it gave no well-formed ETag (a weak ETag
+// goes in no If-Range). A 206 continues the file only when both answers
+// carry the same strong validator, every validator field unchanged byte for
+// byte (or when neither answer has any validator field: then by byte count
+// alone); a 200 to it, or any other 206, starts the file again from zero
+// (emptied, not appended to) with one log line saying why, so a file is
+// never made of two versions. A 416 with "bytes */N" to a resume from N
+// (and no ETag, or the first answer's byte for byte) says that the file was
+// whole at the pause: it completes the transfer.
 //
 // Every start ends in exactly one outcome: oneDownLoadFinish(filePath) after a
 // complete 200/206 transfer (or such a 416) whose byte count matches the announced total (a
@@ -157,8 +159,8 @@ private:
     void restartFromZero();
     // Takes the first answer's validator, for the If-Range of a resume.
     void takeValidator();
-    // This (resumed) answer carries the version the first answer named.
-    bool sameValidator() const;
+    // The one log line of a restart from zero, naming why.
+    void logRestart(const QString& why);
     // This answer to a resume is a 416 that says the file held is whole.
     bool heldIsWhole() const;
     // Logs the one line that says why this reply failed.
@@ -205,7 +207,8 @@ private:
     bool m_bAbortBody = false;      // the body is refused: stop the transfer at once
     bool m_bOverLimit = false;
     bool m_bRelayCutTaken = false;  // the relay's cut of this reply is reported
-    bool m_bRestart = false;        // the answer shows the file changed: start again from zero
+    bool m_bRestart = false;        // the answer may be another version: start again from zero
+    QString m_strRestartWhy;        // why, for the log
     QString m_strWhy;               // why this reply was ended here, for the failure line
     // What the file's first answer said of its version, and the origin
     // (scheme, host, port) it came from: every resume is conditional on it

@@ -12,16 +12,11 @@ namespace {
 // dozen bytes).
 const int kMostETag = 512;
 
-QByteArray opaque(const QByteArray& etag)
-{
-    return etag.startsWith("W/") ? etag.mid(2) : etag;
-}
-
 } // namespace
 
 bool ResumeValidator::wellFormedETag(const QByteArray& value)
 {
-    const QByteArray tag = opaque(value);
+    const QByteArray tag = value.startsWith("W/") ? value.mid(2) : value;
     if (tag.size() < 2 || value.size() > kMostETag || !tag.startsWith('"') || !tag.endsWith('"'))
         return false;
     for (int i = 1; i + 1 < tag.size(); ++i) {
@@ -48,13 +43,27 @@ bool ResumeValidator::wellFormedHttpDate(const QByteArray& value)
 
 ResumeValidator ResumeValidator::of(const QNetworkReply& reply)
 {
+    const QByteArray etag = reply.rawHeader("ETag");
+    const QByteArray date = reply.rawHeader("Last-Modified");
+    return fromFields(reply.hasRawHeader("ETag") ? &etag : nullptr,
+                      reply.hasRawHeader("Last-Modified") ? &date : nullptr);
+}
+
+ResumeValidator ResumeValidator::fromFields(const QByteArray* etagField, const QByteArray* dateField)
+{
     ResumeValidator v;
-    const QByteArray etag = reply.rawHeader("ETag").trimmed();
-    if (wellFormedETag(etag))
-        v.etag = etag;
-    const QByteArray date = reply.rawHeader("Last-Modified").trimmed();
-    if (wellFormedHttpDate(date))
-        v.lastModified = date;
+    if (etagField) {
+        v.hasEtagField = true;
+        v.etagField = *etagField;
+        if (wellFormedETag(etagField->trimmed()))
+            v.etag = etagField->trimmed();
+    }
+    if (dateField) {
+        v.hasDateField = true;
+        v.dateField = *dateField;
+        if (wellFormedHttpDate(dateField->trimmed()))
+            v.lastModified = dateField->trimmed();
+    }
     return v;
 }
 
@@ -65,20 +74,39 @@ QByteArray ResumeValidator::ifRange() const
     return lastModified;
 }
 
-bool ResumeValidator::sameVersionAs(const ResumeValidator& first) const
+namespace {
+
+QString fieldText(bool present, const QByteArray& value)
 {
-    if (!etag.isEmpty() || !first.etag.isEmpty())
-        return opaque(etag) == opaque(first.etag);
-    return lastModified == first.lastModified;
+    return present ? QStringLiteral("[") + LogText::peer(value) + QStringLiteral("]") : QStringLiteral("none");
 }
 
-QString ResumeValidator::describe() const
+} // namespace
+
+QString ResumeValidator::refusalToJoin(const ResumeValidator& first) const
 {
-    if (!etag.isEmpty())
-        return LogText::peer(etag);
-    if (!lastModified.isEmpty())
-        return LogText::peer(lastModified);
-    return QStringLiteral("none");
+    // Nothing named the version either time: the rest is joined by its byte
+    // count, as a resume always was.
+    if (!first.anyField() && !anyField())
+        return QString();
+    // Any change of a field, well formed or not, strong or weak: another
+    // version, or a host that cannot say which one it sends.
+    if (hasEtagField != first.hasEtagField || etagField != first.etagField)
+        return QStringLiteral("ETag was ") + fieldText(first.hasEtagField, first.etagField)
+             + QStringLiteral(", now ") + fieldText(hasEtagField, etagField);
+    if (hasDateField != first.hasDateField || dateField != first.dateField)
+        return QStringLiteral("Last-Modified was ") + fieldText(first.hasDateField, first.dateField)
+             + QStringLiteral(", now ") + fieldText(hasDateField, dateField);
+    // Unchanged, but only a strong validator says that the bytes are the
+    // same: a weak tag allows another body, an ill-formed field says nothing.
+    if (ifRange().isEmpty()) {
+        if (!etag.isEmpty())
+            return QStringLiteral("ETag ") + fieldText(true, etagField) + QStringLiteral(" is weak");
+        if (hasEtagField)
+            return QStringLiteral("ETag ") + fieldText(true, etagField) + QStringLiteral(" is not well formed");
+        return QStringLiteral("Last-Modified ") + fieldText(true, dateField) + QStringLiteral(" is not well formed");
+    }
+    return QString();
 }
 
 QString originOf(const QUrl& url)
