@@ -31,6 +31,7 @@
 #include <QToolTip>
 #include <QTranslator>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -654,6 +655,60 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
     }
     for (const auto& fifo : fifos)
         EXPECT_FALSE(fifo->Read());
+}
+
+// A text of blanks alone, however spelt, is written back as no text, which
+// is how the builder reads it then; a text with anything else keeps its
+// blanks, and the builder reads from the checked form what the rules read.
+TEST(FormReading, BlankTextsAreEmptyToTheRulesAndTheBuilderAlike)
+{
+    auto label = [](const QByteArray& text) {
+        return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><widget class=\"QLabel\" name=\"leaf\">"
+               "<property name=\"text\"><string>" + text + "</string></property></widget></widget></ui>";
+    };
+    const struct {
+        QByteArray spelt;
+        QString read;
+    } cases[] = {
+        {"&#32;", QString()},
+        {"<![CDATA[ ]]>", QString()},
+        {"&#10;&#9;&#13;", QString()},
+        {" <!-- a note --> &#32;<![CDATA[\t]]>", QString()},
+        {"&#32;x", QStringLiteral(" x")},
+        {"x<![CDATA[ ]]>", QStringLiteral("x ")},
+        {" <![CDATA[x]]> ", QStringLiteral("x")},
+        {"&#13;x", QStringLiteral("\rx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelt.constData());
+        QString why;
+        const QByteArray checked = AUILib::CheckedForm(label(c.spelt), &why);
+        ASSERT_FALSE(checked.isEmpty()) << why.toStdString();
+        QXmlStreamReader reader(checked);
+        QString read;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("string"))
+                read = reader.readElementText();
+        }
+        EXPECT_EQ(read, c.read);
+        QUiLoader builder;
+        QBuffer buffer;
+        buffer.setData(checked);
+        buffer.open(QIODevice::ReadOnly);
+        std::unique_ptr<QWidget> root(builder.load(&buffer));
+        ASSERT_TRUE(root);
+        auto* leaf = root->findChild<QLabel*>(QStringLiteral("leaf"));
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(leaf->text(), c.read);
+    }
+    // A picture name with blanks beside a character is a name, of no
+    // resource: refused, as before.
+    QString why;
+    const QByteArray pixmap = "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><widget class=\"QLabel\" "
+                              "name=\"leaf\"><property name=\"pixmap\"><pixmap>&#32;x</pixmap></property></widget>"
+                              "</widget></ui>";
+    EXPECT_TRUE(AUILib::CheckedForm(pixmap, &why).isEmpty());
+    EXPECT_EQ(why, QStringLiteral("a picture \" x\", not one of the program's resources"));
 }
 
 // A translation replaces a form's text before the form is read: a
