@@ -1129,10 +1129,9 @@ QByteArray DropCosmeticProperties(const QByteArray& form, QStringList* dropped)
                         dropped->append(QStringLiteral("a property \"%1\" of %2")
                                             .arg(attributes.value(QLatin1String("name")), open.back()));
                 }
+                // A widget without a class is refused by the table anyway.
                 open.push_back(name == QLatin1String("widget") ? attributes.value(QLatin1String("class")).toString()
                                                               : QString());
-                if (name == QLatin1String("widget") && open.back().isNull())
-                    open.back() = QLatin1String("");
                 ++index;
             }
         }
