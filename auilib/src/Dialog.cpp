@@ -393,9 +393,17 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
         winH += hbh;
         areaH += hbh;
     }
-    auto fixArea = [area, &areaW, &areaH]() {
+    // The form's own size, as far as the screen allows, is the least the
+    // window shows at, as Qt's builder shows it: the area then takes all
+    // the window has over what the rest of its layout needs (an empty
+    // content hints 18 x 18).
+    const QSize given = impl_->FormSize();
+    const int givenW = std::min(given.width(), static_cast<int>(maxW) - dw);
+    const int givenH = std::min(given.height(), static_cast<int>(maxH) - dh);
+    const bool grow = !given.isEmpty() && (givenW > winW || givenH > winH);
+    auto fixArea = [area, grow, &areaW, &areaH]() {
         area->setMinimumSize(areaW, areaH);
-        area->setMaximumSize(areaW, areaH);
+        area->setMaximumSize(grow ? QWIDGETSIZE_MAX : areaW, grow ? QWIDGETSIZE_MAX : areaH);
     };
     fixArea();
     // The area is seldom all the window holds (buttons below it, a title
@@ -413,6 +421,10 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     }
     winW = std::max(winW, need.width());
     winH = std::max(winH, need.height());
+    if (grow) {
+        winW = std::max(winW, givenW);
+        winH = std::max(winH, givenH);
+    }
     const QPoint topLeft = window->frameGeometry().topLeft();
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window->setMinimumSize(winW, winH);

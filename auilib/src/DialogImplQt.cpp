@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -187,12 +188,15 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     // From here on only the form as Qt's form reader takes it is read, by
     // the rules and the builder alike.
     QString breach;
-    const QByteArray checked = CheckedForm(ToQString(text).toUtf8(), &breach);
+    QStringList cosmetic;
+    const QByteArray checked = CheckedForm(ToQString(text).toUtf8(), &breach, &cosmetic);
     if (checked.isEmpty()) {
         qWarning("AUILib: form refused: %s", qPrintable(breach));
         window_ = nullptr;   // as for any form the reader refuses
         return false;
     }
+    for (const QString& property : cosmetic)
+        qWarning("AUILib: form property dropped: %s, which the library's widget cannot show", qPrintable(property));
     QStringList dropped;
     const QByteArray form = MarkedUntranslated(DropMissingPictures(checked, &dropped));
     dropped.removeDuplicates();
@@ -222,6 +226,16 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         return false;
     }
     QWidget* window = window_.data();
+    // The builder resizes the window to the form's geometry, if it has one;
+    // the window shows at it, as far as the screen allows.
+    if (window->testAttribute(Qt::WA_Resized)) {
+        formSize_ = window->size();
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize room = screen->availableGeometry().size();
+            if (formSize_.width() > room.width() || formSize_.height() > room.height())
+                window->resize(formSize_.boundedTo(room));
+        }
+    }
     // Widgets within every limit can still add up to a window wider or
     // taller than any screen (long unwrapped texts side by side, thousands
     // of buttons in a row), which would take seconds and gigabytes to show.
@@ -278,10 +292,11 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
                     orientations = CollectControlEnumProps(form, QStringLiteral("orientation"));
                     orientationsRead = true;
                 }
-                const QString orientation = orientations.value(child->objectName());
-                if (orientation == QLatin1String("Qt::Vertical"))
+                // With or without its scope, as Qt's builder reads a key.
+                const QString orientation = EnumKeyAsBuilt(orientations.value(child->objectName()));
+                if (orientation == QLatin1String("Vertical"))
                     frame->setFrameShape(QFrame::VLine);
-                else if (orientation == QLatin1String("Qt::Horizontal"))
+                else if (orientation == QLatin1String("Horizontal"))
                     frame->setFrameShape(QFrame::HLine);
             }
         }

@@ -1,5 +1,6 @@
 #include "FormBudget.h"
 
+#include "FormEnumProps.h"
 #include "FormLimits.h"
 #include "FormStyleSheet.h"
 
@@ -361,8 +362,8 @@ FormCost CostOfForm(const QByteArray& built)
         // column or width of a few: 25 of 16,000 characters at a column of
         // 1 took 1.8 s.
         if (widget.textEdit && cost.breach.isNull() &&
-            (widget.wrapMode == QLatin1String("QTextEdit::FixedColumnWidth") ||
-             widget.wrapMode == QLatin1String("QTextEdit::FixedPixelWidth")) &&
+            (EnumKeyAsBuilt(widget.wrapMode) == QLatin1String("FixedColumnWidth") ||
+             EnumKeyAsBuilt(widget.wrapMode) == QLatin1String("FixedPixelWidth")) &&
             widget.wrapAt < kMinTextEditWrap)
             cost.breach = QStringLiteral("a text edit wrapping at a fixed column or width of %1, under %2")
                               .arg(widget.wrapAt)

@@ -111,4 +111,15 @@ QHash<QString, QString> CollectControlEnumProps(const QByteArray& formXml, const
     return found;
 }
 
+QString EnumKeyAsBuilt(const QString& value)
+{
+    // The builder drops all up to the last ':' (or, without one, the last
+    // '.') before it asks the enumerator for the key, whatever the scope
+    // was; it keeps blanks ("x.FixedColumnWidth" is a key, " Vertical" none).
+    int scope = value.lastIndexOf(QLatin1Char(':'));
+    if (scope < 0)
+        scope = value.lastIndexOf(QLatin1Char('.'));
+    return value.mid(scope + 1);
+}
+
 } // namespace AUILib

@@ -371,7 +371,8 @@ namespace {
 // The form written back, or an empty array with breach set: the counts of
 // the text first (the XML reader checks an element's attributes pairwise),
 // then the written-back form through the table (when asked) and the rules.
-QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& breach)
+QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& breach,
+                                  QStringList* dropped = nullptr)
 {
     breach = FormTextBreached(form);
     if (!breach.isNull())
@@ -380,9 +381,11 @@ QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& b
     // as written, and no longer texts than the counts joined across
     // comments; only escapes in place of character data sections can make
     // it longer, which costs the reader nothing.
-    const QByteArray built = ReadFormAsBuilt(form, &breach);
+    QByteArray built = ReadFormAsBuilt(form, &breach);
     if (built.isEmpty())
         return QByteArray();
+    if (table)
+        built = DropCosmeticProperties(built, dropped);
     // Only what the library's own forms say goes on to the rules.
     breach = table ? FormVocabularyRefused(built) : QString();
     if (breach.isNull())
@@ -392,10 +395,10 @@ QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& b
 
 } // namespace
 
-QByteArray CheckedForm(const QByteArray& form, QString* why)
+QByteArray CheckedForm(const QByteArray& form, QString* why, QStringList* dropped)
 {
     QString breach;
-    const QByteArray built = WrittenBackWithinRules(form, true, breach);
+    const QByteArray built = WrittenBackWithinRules(form, true, breach, dropped);
     if (built.isEmpty() && why)
         *why = breach;
     return built;

@@ -48,6 +48,15 @@ void WriteCharacters(QXmlStreamWriter& writer, const QStringRef& text)
 
 } // namespace
 
+bool BlankText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
 QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
 {
     QString reason;
@@ -56,8 +65,22 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
     QXmlStreamWriter writer(&written);
     int open = 0;   // elements open inside and with <ui>
     bool done = false;
+    // The text kept between two tags, written as one piece when the next
+    // tag comes. Read again, one piece is one text of the reader's, and a
+    // text of blanks alone, however spelt here (references, a character
+    // data section), would be dropped then: it is dropped here already, so
+    // that every rule reads the empty name the builder will read.
+    QString run;
+    auto writeRun = [&] {
+        if (!BlankText(run))
+            WriteCharacters(writer, QStringRef(&run));
+        run.clear();
+    };
     while (!done && !reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (open > 0 && (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement))
+            writeRun();
+        switch (token) {
         case QXmlStreamReader::StartDocument: {
             const QStringRef encoding = reader.documentEncoding();
             if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
@@ -94,7 +117,7 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
             break;
         case QXmlStreamReader::Characters:
             if (open > 0 && !reader.isWhitespace())
-                WriteCharacters(writer, reader.text());
+                run += reader.text();
             break;
         default:
             break;   // comments and processing instructions
@@ -110,6 +133,55 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why)
         return QByteArray();
     }
     return written;
+}
+
+QByteArray WithoutElements(const QByteArray& form, const std::vector<int>& starts)
+{
+    QByteArray written;
+    QXmlStreamReader reader(form);
+    QXmlStreamWriter writer(&written);
+    int index = 0;      // of the next start element
+    int skipping = 0;   // depth within an element left out
+    auto next = starts.begin();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipping > 0) {
+            if (token == QXmlStreamReader::StartElement) {
+                ++index;
+                ++skipping;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --skipping;
+            }
+            continue;
+        }
+        switch (token) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument();
+            break;
+        case QXmlStreamReader::EndDocument:
+            writer.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement:
+            while (next != starts.end() && *next < index)
+                ++next;
+            if (next != starts.end() && *next == index++) {
+                skipping = 1;
+                break;
+            }
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            WriteCharacters(writer, reader.text());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? form : written;
 }
 
 QByteArray MarkedUntranslated(const QByteArray& form)

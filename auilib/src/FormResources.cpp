@@ -1,5 +1,8 @@
 #include "FormResources.h"
 
+#include "FormEnumProps.h"
+#include "FormReading.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,6 +20,9 @@
 namespace AUILib {
 
 namespace {
+
+// Within the resources, naming none: an icon of it is empty, not null.
+const char* const kNoPicture = ":/auilib/forms/no-picture";
 
 bool PictureElement(const QStringRef& name)
 {
@@ -142,10 +148,11 @@ bool Named(const QStringRef& name, const char* expected)
 }
 
 // Whether a text format, as the form gives it, is one that is not Markdown.
-// Qt's builder looks the key up as written, with case, around blanks: only
-// "Qt::MarkdownText" and "MarkdownText" are Markdown, and any other key, in
-// whatever letter case, is no key and sets a format no widget reads as
-// Markdown. A joined set is taken as Markdown whatever it holds. A number
+// Qt's builder looks the key up with case, without its scope, whatever it
+// was (EnumKeyAsBuilt): "Qt::MarkdownText", "MarkdownText" and any other
+// scope of it are Markdown, and any other key, in whatever letter case, is
+// no key and sets a format no widget reads as Markdown (blanks around a key
+// are taken off here, which at worst reads a text as Markdown that is not). A joined set is taken as Markdown whatever it holds. A number
 // (the format given as a number of any kind) is the format of that value:
 // only those of plain text, rich text and automatic are not Markdown.
 bool NotMarkdown(const QString& format)
@@ -155,8 +162,7 @@ bool NotMarkdown(const QString& format)
     const double value = given.toDouble(&number);
     if (number)
         return value == 0 || value == 1 || value == 2;
-    return !given.contains(QLatin1Char('|')) && given != QLatin1String("Qt::MarkdownText") &&
-           given != QLatin1String("MarkdownText");
+    return !given.contains(QLatin1Char('|')) && EnumKeyAsBuilt(given) != QLatin1String("MarkdownText");
 }
 
 // For each widget element of form, in the order they start: whether it may
@@ -236,6 +242,7 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
     // the writing its start: two passes.
     std::vector<bool> skipped;
     std::vector<bool> textless;
+    std::vector<bool> emptied;   // icons left with no picture of their own
     {
         QXmlStreamReader reader(form);
         std::vector<int> owners;   // open properties and attributes: their indices
@@ -263,6 +270,7 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                 const int index = static_cast<int>(skipped.size());
                 skipped.push_back(false);
                 textless.push_back(false);
+                emptied.push_back(false);
                 open.push_back(Open{index, QString()});
                 const QStringRef name = reader.name();
                 if (name == QLatin1String("property") || name == QLatin1String("attribute"))
@@ -279,9 +287,10 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                 const QStringRef name = reader.name();
                 // Qt looks an empty name up as the working folder, and then
                 // that name with every picture suffix it knows: nothing of
-                // the program's. A name within the resources naming none of
-                // them shows nothing.
-                const bool missing = text.isEmpty() || (!ProgramResource(text) && WithinResources(text));
+                // the program's. A name of blanks alone is empty to it. A
+                // name within the resources naming none of them shows
+                // nothing.
+                const bool missing = BlankText(text) || (!ProgramResource(text) && WithinResources(text));
                 if (name == QLatin1String("property") || name == QLatin1String("attribute")) {
                     owners.pop_back();
                 } else if (name == QLatin1String("pixmap")) {
@@ -293,16 +302,20 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                     const Icon icon = icons.back();
                     icons.pop_back();
                     // With states Qt reads only them; without, the icon's
-                    // own text. With none of either left, the icon goes,
-                    // a theme's name with it: Qt reads the empty name when
-                    // the theme has no such icon.
+                    // own text. With none of either left, Qt's icon is the
+                    // theme's, when the theme has it, or an empty one that
+                    // still takes an icon's room in its widget: the icon
+                    // stays, its theme's name with it, given a state that
+                    // names nothing within the resources in place of what
+                    // went (Qt would read the empty name).
                     if (icon.states > 0) {
-                        if (!text.isEmpty() && missing) {
+                        if (!BlankText(text) && missing) {
                             textless[static_cast<std::size_t>(index)] = true;
                             drop(text);
                         }
                     } else if (missing) {
-                        dropOwner();
+                        textless[static_cast<std::size_t>(index)] = true;
+                        emptied[static_cast<std::size_t>(index)] = true;
                         drop(text);
                     }
                 } else if (PictureElement(name)) {
@@ -366,6 +379,8 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
         case QXmlStreamReader::EndElement:
             if (textless[static_cast<std::size_t>(open.back())])
                 text.clear();
+            if (emptied[static_cast<std::size_t>(open.back())])
+                writer.writeTextElement(QStringLiteral("normaloff"), QLatin1String(kNoPicture));
             open.pop_back();
             // A carriage return reaches the text only as a reference, as
             // the form was written back (FormReading.h).
@@ -439,8 +454,8 @@ QString FormResourceRefused(const QByteArray& form)
             property.clear();
             markdown = false;
         }
-        if (text.isEmpty())
-            continue;
+        if (BlankText(text))
+            continue;   // an empty name, as the builder reads it
         // A picture within the resources that names none is dropped before
         // the builder sees it (DropMissingPictures).
         if (PictureElement(name) && !ProgramResource(text) && !WithinResources(text))

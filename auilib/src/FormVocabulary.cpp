@@ -2,6 +2,7 @@
 
 #include "FormBudget.h"
 #include "FormLimits.h"
+#include "FormReading.h"
 #include "FormStyleSheet.h"
 #include "ListBoxQt.h"
 #include "SpinEditQt.h"
@@ -422,10 +423,15 @@ bool KeysAdmitted(const QString& text, const char* keys, bool set, bool anyCase 
 {
     const QStringList admitted = QString::fromLatin1(keys).split(QLatin1Char('|'));
     const QStringList given = set ? text.split(QLatin1Char('|')) : QStringList{text};
+    const Qt::CaseSensitivity sensitivity = anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString& key : given) {
         bool found = false;
+        // A key of an enum is also read without its scope, as Designer
+        // writes some ("Vertical" is "Qt::Vertical"); every later reader
+        // takes the key as the builder does (EnumKeyAsBuilt).
         for (const QString& one : admitted)
-            found = found || key.compare(one, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+            found = found || key.compare(one, sensitivity) == 0 ||
+                    (!set && key.compare(one.mid(one.lastIndexOf(QLatin1Char(':')) + 1), sensitivity) == 0);
         if (!found)
             return false;
     }
@@ -1071,9 +1077,69 @@ private:
     QString why_;
 };
 
+// Cosmetic properties Designer writes that the widget a form gets cannot
+// show as the form means them: dropped before the table reads the form,
+// each with a line in the log, so the form loads without them. A palette is
+// replaced by the skin's colours and style sheets on every widget; the
+// library's list is a table of rows, which has no gap between items and no
+// rubber band. How a list lays its items out (icon mode, flow, wrapping)
+// changes what it shows: those stay refused.
+const struct {
+    const char* owner;   // a form's class; null for every widget
+    const char* name;
+} kDroppedProperties[] = {
+    {nullptr, "palette"},
+    {"QListWidget", "spacing"},
+    {"QListWidget", "selectionRectVisible"},
+};
+
+bool DroppedProperty(const QString& owner, const QStringRef& name)
+{
+    for (const auto& row : kDroppedProperties) {
+        if ((!row.owner || owner == QLatin1String(row.owner)) && name == QLatin1String(row.name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString FormVocabularyRefused(const QByteArray& form) { return Reader(form).Refused(); }
+
+QByteArray DropCosmeticProperties(const QByteArray& form, QStringList* dropped)
+{
+    // Which property elements go, by the index of their start among all
+    // starts: found first, so that a form with none goes on as it was.
+    std::vector<int> gone;
+    {
+        QXmlStreamReader reader(form);
+        std::vector<QString> open;   // per open element: a widget's class, or a null text
+        int index = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && !open.empty()) {
+                open.pop_back();
+            } else if (token == QXmlStreamReader::StartElement) {
+                const QStringRef name = reader.name();
+                const QXmlStreamAttributes attributes = reader.attributes();
+                if (name == QLatin1String("property") && !open.empty() && !open.back().isNull() &&
+                    DroppedProperty(open.back(), attributes.value(QLatin1String("name")))) {
+                    gone.push_back(index);
+                    if (dropped)
+                        dropped->append(QStringLiteral("a property \"%1\" of %2")
+                                            .arg(attributes.value(QLatin1String("name")), open.back()));
+                }
+                // A widget without a class is refused by the table anyway.
+                open.push_back(name == QLatin1String("widget") ? attributes.value(QLatin1String("class")).toString()
+                                                              : QString());
+                ++index;
+            }
+        }
+        if (reader.hasError() || gone.empty())
+            return form;
+    }
+    return WithoutElements(form, gone);
+}
 
 std::vector<std::pair<QString, const QMetaObject*>> FormWidgetClasses()
 {

@@ -31,6 +31,7 @@
 #include <QToolTip>
 #include <QTranslator>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -535,9 +536,12 @@ TEST(FormReading, FormsNamingFilesAreRefusedUnread)
 
 // An empty picture name is no picture of the program's: Qt reads it as the
 // working folder, and then as that folder's name with each picture suffix
-// it knows. Such a picture goes with its property (an icon's empty state
-// alone, while a state naming a resource stays), with a line in the log;
-// the form loads, and nothing beside the working folder is opened.
+// it knows. A name of blanks alone is an empty name, however the form spells
+// the blanks (a reference, a character data section, a tab): the builder
+// reads it so. Such a picture goes with its property (an icon's empty state
+// alone, while a state naming a resource stays; an icon left with none stays
+// as the empty icon Qt makes), with a line in the log; the form loads, and
+// nothing beside the working folder is opened.
 TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
 {
     GermanStrings strings(false);
@@ -548,10 +552,15 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
     std::vector<std::unique_ptr<WatchedFifo>> fifos;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         for (const QString& path : {working + QLatin1Char('.') + QString::fromLatin1(format),
-                                    working + QStringLiteral("/.") + QString::fromLatin1(format)}) {
+                                    working + QStringLiteral("/.") + QString::fromLatin1(format),
+                                    working + QStringLiteral("/ .") + QString::fromLatin1(format)}) {
             fifos.push_back(std::make_unique<WatchedFifo>(path));
             ASSERT_TRUE(fifos.back()->Made()) << path.toStdString();
         }
+    }
+    for (const char* blank : {" ", "\n", "\t", " \t"}) {
+        fifos.push_back(std::make_unique<WatchedFifo>(working + QLatin1Char('/') + QLatin1String(blank)));
+        ASSERT_TRUE(fifos.back()->Made());
     }
     struct CurrentFolderKept {
         QString previous = QDir::currentPath();
@@ -568,29 +577,52 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
     auto windowIcon = [&](const QByteArray& icon) {
         return form("<property name=\"windowIcon\">" + icon + "</property>", QByteArray());
     };
+    auto pixmap = [&](const QByteArray& name) {
+        return form(QByteArray(), "<property name=\"pixmap\"><pixmap>" + name + "</pixmap></property>");
+    };
+    auto comboIcon = [&](const QByteArray& icon) {
+        return form(QByteArray(), QByteArray(),
+                    "<item><widget class=\"QComboBox\" name=\"combo\"><item><property name=\"text\"><string>one"
+                    "</string></property><property name=\"icon\">" + icon + "</property></item></widget></item>");
+    };
+    enum Icon { None, Empty, Own };   // the window icon: the program's, an empty one, or the form's picture
     const struct {
         const char* what;
         QByteArray form;
-        bool iconKept;   // the window icon
+        Icon icon;
     } cases[] = {
-        {"an empty pixmap", form(QByteArray(), "<property name=\"pixmap\"><pixmap></pixmap></property>"), false},
-        {"a pixmap without text", form(QByteArray(), "<property name=\"pixmap\"><pixmap/></property>"), false},
-        {"a theme's icon without a picture", windowIcon("<iconset theme=\"no-such-icon-anywhere\"/>"), false},
-        {"an icon with an empty state", windowIcon("<iconset><normaloff></normaloff></iconset>"), false},
+        {"an empty pixmap", pixmap(QByteArray()), None},
+        {"a pixmap without text", form(QByteArray(), "<property name=\"pixmap\"><pixmap/></property>"), None},
+        {"a theme's icon without a picture", windowIcon("<iconset theme=\"no-such-icon-anywhere\"/>"), Empty},
+        {"an icon with an empty state", windowIcon("<iconset><normaloff></normaloff></iconset>"), Empty},
         {"an icon with an empty state beside its own",
-         windowIcon("<iconset><normaloff></normaloff><normalon>" + own + "</normalon></iconset>"), true},
+         windowIcon("<iconset><normaloff></normaloff><normalon>" + own + "</normalon></iconset>"), Own},
         {"an empty icon of a tab page",
          form(QByteArray(), QByteArray(),
               "<item><widget class=\"QTabWidget\" name=\"tabs\"><widget class=\"QWidget\" name=\"page\">"
               "<attribute name=\"icon\"><iconset><normaloff/></iconset></attribute><attribute name=\"title\">"
               "<string>page</string></attribute></widget></widget></item>"),
-         false},
-        {"an empty icon of a combo box item",
-         form(QByteArray(), QByteArray(),
-              "<item><widget class=\"QComboBox\" name=\"combo\"><item><property name=\"text\"><string>one</string>"
-              "</property><property name=\"icon\"><iconset theme=\"no-such-icon-anywhere\"></iconset></property>"
-              "</item></widget></item>"),
-         false},
+         None},
+        {"an empty icon of a combo box item", comboIcon("<iconset theme=\"no-such-icon-anywhere\"></iconset>"), None},
+        // Blanks, spelt so that a plain reading keeps them.
+        {"a pixmap of a space reference", pixmap("&#32;"), None},
+        {"a pixmap of a line feed reference", pixmap("&#10;"), None},
+        {"a pixmap of a tab reference", pixmap("&#9;"), None},
+        {"a pixmap of a tab", pixmap("\t"), None},
+        {"a pixmap of a blank character data section", pixmap("<![CDATA[ ]]>"), None},
+        {"a pixmap of blanks spelt every way", pixmap(" &#32;<![CDATA[\t]]>&#10; "), None},
+        {"an icon state of a space reference", windowIcon("<iconset><normaloff>&#32;</normaloff></iconset>"), Empty},
+        {"an icon state of a blank section beside its own",
+         windowIcon("<iconset><normaloff><![CDATA[ ]]></normaloff><normalon>" + own + "</normalon></iconset>"),
+         Own},
+        {"an icon's own text of a space reference", windowIcon("<iconset>&#32;</iconset>"), Empty},
+        {"a state and the icon's own text of line feed references beside a state",
+         windowIcon("<iconset><normaloff>&#10;</normaloff><normalon>" + own + "</normalon>&#10;</iconset>"), Own},
+        {"a theme icon with a blank state", windowIcon("<iconset theme=\"no-such-icon-anywhere\"><normaloff>"
+                                                       "<![CDATA[ ]]></normaloff></iconset>"),
+         Empty},
+        {"a combo item's icon of a space reference", comboIcon("<iconset><normaloff>&#32;</normaloff></iconset>"),
+         None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -604,7 +636,12 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
             EXPECT_EQ(leaf->text(), "kept");
             EXPECT_TRUE(leaf->pixmap(Qt::ReturnByValue).isNull());
             const QIcon icon = dialog.GetWndPtr()->windowIcon();
-            EXPECT_EQ(!icon.isNull() && icon.cacheKey() != QApplication::windowIcon().cacheKey(), c.iconKept);
+            const bool pictured = !icon.availableSizes(QIcon::Normal, QIcon::Off).isEmpty() ||
+                                  !icon.availableSizes(QIcon::Normal, QIcon::On).isEmpty();
+            const Icon shown = icon.isNull() || icon.cacheKey() == QApplication::windowIcon().cacheKey() ? None
+                               : pictured                                                                 ? Own
+                                                                                                          : Empty;
+            EXPECT_EQ(shown, c.icon);
             // Shown, painted and its icon drawn: what reads a picture.
             dialog.DoModeless();
             QApplication::processEvents();
@@ -618,6 +655,60 @@ TEST(FormReading, EmptyPictureNamesGoWithTheirPropertiesUnread)
     }
     for (const auto& fifo : fifos)
         EXPECT_FALSE(fifo->Read());
+}
+
+// A text of blanks alone, however spelt, is written back as no text, which
+// is how the builder reads it then; a text with anything else keeps its
+// blanks, and the builder reads from the checked form what the rules read.
+TEST(FormReading, BlankTextsAreEmptyToTheRulesAndTheBuilderAlike)
+{
+    auto label = [](const QByteArray& text) {
+        return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><widget class=\"QLabel\" name=\"leaf\">"
+               "<property name=\"text\"><string>" + text + "</string></property></widget></widget></ui>";
+    };
+    const struct {
+        QByteArray spelt;
+        QString read;
+    } cases[] = {
+        {"&#32;", QString()},
+        {"<![CDATA[ ]]>", QString()},
+        {"&#10;&#9;&#13;", QString()},
+        {" <!-- a note --> &#32;<![CDATA[\t]]>", QString()},
+        {"&#32;x", QStringLiteral(" x")},
+        {"x<![CDATA[ ]]>", QStringLiteral("x ")},
+        {" <![CDATA[x]]> ", QStringLiteral("x")},
+        {"&#13;x", QStringLiteral("\rx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelt.constData());
+        QString why;
+        const QByteArray checked = AUILib::CheckedForm(label(c.spelt), &why);
+        ASSERT_FALSE(checked.isEmpty()) << why.toStdString();
+        QXmlStreamReader reader(checked);
+        QString read;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("string"))
+                read = reader.readElementText();
+        }
+        EXPECT_EQ(read, c.read);
+        QUiLoader builder;
+        QBuffer buffer;
+        buffer.setData(checked);
+        buffer.open(QIODevice::ReadOnly);
+        std::unique_ptr<QWidget> root(builder.load(&buffer));
+        ASSERT_TRUE(root);
+        auto* leaf = root->findChild<QLabel*>(QStringLiteral("leaf"));
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(leaf->text(), c.read);
+    }
+    // A picture name with blanks beside a character is a name, of no
+    // resource: refused, as before.
+    QString why;
+    const QByteArray pixmap = "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><widget class=\"QLabel\" "
+                              "name=\"leaf\"><property name=\"pixmap\"><pixmap>&#32;x</pixmap></property></widget>"
+                              "</widget></ui>";
+    EXPECT_TRUE(AUILib::CheckedForm(pixmap, &why).isEmpty());
+    EXPECT_EQ(why, QStringLiteral("a picture \" x\", not one of the program's resources"));
 }
 
 // A translation replaces a form's text before the form is read: a

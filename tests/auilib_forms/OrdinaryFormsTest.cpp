@@ -230,7 +230,10 @@ TEST(OrdinaryForms, DroppingPicturesChangesNothingElse)
         EXPECT_EQ(dropped, QStringList({":/images/about.png", ":/images/about.png", ":/images/logo.png"}));
         EXPECT_FALSE(built.contains(":/images/"));
         const AUILib::FormCensus before = AUILib::CountForm(checked);
-        const AUILib::FormCensus after = AUILib::CountForm(built);
+        AUILib::FormCensus after = AUILib::CountForm(built);
+        // The window icon left with no picture stays, as the empty icon Qt
+        // makes of it: one state naming nothing within the resources.
+        EXPECT_EQ(after.texts.removeAll(QStringLiteral(":/auilib/forms/no-picture")), 1);
         EXPECT_EQ(after.widgets, before.widgets);
         EXPECT_EQ(after.layouts, before.layouts);
         QStringList kept = before.texts;
@@ -302,10 +305,12 @@ TEST(OrdinaryForms, WhatTheLibraryCannotBuildIsRefusedWithItsReason)
                                                       "      <string>Form</string>\n     </property>\n"
                                                       "    </widget>\n"),
          "not in the forms' table: a property \"objectName\" of QLabel of \"Form\", not the name it is given"},
+        // A palette the skin would paint over goes with a log line
+        // (RealFormShapesTest.cpp).
         {"a palette", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                       "     <property name=\"palette\">\n      <palette/>\n     </property>\n"
                                       "    </widget>\n"),
-         "not in the forms' table: a property \"palette\" of QLabel, of type QPalette"},
+         nullptr},
         {"a key of another enum", form("QDialog", "    <widget class=\"QLabel\" name=\"leaf\">\n"
                                                   "     <property name=\"frameShape\">\n"
                                                   "      <enum>QFrame::Sunken</enum>\n     </property>\n"

@@ -84,6 +84,10 @@ public:
     unsigned GetWindowFlags() const { return windowFlags_; }
     EventHelper* GetEventHelper() const { return eventHelper_; }
     QCursor& CustomCursor() { return cursor_; }
+    // The size the form gives the window (its geometry), or an empty size
+    // when it gives none: the window shows at least at it, as Qt's builder
+    // shows it.
+    QSize FormSize() const { return formSize_; }
 
     // The public dialog is going: the window and the filter act without it.
     void DetachOwner();
@@ -107,6 +111,7 @@ private:
     EventHelper* eventHelper_;
     bool stayOnTop_ = false;
     QCursor cursor_;
+    QSize formSize_;
 
     // The window made here, whatever the form's root turned out to be.
     QPointer<QWidget> created_;

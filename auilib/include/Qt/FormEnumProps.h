@@ -14,4 +14,9 @@ namespace AUILib {
 // reader name by name, repeated names, nesting and reader errors included.
 QHash<QString, QString> CollectControlEnumProps(const QByteArray& formXml, const QString& propertyName);
 
+// The key of an enum value as Qt's form builder looks it up: without its
+// scope, whether the form wrote one or not ("QTextEdit::FixedColumnWidth"
+// and "FixedColumnWidth" are one key; so is "Foo::FixedColumnWidth").
+QString EnumKeyAsBuilt(const QString& value);
+
 } // namespace AUILib

@@ -146,8 +146,10 @@ struct FormCensus {
 // The form as the builder is to get it, saying only what the table of
 // FormVocabulary.h admits, within every limit above and naming no resource
 // that is not the program's own; or an empty array and why set to the rule
-// broken, for a log. Text that is not well-formed is refused.
-QByteArray CheckedForm(const QByteArray& form, QString* why);
+// broken, for a log. Text that is not well-formed is refused. The cosmetic
+// properties the library's widgets cannot show go first, each described in
+// dropped (when given) for a log (DropCosmeticProperties).
+QByteArray CheckedForm(const QByteArray& form, QString* why, QStringList* dropped = nullptr);
 
 // Which count of the text as it stands, before any XML reader sees it, is
 // over its limit, or a null text. For well-formed text every count is

@@ -14,13 +14,19 @@
 // The written-back form: the <ui> element alone in UTF-8, element names
 // folded to lower case, each element's attributes once each by local name,
 // no comments, processing instructions or character data sections, and the
-// text pieces Qt keeps, in order, a carriage return among them written as a
-// character reference (as a character, the next reading would make it a
-// line feed).
+// text pieces Qt keeps, in order, those between two tags joined into one
+// text, a carriage return among them written as a character reference (as a
+// character, the next reading would make it a line feed). A text of blanks
+// alone is not written: Qt's reader drops such a text when it reads it as
+// written here, so it is an empty text (an empty picture name, not " ") to
+// every rule as to the builder, however the form spelt the blanks
+// ("&#32;", "&#10;", a character data section).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 namespace AUILib {
 
@@ -29,6 +35,16 @@ namespace AUILib {
 // an encoding other than UTF-8, no <ui> element or XML that is not
 // well-formed up to the end of <ui> is refused.
 QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why);
+
+// The written-back form without the elements that start at the given
+// indices among all element starts (ascending), each with all it holds;
+// the rest as it was. The form as it was when it is not well-formed.
+QByteArray WithoutElements(const QByteArray& form, const std::vector<int>& starts);
+
+// Whether text is only the blanks of XML (space, tab, line feed, carriage
+// return), or empty: a text Qt's form reader drops when it reads it as
+// characters.
+bool BlankText(const QString& text);
 
 // The form with every text marked as one the builder is not to translate
 // (notr="true"), else as it was. Qt's builder passes every other text

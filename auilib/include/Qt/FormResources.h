@@ -63,10 +63,14 @@ bool WithinResources(const QString& name);
 // resources taken out: an empty name, which Qt reads as the working folder
 // and then as that name with each picture suffix it knows (a FIFO there
 // waits for ever), or one that stays within the resources and names none
-// of them. A picture goes with its property or attribute, an icon's state
-// alone while others stay; an icon left with no picture goes whole, a
-// theme's name with it (Qt reads the empty name when the theme has no such
-// icon). Each name dropped, empty ones too, is added to dropped, for a log.
+// of them. A name of blanks alone is an empty name, as Qt's reader reads
+// it. A picture goes with its property or attribute, an icon's state alone
+// while others stay; an icon left with no picture stays, with its theme's
+// name, as the empty icon Qt would make, one state naming nothing within
+// the resources in place of what went: it shows the theme's icon where the
+// theme has it, else nothing, and takes an icon's room in its widget as
+// Qt's does. Each name dropped, empty ones too, is added to dropped, for a
+// log.
 QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped);
 
 // Whether name is one of the program's own resources that exists, spelt

@@ -52,6 +52,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -63,6 +64,13 @@ namespace AUILib {
 // Why form, as Qt's form reader takes it (FormReading.h), says something the
 // vocabulary does not admit, for a log; a null text when it says nothing else.
 QString FormVocabularyRefused(const QByteArray& form);
+
+// The form, as Qt's form reader takes it, without the cosmetic properties
+// the library's widgets cannot show as the form means them (a palette, a
+// list's gap between items): each goes whole, described in dropped for a
+// log, and the form loads without it. A form with none is returned as it
+// was.
+QByteArray DropCosmeticProperties(const QByteArray& form, QStringList* dropped);
 
 // Whether a widget of className is made by Qt's form builder as Qt's own
 // widget, with no control: a class the vocabulary admits that the library
