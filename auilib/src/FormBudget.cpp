@@ -260,8 +260,9 @@ double ArrowSide(const Widget& widget, const std::vector<Widget>& widgets)
     const bool stretched = widget.parent < 0 || widgets[static_cast<std::size_t>(widget.parent)].placesChildren;
     auto side = [&](double given, double minimum, double maximum, const QString& policy) {
         double extent;
+        // A placed widget given no size is shown at its size hint.
         if (placement.placed && !stretched)
-            extent = std::max(given, minimum);
+            extent = given > 0 ? std::max(given, minimum) : std::max(minimum, icon + 16);
         else if (stretched || Grows(policy, false))
             extent = kMaxFormExtent;
         else

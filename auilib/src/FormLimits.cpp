@@ -7,7 +7,6 @@
 #include "RichTextShape.h"
 
 #include <QSet>
-#include <QTextDocument>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -77,41 +76,54 @@ bool ValueWithin(const QString& text, long long limit)
     return value <= static_cast<double>(limit);   // false for not-a-number too
 }
 
+bool CombiningMark(uint point)
+{
+    const QChar::Category category = QChar::category(point);
+    return QChar::combiningClass(point) != 0 || category == QChar::Mark_NonSpacing ||
+           category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+}
+
 // The longest run of combining marks (non-starters, or marks of any kind)
-// in text, markup skipped. Qt shapes and draws a cluster's marks against
+// in text as shown: markup skipped, a character reference ("&#769;",
+// "&#x301;") read as the character it stands for. Read here without Qt's
+// rich-text reader, which would fetch what the markup names before the
+// resource rules have looked at it. Qt shapes a cluster's marks against
 // each other: "a" and 8,000 acute accents in 48 labels took 12.8 s, shown
 // one character wide.
-int LongestMarkRun(const QString& text)
+int LongestShownMarkRun(const QString& text)
 {
     int longest = 0;
     int run = 0;
     bool inTag = false;
     const QVector<uint> points = text.toUcs4();
-    for (const uint point : points) {
+    for (int at = 0; at < points.size(); ++at) {
+        uint point = points[at];
         if (point == '<')
             inTag = true;
         if (inTag) {
             inTag = point != '>';
             continue;
         }
-        const bool mark = QChar::combiningClass(point) != 0 || QChar::category(point) == QChar::Mark_NonSpacing ||
-                          QChar::category(point) == QChar::Mark_SpacingCombining ||
-                          QChar::category(point) == QChar::Mark_Enclosing;
-        run = mark ? run + 1 : 0;
+        if (point == '&' && at + 2 < points.size() && points[at + 1] == '#') {
+            const bool hex = points[at + 2] == 'x' || points[at + 2] == 'X';
+            uint value = 0;
+            int end = at + (hex ? 3 : 2);
+            for (; end < points.size() && end < at + 12; ++end) {
+                const uint digit = points[end];
+                if (digit >= '0' && digit <= '9')
+                    value = value * (hex ? 16 : 10) + (digit - '0');
+                else if (hex && ((digit | 0x20) >= 'a' && (digit | 0x20) <= 'f'))
+                    value = value * 16 + ((digit | 0x20) - 'a' + 10);
+                else
+                    break;
+            }
+            if (end > at + (hex ? 3 : 2) && value <= 0x10FFFF) {
+                point = value;
+                at = end < points.size() && points[end] == ';' ? end : end - 1;
+            }
+        }
+        run = CombiningMark(point) ? run + 1 : 0;
         longest = std::max(longest, run);
-    }
-    return longest;
-}
-
-// The same of the text as shown: markup read, its character references
-// and entities made characters.
-int LongestShownMarkRun(const QString& text)
-{
-    int longest = LongestMarkRun(text);
-    if (text.contains(QLatin1Char('&')) || text.contains(QLatin1Char('<'))) {
-        QTextDocument document;
-        document.setHtml(text);
-        longest = std::max(longest, LongestMarkRun(document.toPlainText()));
     }
     return longest;
 }
@@ -253,8 +265,7 @@ FormCensus Census(const QByteArray& form)
             census.richTextCells += shape.cells;
             if (census.richTextCells > kMaxRichTextCells)
                 return breach(QStringLiteral("more than %1 rich text table cells").arg(kMaxRichTextCells));
-            // As Unicode's stream-safe text format bounds them; read as
-            // markup only once its shape is within the limits.
+            // As Unicode's stream-safe text format bounds them.
             const int marks = LongestShownMarkRun(text);
             if (marks > kMaxFormCombiningRun)
                 return breach(QStringLiteral("a text with %1 combining marks in a row, over %2")

@@ -343,7 +343,7 @@ const struct {
     {"currentIndex", -1, kMaxFormChildren},
     {"currentRow", -1, kMaxFormChildren},
     {"modelColumn", 0, kMaxFormTableLines},
-    {"maxVisibleItems", 1, kMaxFormChildren},
+    {"maxVisibleItems", 0, kMaxFormChildren},
     {"maxCount", 0, INT_MAX},
     {"currentSectionIndex", 0, kMaxFormFormatLength},
     {"decimals", 0, 64},

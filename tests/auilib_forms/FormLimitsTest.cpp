@@ -561,6 +561,12 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
                                   "</spacer></item>";
     const QByteArray spacer = "<item " + at(0, 0) + "><spacer><property name=\"orientation\"><enum>Qt::Vertical"
                               "</enum></property></spacer></item>";
+    // A label's rich text of a letter and marks acute accents, each a
+    // character reference.
+    auto referred = [&](int count) {
+        return form("<widget class=\"QLabel\"><property name=\"text\"><string><![CDATA[<b>a" +
+                    QByteArray("&#x301;").repeated(count) + "</b>]]></string></property></widget>");
+    };
     // A label's text of a letter and marks acute accents.
     auto marks = [&](int count) {
         return form("<widget class=\"QLabel\"><property name=\"text\"><string>a" +
@@ -620,6 +626,8 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         {"icon size over", size("iconSize", "size", 1, AUILib::kMaxFormIconSize + 1), false},
         {"combining marks at the limit", marks(AUILib::kMaxFormCombiningRun), true},
         {"combining marks over", marks(AUILib::kMaxFormCombiningRun + 1), false},
+        {"combining marks as hexadecimal references at the limit", referred(AUILib::kMaxFormCombiningRun), true},
+        {"combining marks as hexadecimal references over", referred(AUILib::kMaxFormCombiningRun + 1), false},
         {"combining marks of other classes over, in a tool tip",
          form("<property name=\"toolTip\"><string>\xe0\xb8\x81" +
               QByteArray("\xe0\xb8\xb1\xe0\xb9\x88\xcc\xa3").repeated(11) + "</string></property>"),
