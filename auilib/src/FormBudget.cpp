@@ -102,10 +102,32 @@ int LongestUnbrokenRun(const QString& text)
     return longest;
 }
 
+// Combining marks stacked on one letter past the few real scripts stack
+// (a vowel and a tone mark in Thai, a virama and a vowel sign in
+// Devanagari, two accents in Vietnamese): Qt shapes each against the
+// others of its cluster, and 48 labels of 8,000 characters in clusters of a
+// letter and 30 marks took 1.5 s, three times as long as plain letters.
+long long StackedMarks(const QString& text)
+{
+    const int kReal = 3;
+    long long stacked = 0;
+    int run = 0;
+    for (const uint point : text.toUcs4()) {
+        const QChar::Category category = QChar::category(point);
+        const bool mark = QChar::combiningClass(point) != 0 || category == QChar::Mark_NonSpacing ||
+                          category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+        run = mark ? run + 1 : 0;
+        stacked += run > kReal;
+    }
+    return stacked;
+}
+
 Text MeasureText(const QString& text, QString* breach, bool wrappedAnywhere, bool plain)
 {
     Text measured;
-    measured.characters = text.size();
+    // A mark stacked past them counts twice: itself and its cluster's
+    // shaping.
+    measured.characters = text.size() + StackedMarks(text);
     // A text edit breaks a line within a word that does not fit, after
     // looking for the word's end: for each line, over the rest of the word.
     // 16 plain text edits of one 16,000 character word took 19 s.
@@ -201,7 +223,62 @@ struct Widget {
     double maximumHeight = kNoMaximum;
     std::vector<Text> texts;
     long long reach = 0;       // weighted widgets at and below it
+    bool toolButton = false;
+    bool arrow = false;          // a tool button's arrow is drawn
+    QString buttonStyle;         // a tool button's style: where its arrow goes
+    double iconWidth = 0;        // as given, or 0
+    double iconHeight = 0;
+    QString horizontalPolicy;    // as given, or empty
+    QString verticalPolicy;
+    bool shown = false;          // placed, with the part of it shown in its parent:
+    double shownWidth = 0;
+    double shownHeight = 0;
 };
+
+// Whether a widget of this size policy, in a layout, may be given more
+// than its size hint: every policy but a fixed or a maximum one.
+bool Grows(const QString& policy, bool byDefault)
+{
+    if (policy.isEmpty())
+        return byDefault;
+    return !(policy.endsWith(QLatin1String("Fixed")) || policy.endsWith(QLatin1String("Maximum")) ||
+             policy == QLatin1String("0") || policy == QLatin1String("4"));
+}
+
+// The side of the square a tool button's arrow may be drawn in. Beside or
+// under a text it is drawn at the icon's size; alone, at the whole button's,
+// which a layout may stretch (a page or a pane is stretched whatever its
+// policy) and a geometry may set. A tool button is fixed in size by default.
+double ArrowSide(const Widget& widget, const std::vector<Widget>& widgets)
+{
+    if (!widget.arrow || widget.buttonStyle.endsWith(QLatin1String("TextOnly")))
+        return 0;
+    const double icon = std::max({widget.iconWidth, widget.iconHeight, 32.0});
+    if (widget.buttonStyle.endsWith(QLatin1String("TextBesideIcon")) ||
+        widget.buttonStyle.endsWith(QLatin1String("TextUnderIcon")))
+        return icon + 4;
+    const Placement& placement = widget.placement;
+    const bool stretched = widget.parent < 0 || widgets[static_cast<std::size_t>(widget.parent)].placesChildren;
+    auto side = [&](double given, double minimum, double maximum, const QString& policy) {
+        double extent;
+        // A placed widget given no size is shown at its size hint.
+        if (placement.placed && !stretched)
+            extent = given > 0 ? std::max(given, minimum) : std::max(minimum, icon + 16);
+        else if (stretched || Grows(policy, false))
+            extent = kMaxFormExtent;
+        else
+            extent = std::max(minimum, icon + 16);
+        return std::min({extent, maximum, static_cast<double>(kMaxFormExtent)});
+    };
+    return std::min(side(placement.width, placement.minimumWidth, widget.maximumWidth, widget.horizontalPolicy),
+                    side(placement.height, placement.minimumHeight, widget.maximumHeight, widget.verticalPolicy));
+}
+
+// The part of [at, at + extent) within [0, within).
+double ShownOf(double at, double extent, double within)
+{
+    return std::max(0.0, std::min(at + extent, within) - std::max(at, 0.0));
+}
 
 // The most a label scaling its picture may be given, in square pixels: its
 // maximum size, and for one placed by its geometry, that geometry, at
@@ -252,6 +329,7 @@ FormCost CostOfForm(const QByteArray& built)
                 widget.textEdit =
                     className == QLatin1String("QTextEdit") || className == QLatin1String("QPlainTextEdit");
                 widget.placesChildren = PlacesItsChildren(className);
+                widget.toolButton = className == QLatin1String("QToolButton");
                 widget.placement.placed = directlyInWidget;
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
@@ -263,6 +341,13 @@ FormCost CostOfForm(const QByteArray& built)
                 property = attributes.value(QLatin1String("name")).toString();
                 propertyOf = openWidgets.back();
                 propertyDepth = elements.size();
+            } else if (propertyOf >= 0 && name == QLatin1String("sizepolicy") &&
+                       property == QLatin1String("sizePolicy")) {
+                Widget& widget = widgets[static_cast<std::size_t>(propertyOf)];
+                if (attributes.hasAttribute(QLatin1String("hsizetype")))
+                    widget.horizontalPolicy = attributes.value(QLatin1String("hsizetype")).toString().trimmed();
+                if (attributes.hasAttribute(QLatin1String("vsizetype")))
+                    widget.verticalPolicy = attributes.value(QLatin1String("vsizetype")).toString().trimmed();
             } else if (directlyInWidget && widgets[static_cast<std::size_t>(openWidgets.back())].table) {
                 // The builder makes a row or column for each given.
                 Widget& table = widgets[static_cast<std::size_t>(openWidgets.back())];
@@ -307,6 +392,17 @@ FormCost CostOfForm(const QByteArray& built)
             } else if (property == QLatin1String("maximumSize") &&
                        (name == QLatin1String("width") || name == QLatin1String("height"))) {
                 (name == QLatin1String("width") ? widget.maximumWidth : widget.maximumHeight) = number;
+            } else if (property == QLatin1String("sizePolicy") &&
+                       (name == QLatin1String("hsizetype") || name == QLatin1String("vsizetype"))) {
+                (name == QLatin1String("hsizetype") ? widget.horizontalPolicy : widget.verticalPolicy) =
+                    text.trimmed();
+            } else if (property == QLatin1String("arrowType") && name == QLatin1String("enum")) {
+                widget.arrow = !text.trimmed().endsWith(QLatin1String("NoArrow"));
+            } else if (property == QLatin1String("toolButtonStyle") && name == QLatin1String("enum")) {
+                widget.buttonStyle = text.trimmed();
+            } else if (property == QLatin1String("iconSize") &&
+                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
+                (name == QLatin1String("width") ? widget.iconWidth : widget.iconHeight) = number;
             } else if (property == QLatin1String("lineWrapMode") && name == QLatin1String("enum")) {
                 widget.wrapMode = text.trimmed();
             } else if (property == QLatin1String("lineWrapColumnOrWidth") && name == QLatin1String("number")) {
@@ -389,6 +485,34 @@ FormCost CostOfForm(const QByteArray& built)
             }
         }
     }
+    // What widgets placed by their geometries paint, each the part of it
+    // its parent shows (a parent laid out may be as large as a dialog):
+    // siblings may not overlap, so side by side they paint no more than
+    // their parent, but each widget nested in another paints its area
+    // again over it. 20 push buttons of 4000 by 4000 pixels nested in each
+    // other took over 10 s.
+    for (Widget& widget : widgets) {
+        if (!widget.placement.placed || widgets[static_cast<std::size_t>(widget.parent)].placesChildren)
+            continue;
+        const Widget& parent = widgets[static_cast<std::size_t>(widget.parent)];
+        const double parentWidth = parent.shown ? parent.shownWidth : kMaxFormExtent;
+        const double parentHeight = parent.shown ? parent.shownHeight : kMaxFormExtent;
+        const Placement& placement = widget.placement;
+        widget.shownWidth = ShownOf(placement.x,
+                                    std::min(std::max(placement.width, placement.minimumWidth), widget.maximumWidth),
+                                    parentWidth);
+        widget.shownHeight =
+            ShownOf(placement.y, std::min(std::max(placement.height, placement.minimumHeight), widget.maximumHeight),
+                    parentHeight);
+        widget.shown = true;
+        cost.placedArea += static_cast<long long>(widget.shownWidth * widget.shownHeight);
+    }
+    // A tool button's arrow is drawn scaled to its square, anew at every
+    // paint: one of 4000 by 4000 pixels took 8 s and 344 MB.
+    for (const Widget& widget : widgets) {
+        const double side = widget.toolButton ? ArrowSide(widget, widgets) : 0;
+        cost.arrowArea += static_cast<long long>(side * side);
+    }
     // Widgets placed side by side by their geometries may not overlap: each
     // paints all of its area under the others (3,100 group boxes of the
     // largest extent over each other took 26 s).
@@ -425,6 +549,8 @@ QString FormBudgetExceeded(const FormCost& cost)
         {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
         {cost.textWork, kBudgetTextWork, "text characters times their point size"},
         {cost.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
+        {cost.placedArea, kBudgetPlacedArea, "square pixels painted by widgets placed by geometry"},
+        {cost.arrowArea, kBudgetArrowArea, "square pixels of tool button arrows"},
     };
     for (const auto& part : kParts) {
         if (part.used > part.budget)

@@ -7,6 +7,7 @@
 #include "RichTextShape.h"
 
 #include <QSet>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -75,6 +76,58 @@ bool ValueWithin(const QString& text, long long limit)
     return value <= static_cast<double>(limit);   // false for not-a-number too
 }
 
+bool CombiningMark(uint point)
+{
+    const QChar::Category category = QChar::category(point);
+    return QChar::combiningClass(point) != 0 || category == QChar::Mark_NonSpacing ||
+           category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+}
+
+// The longest run of combining marks (non-starters, or marks of any kind)
+// in text as shown: markup skipped, a character reference ("&#769;",
+// "&#x301;") read as the character it stands for. Read here without Qt's
+// rich-text reader, which would fetch what the markup names before the
+// resource rules have looked at it. Qt shapes a cluster's marks against
+// each other: "a" and 8,000 acute accents in 48 labels took 12.8 s, shown
+// one character wide.
+int LongestShownMarkRun(const QString& text)
+{
+    int longest = 0;
+    int run = 0;
+    bool inTag = false;
+    const QVector<uint> points = text.toUcs4();
+    for (int at = 0; at < points.size(); ++at) {
+        uint point = points[at];
+        if (point == '<')
+            inTag = true;
+        if (inTag) {
+            inTag = point != '>';
+            continue;
+        }
+        if (point == '&' && at + 2 < points.size() && points[at + 1] == '#') {
+            const bool hex = points[at + 2] == 'x' || points[at + 2] == 'X';
+            uint value = 0;
+            int end = at + (hex ? 3 : 2);
+            for (; end < points.size() && end < at + 12; ++end) {
+                const uint digit = points[end];
+                if (digit >= '0' && digit <= '9')
+                    value = value * (hex ? 16 : 10) + (digit - '0');
+                else if (hex && ((digit | 0x20) >= 'a' && (digit | 0x20) <= 'f'))
+                    value = value * 16 + ((digit | 0x20) - 'a' + 10);
+                else
+                    break;
+            }
+            if (end > at + (hex ? 3 : 2) && value <= 0x10FFFF) {
+                point = value;
+                at = end < points.size() && points[end] == ';' ? end : end - 1;
+            }
+        }
+        run = CombiningMark(point) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // A rectangle or size: Qt takes either kind, of ints or of doubles, for a
 // geometry or a size property.
 bool Extent(const QStringRef& name)
@@ -96,8 +149,8 @@ long long NumberPropertyLimit(const QStringRef& property)
         {"leftMargin", kMaxFormExtent},     {"topMargin", kMaxFormExtent},
         {"rightMargin", kMaxFormExtent},    {"bottomMargin", kMaxFormExtent},
         {"spacing", kMaxFormExtent},        {"horizontalSpacing", kMaxFormExtent},
-        {"verticalSpacing", kMaxFormExtent}, {"lineWidth", kMaxFormExtent},
-        {"midLineWidth", kMaxFormExtent},
+        {"verticalSpacing", kMaxFormExtent}, {"lineWidth", kMaxFormFrameWidth},
+        {"midLineWidth", kMaxFormFrameWidth},
     };
     for (const auto& entry : kLimits) {
         if (property == QLatin1String(entry.name))
@@ -130,7 +183,16 @@ FormCensus Census(const QByteArray& form)
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         long long rows = 0;    // of a grid: the rows and columns its cells reach
         long long columns = 0;
-        QSet<int> taken = {};  // of a grid layout: the cells its items stand in
+        QSet<int> taken = {};  // of a grid or form layout: the cells its painting items stand in
+        // Of an item of a grid or form layout: its cells, and whether a
+        // widget stands in it, directly or in a layout it holds. A spacer
+        // paints nothing, and neither does a layout holding only spacers.
+        bool cell = false;
+        bool paints = false;
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
     };
     std::vector<Open> open;
     auto breach = [&](const QString& why) {
@@ -150,6 +212,27 @@ FormCensus Census(const QByteArray& form)
         }
         if (token == QXmlStreamReader::EndElement) {
             const QStringRef name = reader.name();
+            if (!open.empty() && open.back().item) {
+                const Open item = open.back();
+                // A widget in a layout in an item paints in that item too.
+                if (item.paints && open.size() >= 3 && open[open.size() - 3].item)
+                    open[open.size() - 3].paints = true;
+                // Two painting items in one cell lie over each other, each
+                // painting all its area under the other: 300 group boxes in
+                // one cell of a dialog 4096 pixels square took 8 s in a grid
+                // layout, 17.5 s in a form layout, which keeps the first
+                // item of a cell and leaves the others where they were put.
+                if (item.cell && item.paints && open.size() >= 2) {
+                    Open& grid = open[open.size() - 2];
+                    for (int r = item.row; r < item.row + item.rowSpan; ++r) {
+                        for (int c = item.column; c < item.column + item.columnSpan; ++c) {
+                            if (grid.taken.contains(r * kMaxFormGridLines + c))
+                                return breach(QStringLiteral("widgets laid out over each other in one grid cell"));
+                            grid.taken.insert(r * kMaxFormGridLines + c);
+                        }
+                    }
+                }
+            }
             if (name == QLatin1String("property"))
                 property.clear();
             else if (Extent(name))
@@ -182,6 +265,12 @@ FormCensus Census(const QByteArray& form)
             census.richTextCells += shape.cells;
             if (census.richTextCells > kMaxRichTextCells)
                 return breach(QStringLiteral("more than %1 rich text table cells").arg(kMaxRichTextCells));
+            // As Unicode's stream-safe text format bounds them.
+            const int marks = LongestShownMarkRun(text);
+            if (marks > kMaxFormCombiningRun)
+                return breach(QStringLiteral("a text with %1 combining marks in a row, over %2")
+                                  .arg(marks)
+                                  .arg(kMaxFormCombiningRun));
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
@@ -207,6 +296,8 @@ FormCensus Census(const QByteArray& form)
                 return breach(QStringLiteral("layouts nested directly in layouts more than %1 deep")
                                   .arg(kMaxFormLayoutChain));
         }
+        if (name == QLatin1String("widget") && !open.empty() && open.back().item)
+            open.back().paints = true;
         open.push_back(element);
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);
@@ -235,23 +326,14 @@ FormCensus Census(const QByteArray& form)
                 if (grid.rows * grid.columns > kMaxFormGridCells)
                     return breach(QStringLiteral("a grid of more than %1 cells (rows times columns)")
                                       .arg(kMaxFormGridCells));
-                // A grid layout puts two items in one cell over each other,
-                // each painting all of its area under the other: 300 group
-                // boxes in one cell of a dialog 4096 pixels square took 8 s.
-                // (A form layout keeps the first item of a cell.)
-                if (grid.gridLayout) {
-                    const int row = attributes.value(QLatin1String("row")).toInt();
-                    const int column = attributes.value(QLatin1String("column")).toInt();
-                    const int rows = rowSpan.isNull() ? 1 : rowSpan.toInt();
-                    const int columns = columnSpan.isNull() ? 1 : columnSpan.toInt();
-                    for (int r = row; r < row + rows; ++r) {
-                        for (int c = column; c < column + columns; ++c) {
-                            if (grid.taken.contains(r * kMaxFormGridLines + c))
-                                return breach(QStringLiteral("widgets laid out over each other in one grid cell"));
-                            grid.taken.insert(r * kMaxFormGridLines + c);
-                        }
-                    }
-                }
+                // Where it stands, checked against the others at its end,
+                // once it is known whether it paints.
+                Open& item = open.back();
+                item.cell = true;
+                item.row = attributes.value(QLatin1String("row")).toInt();
+                item.column = attributes.value(QLatin1String("column")).toInt();
+                item.rowSpan = rowSpan.isNull() ? 1 : rowSpan.toInt();
+                item.columnSpan = columnSpan.isNull() ? 1 : columnSpan.toInt();
             }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();
@@ -262,6 +344,9 @@ FormCensus Census(const QByteArray& form)
             open.pop_back();   // read to its end
             if (!ValueWithin(text, kMaxFormExtent))
                 return breach(QStringLiteral("a width or height over %1 pixels").arg(kMaxFormExtent));
+            // An icon is drawn at this size.
+            if (property == QLatin1String("iconSize") && !ValueWithin(text, kMaxFormIconSize))
+                return breach(QStringLiteral("an icon size over %1 pixels").arg(kMaxFormIconSize));
         } else if (open.size() >= 2 && open[open.size() - 2].property && NumberPropertyLimit(QStringRef(&property)) >= 0) {
             // Qt converts a string, a cstring or a number of any kind into
             // the property's number: each is counted as that number.

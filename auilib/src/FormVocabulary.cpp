@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -103,8 +104,8 @@ const Property kProperties[] = {
     // the same name is admitted (NameKept).
     {"QWidget", "objectName", Kind::Text, 0, 0, nullptr},
     {"QLayout", "objectName", Kind::Text, 0, 0, nullptr},
-    {"QFrame", "lineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
-    {"QFrame", "midLineWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
+    {"QFrame", "lineWidth", Kind::Number, 0, kMaxFormFrameWidth, nullptr},
+    {"QFrame", "midLineWidth", Kind::Number, 0, kMaxFormFrameWidth, nullptr},
     // Every layout: the margins and spacing Designer writes for it.
     {"QLayout", "margin", Kind::Number, -1, kMaxFormExtent, nullptr},
     {"QLayout", "leftMargin", Kind::Number, -1, kMaxFormExtent, nullptr},
@@ -321,6 +322,51 @@ const Property* FindProperty(const QString& owner, const QMetaObject* meta, cons
     return nullptr;
 }
 
+// The range of each number reflection finds, a few times what real forms
+// write, where the value costs: a frame's lines are drawn one pixel wide
+// apiece, an icon or a tool button's arrow is drawn at its size. Where the
+// value costs nothing at any size (a spin box's range, a count that only
+// caps) the range is the type's. A number no row names is held to
+// [0, kMaxFormExtent] until it is measured (bench_forms walks them all).
+const struct {
+    const char* name;
+    double low;
+    double high;
+} kReflectedNumbers[] = {
+    {"toolTipDuration", -1, 3600000},
+    {"windowOpacity", 0, 1},
+    {"lineWidth", 0, kMaxFormFrameWidth},
+    {"midLineWidth", 0, kMaxFormFrameWidth},
+    {"margin", 0, kMaxFormExtent},
+    {"indent", -1, kMaxFormExtent},
+    {"autoRepeatDelay", 0, 60000},
+    {"autoRepeatInterval", 1, 60000},
+    {"currentIndex", -1, kMaxFormChildren},
+    {"currentRow", -1, kMaxFormChildren},
+    {"modelColumn", 0, kMaxFormTableLines},
+    {"maxVisibleItems", 0, kMaxFormChildren},
+    {"maxCount", 0, INT_MAX},
+    {"currentSectionIndex", 0, kMaxFormFormatLength},
+    {"decimals", 0, 64},
+    {"minimum", INT_MIN, INT_MAX},
+    {"maximum", INT_MIN, INT_MAX},
+    {"value", INT_MIN, INT_MAX},
+    {"singleStep", 0, INT_MAX},
+    {"displayIntegerBase", 2, 36},
+    {"maxLength", 0, 32767},
+    {"cursorPosition", 0, 32767},
+    {"tabStopWidth", 0, kMaxFormExtent},
+    {"tabStopDistance", 0, kMaxFormExtent},
+    {"maximumBlockCount", 0, INT_MAX},
+    {"autoScrollMargin", 0, kMaxFormExtent},
+    {"batchSize", 1, 1000000},
+    {"autoExpandDelay", -1, 60000},
+};
+
+// An icon is drawn at the size a form gives it: a tool button's arrow too,
+// beside or above a text.
+bool IconExtent(const char* name) { return qstrcmp(name, "iconSize") == 0; }
+
 // A property of a Qt class that Designer offers for it, found by Qt's own
 // reflection: declared, designable and writable, of a type a form can give.
 // Null reason and false when the class has no such property; a reason when
@@ -351,16 +397,33 @@ bool Reflected(const QMetaObject* meta, const QString& name, Property* found, QS
         found->kind = Kind::Bool;
         return true;
     case QMetaType::Int:
-        *found = Property{meta->className(), property.name(), Kind::Number, INT_MIN, INT_MAX, nullptr};
+    case QMetaType::Double: {
+        const bool whole = property.userType() == QMetaType::Int;
+        double low = 0;
+        double high = kMaxFormExtent;
+        for (const auto& entry : kReflectedNumbers) {
+            if (qstrcmp(entry.name, property.name()) == 0) {
+                low = entry.low;
+                high = entry.high;
+            }
+        }
+        // A double spin box's range, which is the int's for a spin box:
+        // any double its text can show, within 1e15.
+        if (!whole) {
+            low = low <= INT_MIN ? -1e15 : low;
+            high = high >= INT_MAX ? 1e15 : high;
+        }
+        *found = Property{meta->className(), property.name(), whole ? Kind::Number : Kind::Double, low, high,
+                          nullptr};
         return true;
-    case QMetaType::Double:
-        *found = Property{meta->className(), property.name(), Kind::Double, -1e15, 1e15, nullptr};
-        return true;
+    }
     case QMetaType::QRect:
         *found = Property{meta->className(), property.name(), Kind::Rect, 0, kMaxFormExtent, nullptr};
         return true;
     case QMetaType::QSize:
-        *found = Property{meta->className(), property.name(), Kind::Size, 0, kMaxFormExtent, nullptr};
+        *found = Property{meta->className(), property.name(), Kind::Size, 0,
+                          static_cast<double>(IconExtent(property.name()) ? kMaxFormIconSize : kMaxFormExtent),
+                          nullptr};
         return true;
     case QMetaType::QSizePolicy:
         *found = Property{meta->className(), property.name(), Kind::SizePolicy, 0, 255, nullptr};
@@ -1147,6 +1210,47 @@ std::vector<std::pair<QString, const QMetaObject*>> FormWidgetClasses()
     for (const WidgetClass& entry : kWidgetClasses)
         classes.emplace_back(QLatin1String(entry.name), entry.meta);
     return classes;
+}
+
+std::vector<FormNumberProperty> FormNumberProperties(const QString& className)
+{
+    std::vector<FormNumberProperty> numbers;
+    const QMetaObject* meta = MetaOf(kWidgetClasses, className);
+    if (!meta)
+        return numbers;
+    QSet<QString> seen;
+    auto add = [&](const Property& property) {
+        const QString name = QLatin1String(property.name);
+        if (seen.contains(name))
+            return;
+        seen.insert(name);
+        static const struct {
+            Kind kind;
+            const char* element;
+        } kNumbers[] = {{Kind::Number, "number"}, {Kind::Double, "double"}, {Kind::Rect, "rect"},
+                        {Kind::Size, "size"}};
+        for (const auto& number : kNumbers) {
+            if (number.kind == property.kind)
+                numbers.push_back({name, QLatin1String(number.element), property.low, property.high});
+        }
+    };
+    // The table's rows first, as the reader finds them.
+    for (const Property& property : kProperties) {
+        if (className == QLatin1String(property.owner) || OfClass(meta, property.owner))
+            add(property);
+    }
+    const QMetaObject* built = BuiltOf(className);
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QString name = QLatin1String(meta->property(i).name());
+        Property reflected = kNoProperty;
+        QString why;
+        if (seen.contains(name) || Withheld(meta, name) || !Reflected(meta, name, &reflected, &why))
+            continue;
+        if (built && built->indexOfProperty(name.toLatin1().constData()) < 0)
+            continue;
+        add(reflected);
+    }
+    return numbers;
 }
 
 bool FormClassBuiltByQt(const QString& className)

@@ -260,6 +260,54 @@ inline QByteArray GridCells(int count, int rows, int columns, int step)
     return Dialog(body + "</layout>");
 }
 
+// count widgets of className nested in each other, each placed by a
+// geometry of side by side pixels in the one around it, with properties.
+inline QByteArray NestedPlaced(const char* className, int count, int side, const QByteArray& properties = QByteArray())
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += QByteArray("<widget class=\"") + className + "\">" + Extent("geometry", side, side, "rect") + properties;
+    return Dialog(LargestGeometry() + body + QByteArray("</widget>").repeated(count));
+}
+
+// count group boxes in one cell of a form layout, the field's of row 0.
+inline QByteArray FormLayoutCell(int count, int row = 0, int rowStep = 0)
+{
+    QByteArray body = "<layout class=\"QFormLayout\">";
+    for (int i = 0; i < count; ++i)
+        body += "<item row=\"" + QByteArray::number(row + i * rowStep) +
+                "\" column=\"1\"><widget class=\"QGroupBox\"/></item>";
+    return Dialog(body + "</layout>");
+}
+
+// Clusters of a base letter and marks combining marks (U+0301), each a
+// word of its own, as many as fit in characters characters.
+inline QByteArray Marks(int marks, int characters)
+{
+    const QByteArray cluster = "a" + QByteArray("\xcc\x81").repeated(marks) + " ";
+    return cluster.repeated(std::max(1, characters / (marks + 2))).trimmed();
+}
+
+// A tool button showing an arrow, with properties.
+inline QByteArray ArrowButton(const QByteArray& properties)
+{
+    return "<widget class=\"QToolButton\">" + Enum("arrowType", "Qt::DownArrow") + properties + "</widget>";
+}
+
+// labels labels, each showing text.
+inline QByteArray LabelsOf(int labels, const QByteArray& text)
+{
+    return Many("QLabel", labels, Text("text", text) + "<property name=\"wordWrap\"><bool>true</bool></property>");
+}
+
+// spin boxes spin boxes, each showing text as its prefix, suffix and
+// special text.
+inline QByteArray SpinBoxesOf(int spinBoxes, const QByteArray& text)
+{
+    return Many("QSpinBox", spinBoxes, Text("prefix", text) + Text("suffix", text) + Text("specialValueText", text),
+                1);
+}
+
 // count widgets of one class.
 inline QByteArray Widgets(const char* className, long long count)
 {

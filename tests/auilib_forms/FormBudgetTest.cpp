@@ -35,6 +35,10 @@ const char* const kWidgets = "over the form's budget of 3200 widgets";
 const char* const kLarge = "over the form's budget of 512 text characters at 16 points or more";
 const char* const kScaled = "over the form's budget of 2097152 square pixels of pictures scaled to their labels";
 const char* const kStacked = "widgets laid out over each other in one grid cell";
+const char* const kPlacedArea =
+    "over the form's budget of 25165824 square pixels painted by widgets placed by geometry";
+const char* const kArrows = "over the form's budget of 1048576 square pixels of tool button arrows";
+const char* const kMarks = "a text with 31 combining marks in a row, over 30";
 
 QString BudgetBreach(const QByteArray& form)
 {
@@ -130,6 +134,8 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
          20, 30, kTexts},
         {"text edits' markup at 72 points, by characters", [](long long n) { return RichEdits(2, n, 72); }, 200, 300,
          kLarge},
+        {"wrapped labels of a letter and 30 combining marks to a word, by labels",
+         [](long long n) { return LabelsOf(static_cast<int>(n), Marks(30, 8000)); }, 20, 30, kTexts},
         {"labels, by labels", [](long long n) { return Widgets("QLabel", n); }, 3150, 3250, kWidgets},
         {"list widgets, by lists", [](long long n) { return Widgets("QListWidget", n); }, 300, 340, kWidgets},
         {"tables, by tables", [](long long n) { return Widgets("QTableWidget", n); }, 250, 280, kWidgets},
@@ -184,6 +190,37 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
                       "</layout></widget></widget></item></layout>");
     };
     const char* const kUnbroken = "a text edit's text with 65 characters unbroken, over 64";
+    auto framed = [](const char* property, int width) {
+        return NestedPlaced("QFrame", 20, 1121, Enum("frameShape", "QFrame::Box") + Number(property, width));
+    };
+    auto iconSized = [](int side) {
+        return Many("QToolButton", 10, Extent("iconSize", side, side) + Enum("toolButtonStyle", "Qt::ToolButtonTextUnderIcon") +
+                                           Enum("arrowType", "Qt::UpArrow") + Text("text", "tool"));
+    };
+    auto laidOutArrow = [](const char* horizontal, const char* vertical) {
+        return Dialog(LargestGeometry() + "<layout class=\"QVBoxLayout\"><item>" +
+                      ArrowButton(QByteArray("<property name=\"sizePolicy\"><sizepolicy hsizetype=\"") + horizontal +
+                                  "\" vsizetype=\"" + vertical + "\"><horstretch>0</horstretch><verstretch>0"
+                                  "</verstretch></sizepolicy></property>") +
+                      "</item></layout>");
+    };
+    // In a cell a vertical line or a nested layout holds, a spacer, as the
+    // form editor leaves one: it paints nothing.
+    auto spacer = [](int row, int column) {
+        return "<item row=\"" + QByteArray::number(row) + "\" column=\"" + QByteArray::number(column) +
+               "\"><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property><property "
+               "name=\"sizeHint\" stdset=\"0\"><size><width>20</width><height>40</height></size></property>"
+               "</spacer></item>";
+    };
+    auto spacersInCells = [&](const QByteArray& nestedSecond) {
+        return Dialog("<layout class=\"QGridLayout\"><item row=\"0\" column=\"1\" rowspan=\"3\"><widget "
+                      "class=\"Line\"><property name=\"orientation\"><enum>Qt::Vertical</enum></property>"
+                      "</widget></item>" + spacer(1, 1) + "<item row=\"0\" column=\"0\"><layout class=\"QVBoxLayout\">"
+                      "<item><widget class=\"QLabel\">" + Text("text", "label") + "</widget></item></layout></item>" +
+                      spacer(0, 0) + "<item row=\"1\" column=\"0\"><layout class=\"QHBoxLayout\">" + nestedSecond +
+                      "</layout></item><item row=\"1\" column=\"0\"><widget class=\"QPushButton\">" +
+                      Text("text", "button") + "</widget></item></layout>");
+    };
     const struct {
         const char* what;
         QByteArray within;
@@ -240,6 +277,46 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
          Placed("QGroupBox", 100, 40, 40, 39, 10), "widgets placed by geometry over each other"},
         {"a placed widget's minimum size", placedPair(41, 41), placedPair(40, 41),
          "widgets placed by geometry over each other"},
+        {"spacers in cells a line or a nested layout holds", spacersInCells(spacer(0, 0)),
+         spacersInCells("<item><widget class=\"QLabel\"/></item>"), kStacked, true},
+        {"form layout cells side by side", FormLayoutCell(20, 0, 1), FormLayoutCell(2), kStacked, true},
+        {"a form layout's spanning row", Dialog("<layout class=\"QFormLayout\"><item row=\"0\" column=\"0\" "
+                                                "colspan=\"2\"><widget class=\"QLabel\"/></item><item row=\"1\" "
+                                                "column=\"1\"><widget class=\"QLabel\"/></item></layout>"),
+         Dialog("<layout class=\"QFormLayout\"><item row=\"0\" column=\"0\" colspan=\"2\"><widget "
+                "class=\"QLabel\"/></item><item row=\"0\" column=\"1\"><widget class=\"QLabel\"/></item></layout>"),
+         kStacked, true},
+        {"push buttons nested by geometry", NestedPlaced("QPushButton", 3, 2896), NestedPlaced("QPushButton", 3, 2897),
+         kPlacedArea, true},
+        {"date edits nested by geometry, 20 deep", NestedPlaced("QDateEdit", 20, 1121),
+         NestedPlaced("QDateEdit", 20, 1122), kPlacedArea, true},
+        {"a tool button's arrow, placed", Dialog(ArrowButton(Extent("geometry", 1024, 1024, "rect"))),
+         Dialog(ArrowButton(Extent("geometry", 1025, 1025, "rect"))), kArrows, true},
+        {"a tool button's arrow, given a minimum size in a layout",
+         Dialog("<layout class=\"QVBoxLayout\"><item>" + ArrowButton(Extent("minimumSize", 1024, 2048)) +
+                "</item></layout>"),
+         Dialog("<layout class=\"QVBoxLayout\"><item>" + ArrowButton(Extent("minimumSize", 1025, 2048)) +
+                "</item></layout>"),
+         kArrows, true},
+        {"a tool button's arrow, stretched one way or both", laidOutArrow("Expanding", "Fixed"),
+         laidOutArrow("Expanding", "Preferred"), kArrows, true},
+        {"icons and arrows at an icon's size", iconSized(AUILib::kMaxFormIconSize),
+         iconSized(AUILib::kMaxFormIconSize + 1),
+         "not in the forms' table: a property \"iconSize\" of QToolButton of \"257\", not a number from 0 to 256",
+         true},
+        {"frame lines nested 20 deep", framed("lineWidth", AUILib::kMaxFormFrameWidth),
+         framed("lineWidth", AUILib::kMaxFormFrameWidth + 1),
+         "not in the forms' table: a property \"lineWidth\" of QFrame of \"33\", not a number from 0 to 32", true},
+        {"frame middle lines nested 20 deep", framed("midLineWidth", AUILib::kMaxFormFrameWidth),
+         framed("midLineWidth", AUILib::kMaxFormFrameWidth + 1),
+         "not in the forms' table: a property \"midLineWidth\" of QFrame of \"33\", not a number from 0 to 32",
+         true},
+        {"combining marks in labels", LabelsOf(24, Marks(30, 8000)), LabelsOf(24, Marks(31, 8000)), kMarks, true},
+        {"combining marks in spin boxes' texts", SpinBoxesOf(16, Marks(30, 4000)), SpinBoxesOf(16, Marks(31, 4000)),
+         kMarks, true},
+        {"combining marks written as character references in rich text",
+         RichLabel("<b>a" + QByteArray("&#769;").repeated(30) + "</b>"),
+         RichLabel("<b>a" + QByteArray("&#769;").repeated(31) + "</b>"), kMarks, true},
         {"sheet border widths", bordered("border-width: 32px;"), bordered("border-width: 33px;"),
          "a style sheet border-width of 33 pixels, over 32"},
         {"sheet border radii", bordered("border-width: 32px; border-radius: 32px;"),
@@ -412,6 +489,29 @@ TEST(FormBudget, HostileShapesAreRefused)
                   QByteArray("<item>" + Text("text", Words(16000)) + "</item>").repeated(60)),
          kLarge},
         {"300 group boxes in one grid cell", GridCells(300, 1, 1, 0), kStacked},
+        {"300 group boxes in one cell of a form layout", FormLayoutCell(300), kStacked},
+        {"a tool button's arrow of 4000 by 4000 pixels",
+         Dialog(LargestGeometry() + ArrowButton(Extent("geometry", 4000, 4000, "rect"))), kArrows},
+        {"a tool button's icon of 4000 by 4000 pixels",
+         Dialog(LargestGeometry() + "<widget class=\"QToolButton\">" + Extent("iconSize", 4000, 4000) + "</widget>"),
+         "not in the forms' table: a property \"iconSize\" of QToolButton of \"4000\""},
+        {"three tool buttons' arrows nested by geometry",
+         NestedPlaced("QToolButton", 3, 4000, Enum("arrowType", "Qt::DownArrow")), kPlacedArea},
+        {"20 frames nested by geometry, lines 4096 wide",
+         NestedPlaced("QFrame", 20, 4000, Enum("frameShape", "QFrame::Panel") + Number("lineWidth", 4096) +
+                                              Number("midLineWidth", 4096)),
+         "not in the forms' table: a property \"lineWidth\" of QFrame of \"4096\""},
+        {"20 frames nested by geometry, lines 1 pixel wide",
+         NestedPlaced("QFrame", 20, 4000, Enum("frameShape", "QFrame::Box") + Number("lineWidth", 1)), kPlacedArea},
+        {"48 labels of 8,000 acute accents on one letter", LabelsOf(48, Marks(8000, 8001)),
+         "a text with 8000 combining marks in a row, over 30"},
+        {"16 spin boxes' prefixes, suffixes and special texts of 8,000 acute accents on one letter",
+         SpinBoxesOf(16, Marks(8000, 8001)), "a text with 8000 combining marks in a row, over 30"},
+        {"20 push buttons nested by geometry, 4000 by 4000", NestedPlaced("QPushButton", 20, 4000), kPlacedArea},
+        {"20 combo boxes nested by geometry, 4000 by 4000", NestedPlaced("QComboBox", 20, 4000), kPlacedArea},
+        {"20 spin boxes nested by geometry, 4000 by 4000", NestedPlaced("QSpinBox", 20, 4000), kPlacedArea},
+        {"20 date edits nested by geometry, 4000 by 4000", NestedPlaced("QDateEdit", 20, 4000), kPlacedArea},
+        {"20 tool buttons nested by geometry, 4000 by 4000", NestedPlaced("QToolButton", 20, 4000), kPlacedArea},
         {"961 group boxes each spanning 30 by 30 cells", GridCells(961, 30, 30, 0), kStacked},
         {"22 tables given 223 rows and 223 columns one by one", TablesByItems(22, 223, 223), kCells},
         {"a rich text asking for a 2000 point font",

@@ -554,6 +554,24 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     };
     const int lines = AUILib::kMaxFormGridLines;
     const int extent = AUILib::kMaxFormExtent;
+    // A grid with a label in its first cell, and more.
+    const QByteArray label = "<item " + at(0, 0) + "><widget class=\"QLabel\"/></item>";
+    auto grid = [&](const QByteArray& items) { return form("<layout class=\"QGridLayout\">" + items + "</layout>"); };
+    const QByteArray spacerItem = "<item><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property>"
+                                  "</spacer></item>";
+    const QByteArray spacer = "<item " + at(0, 0) + "><spacer><property name=\"orientation\"><enum>Qt::Vertical"
+                              "</enum></property></spacer></item>";
+    // A label's rich text of a letter and marks acute accents, each a
+    // character reference.
+    auto referred = [&](int count) {
+        return form("<widget class=\"QLabel\"><property name=\"text\"><string><![CDATA[<b>a" +
+                    QByteArray("&#x301;").repeated(count) + "</b>]]></string></property></widget>");
+    };
+    // A label's text of a letter and marks acute accents.
+    auto marks = [&](int count) {
+        return form("<widget class=\"QLabel\"><property name=\"text\"><string>a" +
+                    QByteArray("\xcc\x81").repeated(count) + "</string></property></widget>");
+    };
     const struct {
         const char* name;
         QByteArray form;
@@ -578,6 +596,42 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         {"empty span", cell(at(0, 0) + spans(1, 0)), false},
         {"span to the edge", cell(at(0, 0) + spans(-1, 1)), false},
         {"item without a cell (combo box, list)", form("<item><property name=\"text\"/></item>"), true},
+        // Only what paints takes a cell: a widget, or a layout holding one.
+        {"a spacer in a widget's cell", grid(label + spacer), true},
+        {"a layout of spacers in a widget's cell", grid(label + "<item row=\"0\" column=\"0\"><layout "
+                                                        "class=\"QVBoxLayout\">" + spacerItem + "</layout></item>"),
+         true},
+        {"a layout holding a widget in a widget's cell",
+         grid(label + "<item row=\"0\" column=\"0\"><layout class=\"QVBoxLayout\">" + spacerItem +
+              "<item><layout class=\"QHBoxLayout\"><item><widget class=\"QLabel\"/></item></layout></item>"
+              "</layout></item>"),
+         false},
+        {"a widget in a cell a span reaches", grid("<item row=\"0\" column=\"0\" rowspan=\"2\"><widget "
+                                                   "class=\"QLabel\"/></item><item row=\"1\" column=\"0\">"
+                                                   "<widget class=\"QLabel\"/></item>"),
+         false},
+        {"two widgets in one cell of a form layout",
+         form("<layout class=\"QFormLayout\"><item " + at(3, 1) + "><widget class=\"QLabel\"/></item><item " +
+              at(3, 1) + "><widget class=\"QLabel\"/></item></layout>"),
+         false},
+        {"a spacer in a widget's cell of a form layout",
+         form("<layout class=\"QFormLayout\"><item " + at(3, 1) + "><widget class=\"QLabel\"/></item><item " +
+              at(3, 1) + "><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property></spacer>"
+              "</item></layout>"),
+         true},
+        {"frame line width at the limit", number("lineWidth", AUILib::kMaxFormFrameWidth), true},
+        {"frame middle line width over", number("midLineWidth", AUILib::kMaxFormFrameWidth + 1), false},
+        {"icon size at the limit", size("iconSize", "size", AUILib::kMaxFormIconSize, AUILib::kMaxFormIconSize),
+         true},
+        {"icon size over", size("iconSize", "size", 1, AUILib::kMaxFormIconSize + 1), false},
+        {"combining marks at the limit", marks(AUILib::kMaxFormCombiningRun), true},
+        {"combining marks over", marks(AUILib::kMaxFormCombiningRun + 1), false},
+        {"combining marks as hexadecimal references at the limit", referred(AUILib::kMaxFormCombiningRun), true},
+        {"combining marks as hexadecimal references over", referred(AUILib::kMaxFormCombiningRun + 1), false},
+        {"combining marks of other classes over, in a tool tip",
+         form("<property name=\"toolTip\"><string>\xe0\xb8\x81" +
+              QByteArray("\xe0\xb8\xb1\xe0\xb9\x88\xcc\xa3").repeated(11) + "</string></property>"),
+         false},
         {"row count at the limit", number("rowCount", AUILib::kMaxFormTableLines), true},
         {"column count over", number("columnCount", AUILib::kMaxFormTableLines + 1), false},
         {"handle width over", number("handleWidth", AUILib::kMaxFormHandleWidth + 1), false},

@@ -47,7 +47,23 @@
 //     panes) may not overlap their siblings, at least their minimum size
 //     counted. Each paints its whole area under the others: 3,100 group
 //     boxes of 4096 by 4096 pixels over each other took 26 s. Real forms
-//     place a few widgets side by side and never one over another.
+//     place a few widgets side by side and never one over another;
+//   - placed area: the square pixels of every placed widget that its parent
+//     shows (a laid-out parent may be as large as a dialog). Side by side
+//     they paint no more than their parent, but a widget nested in another
+//     paints its area again over it: 20 push buttons of 4000 by 4000 pixels
+//     nested by geometry took over 10 s. The budget is one and a half
+//     dialogs of the largest extent (three push buttons nested at 2896
+//     pixels, the dearest per pixel, each too large for Qt's pixmap cache,
+//     take about a second); real forms place a group box and its buttons in
+//     a dialog of a few hundred pixels;
+//   - arrows: the square pixels of tool buttons' arrows, each drawn scaled
+//     to the square it has, anew at every paint (one of 4000 by 4000
+//     pixels took 8 s and 344 MB). Beside or under a text the arrow has the
+//     icon's size; alone, the button's, which its geometry, its minimum
+//     size or a layout that may stretch it gives (a tool button is of fixed
+//     size by default, a page or a pane is stretched whatever its policy).
+//     Real arrows are 10 to 30 pixels across.
 // The budgets are set from what a form at the edge of each costs, measured
 // (release build, processor time to load, show and paint, the form's tool
 // tips shown): 50,000 cells take 0.01 s in two tables, 0.3 s in one under a
@@ -79,6 +95,8 @@ constexpr long long kBudgetLargeCharacters = 512;
 constexpr int kMaxTextEditRun = 64;
 constexpr int kMinTextEditWrap = 40;
 constexpr long long kBudgetScaledArea = 2 * 1024 * 1024;
+constexpr long long kBudgetPlacedArea = 3LL * 4096 * 4096 / 2;
+constexpr long long kBudgetArrowArea = 1024 * 1024;
 
 struct FormCost {
     QString breach;            // a rich text over the largest font, placed widgets overlapping, or null
@@ -88,6 +106,8 @@ struct FormCost {
     long long textWork = 0;
     long long largeCharacters = 0;
     long long scaledArea = 0;
+    long long placedArea = 0;   // square pixels painted by widgets placed by geometry, nested ones again
+    long long arrowArea = 0;    // square pixels of tool button arrows
 };
 
 // What a form as the builder gets it (FormReading.h), admitted by the table

@@ -66,14 +66,27 @@
 //   - table row and column counts at most kMaxFormTableLines;
 //   - a splitter's handle width at most kMaxFormHandleWidth;
 //   - widths and heights of geometries and sizes, layout margins and
-//     spacings, frame line widths at most kMaxFormExtent pixels, except a
-//     maximum size (Designer writes "no maximum" as 16777215, and a maximum
-//     allocates nothing).
-//   - a grid layout's items each in cells of their own: two in one cell,
-//     or reaching into one by their spans, are laid over each other, and
-//     each paints all its area under the other (300 group boxes in one cell
-//     took 8 s, 961 spanning 30 by 30 cells 19 s). Only the pages of a
-//     stacked or tab widget lie over each other, shown one at a time.
+//     spacings at most kMaxFormExtent pixels, except a maximum size
+//     (Designer writes "no maximum" as 16777215, and a maximum allocates
+//     nothing); an icon size at most kMaxFormIconSize (Designer writes 16
+//     to 64; an icon, and a tool button's arrow beside a text, is drawn at
+//     it); frame line widths at most kMaxFormFrameWidth (Designer writes 1
+//     to 3; a frame draws each pixel of its lines as a line of its own: 20
+//     frames nested with lines 4096 pixels wide took 15 s);
+//   - the items of a grid or a form layout that paint (a widget, or a
+//     layout holding one; not a spacer, nor a layout of spacers alone)
+//     each in cells of their own: two in one cell, or reaching into one by
+//     their spans, are laid over each other, and each paints all its area
+//     under the other (300 group boxes in one cell took 8 s in a grid, 17.5
+//     s in a form layout, which keeps the first item of a cell and leaves
+//     the others standing; 961 spanning 30 by 30 cells 19 s). The form
+//     editor leaves spacers in cells a line or a nested layout holds. Only
+//     the pages of a stacked or tab widget lie over each other, shown one
+//     at a time.
+// Every text holds at most kMaxFormCombiningRun combining marks in a row, as
+// Unicode's stream-safe text format bounds them: Qt shapes a cluster's
+// marks against each other, and "a" with 8,000 acute accents in 48 labels
+// took 12.8 s (a cluster of 30 is as cheap as plain text).
 // Reflection admits a property by its type, not by what its value costs, so
 // the values that cost in proportion are bounded a few times over what real
 // forms use (FormVocabulary.h reads them):
@@ -119,6 +132,9 @@ constexpr int kMaxFormLayoutChain = 12;
 constexpr int kMaxFormTableLines = 1000;
 constexpr int kMaxFormHandleWidth = 64;
 constexpr int kMaxFormExtent = 4096;
+constexpr int kMaxFormFrameWidth = 32;
+constexpr int kMaxFormIconSize = 256;
+constexpr int kMaxFormCombiningRun = 30;
 constexpr int kMaxFormNesting = 32;
 constexpr int kMaxFormMaskLength = 64;
 constexpr int kMaxFormFormatLength = 64;

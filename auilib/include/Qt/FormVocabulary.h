@@ -44,7 +44,10 @@
 // maximum and value lie in [-5000, 5000], its steps and tick interval in
 // [0, 10000], so a slider paints at most 10,001 ticks; the counts of
 // FormLimits.h bound a table's rows and columns, a splitter's handle,
-// margins, spacings, frame lines, indents and extents alike; a table's
+// margins, spacings, frame lines, icon sizes, indents and extents alike;
+// every other number reflection finds has a range of its own, a few times
+// what real forms write where its value costs (bench_forms walks every
+// one at its dearest, side by side and nested); a table's
 // rows and columns given as items have at most as many cells as the
 // form budget's (FormBudget.h); a scroll bar's range, an input mask, a
 // date's display format and a text edit's wrap column as FormLimits.h says.
@@ -80,5 +83,18 @@ bool FormClassBuiltByQt(const QString& className);
 // The widget classes a form may name, each with the Qt class whose
 // properties the vocabulary admits for it.
 std::vector<std::pair<QString, const QMetaObject*>> FormWidgetClasses();
+
+// A property of a number, a size or a rectangle the vocabulary admits for a
+// widget class, with the value element a form gives it in and the range
+// admitted (of a rectangle or size: of its width and height).
+struct FormNumberProperty {
+    QString name;
+    QString element;   // "number", "double", "rect" or "size"
+    double low;
+    double high;
+};
+
+// Every such property of className, for the benchmark that walks them.
+std::vector<FormNumberProperty> FormNumberProperties(const QString& className);
 
 } // namespace AUILib
