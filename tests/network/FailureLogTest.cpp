@@ -125,7 +125,8 @@ TEST(FailureLog, EveryFailedDownloadLogsOneLineWithHostStatusErrorAndBytes)
             EXPECT_FALSE(line.contains(QStringLiteral("Qt error NoError"))) << line.toStdString();
         }
         EXPECT_TRUE(line.contains(c.bytes)) << line.toStdString();
-        EXPECT_EQ(line.count(QStringLiteral("closed its connection")), c.error.startsWith(QStringLiteral("closed")) ? 1 : 0)
+        EXPECT_EQ(line.count(QStringLiteral("closed its connection")),
+                  c.error.startsWith(QStringLiteral("closed its connection")) ? 1 : 0)
             << line.toStdString();
     }
 }
