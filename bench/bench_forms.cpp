@@ -24,6 +24,18 @@
 // minutes, nested splitters seconds, a button clicking itself overflowed the
 // stack at the first click). Goal: each refused or loaded within 100 ms of
 // the process's processor time, the peer of its REPORT line.
+//
+// Last, the walk of the admitted numbers: for each widget class the forms'
+// table admits, every property of a number, a size or a rectangle at its
+// dearest admitted value (its end farthest from 0; a widget's own geometry
+// and minimum size as large as the rules let the shape be), with the
+// class's costly enumerations at their dearest keys, a text and an icon,
+// on 20 widgets side by side (5 by 4 in a dialog 4096 pixels square) and on
+// 20 nested in each other by geometry; where every number at once is
+// refused, each number on its own. Goal: each loaded, shown and painted
+// within 2 s of processor time beyond an empty dialog of the same size and
+// within 500 MB of peak memory, or refused; a line per class, whose ratio
+// is the larger of the two.
 // Exits with 1 when a goal is not met.
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"

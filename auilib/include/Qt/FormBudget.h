@@ -19,7 +19,10 @@
 //     among them, times the point size it is shown at (the widget's font,
 //     an item's own, or that of the nearest widget above that sets one; a
 //     rich text's own font sizes where larger), at least
-//     kBudgetDefaultPoints. A rich text may not ask for a font larger than
+//     kBudgetDefaultPoints; a combining mark stacked on a letter past the
+//     third counts twice, for its cluster's shaping (24 labels of 8,000
+//     characters in clusters of a letter and 30 marks took 0.77 s, three
+//     times plain letters). A rich text may not ask for a font larger than
 //     the table's largest, kBudgetLargestPoints. A text edit breaks a word
 //     that does not fit its line anywhere, after looking for the word's end,
 //     for each line anew: the text of a text edit may hold no run of more
