@@ -106,7 +106,11 @@ TEST(RelayHeads, HeadsPastTheBoundEndTheTransferAtOnceAndHoldNoThread)
                     EXPECT_EQ(rec.events, (QStringList{"network", "error"}));
                     EXPECT_EQ(QFileInfo(target).size(), 0);
                 }
-                EXPECT_LT(clock.elapsed(), 20000);
+                // Ended by the bound, not by the 90 s no-answer wait: reading
+                // 200,000 fields takes 12 s alone in the sanitizer build and
+                // over 20 s beside busy loops, so the line is drawn at half
+                // the wait.
+                EXPECT_LT(clock.elapsed(), 45000);
                 EXPECT_LT(heartbeat.largestGapMs(), kLargestGapMs);
                 EXPECT_EQ(server->call([](HttpTestServer& s) { return s.requestCount("/head"); }), 1)
                     << server->call([](HttpTestServer& s) { return s.describeTraffic(); }).toStdString();
