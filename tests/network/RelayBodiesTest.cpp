@@ -353,12 +353,17 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
     // test's thread it could send no faster than the download is written.
     HttpTestServerThread server;
 #if defined(__SANITIZE_ADDRESS__)
-    // Freed memory is held in quarantine: growth says nothing here.
+    // Freed memory is held in quarantine: growth says nothing here. Each
+    // chunk costs the sanitizer far more than the bytes it frames, and
+    // beside other tests its processor time varies by half again: a body
+    // read over and over would still cost many times this bound.
     const qint64 size = 24 * MiB;
     const bool judgeMemory = false;
+    const qint64 timesTheLength = 8;
 #else
     const qint64 size = 96 * MiB;
     const bool judgeMemory = true;
+    const qint64 timesTheLength = 3;
 #endif
     const QString source = dir.filePath("source");
     ASSERT_TRUE(writePatternFile(source, size));
@@ -399,7 +404,7 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
         if (c.chunkSize == 0) {
             lengthMs = cpuMs;
         } else {
-            EXPECT_LT(cpuMs, 3 * lengthMs + 1000);
+            EXPECT_LT(cpuMs, timesTheLength * lengthMs + 1000);
         }
         QFile::remove(target);
     }
