@@ -353,9 +353,9 @@ TEST(RelayBodies, ChunkedBodiesPassInFlatMemoryAndGoodTime)
     // test's thread it could send no faster than the download is written.
     HttpTestServerThread server;
 #if defined(__SANITIZE_ADDRESS__)
-    // Freed memory is held in quarantine: growth says nothing here. Each
-    // chunk costs the sanitizer far more than the bytes it frames, and
-    // beside other tests its processor time varies by half again: a body
+    // Freed memory is held in quarantine: growth says nothing here. What
+    // the sanitizer's chunks cost swings with the load beside them (1 MiB
+    // chunks took 1.5 s alone, 6.2 s beside the heaviest tests); a body
     // read over and over would still cost many times this bound.
     const qint64 size = 24 * MiB;
     const bool judgeMemory = false;
