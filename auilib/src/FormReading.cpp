@@ -46,6 +46,29 @@ void WriteCharacters(QXmlStreamWriter& writer, const QStringRef& text)
         writer.writeCharacters(text.mid(from).toString());
 }
 
+// Writes back the tokens every rewrite of a form keeps as they are: the
+// document's start and end, an element's end, text. Returns false for the
+// others (an element's start among them), which are the caller's.
+bool WriteKeptToken(QXmlStreamWriter& writer, const QXmlStreamReader& reader)
+{
+    switch (reader.tokenType()) {
+    case QXmlStreamReader::StartDocument:
+        writer.writeStartDocument();
+        return true;
+    case QXmlStreamReader::EndDocument:
+        writer.writeEndDocument();
+        return true;
+    case QXmlStreamReader::EndElement:
+        writer.writeEndElement();
+        return true;
+    case QXmlStreamReader::Characters:
+        WriteCharacters(writer, reader.text());
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool BlankText(const QString& text)
@@ -154,32 +177,18 @@ QByteArray WithoutElements(const QByteArray& form, const std::vector<int>& start
             }
             continue;
         }
-        switch (token) {
-        case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument();
-            break;
-        case QXmlStreamReader::EndDocument:
-            writer.writeEndDocument();
-            break;
-        case QXmlStreamReader::StartElement:
-            while (next != starts.end() && *next < index)
-                ++next;
-            if (next != starts.end() && *next == index++) {
-                skipping = 1;
-                break;
-            }
-            writer.writeStartElement(reader.name().toString());
-            writer.writeAttributes(reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            WriteCharacters(writer, reader.text());
-            break;
-        default:
-            break;
+        if (token != QXmlStreamReader::StartElement) {
+            WriteKeptToken(writer, reader);
+            continue;
         }
+        while (next != starts.end() && *next < index)
+            ++next;
+        if (next != starts.end() && *next == index++) {
+            skipping = 1;
+            continue;
+        }
+        writer.writeStartElement(reader.name().toString());
+        writer.writeAttributes(reader.attributes());
     }
     return reader.hasError() ? form : written;
 }
@@ -190,36 +199,21 @@ QByteArray MarkedUntranslated(const QByteArray& form)
     QXmlStreamReader reader(form);
     QXmlStreamWriter writer(&written);
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument();
-            break;
-        case QXmlStreamReader::EndDocument:
-            writer.writeEndDocument();
-            break;
-        case QXmlStreamReader::StartElement: {
-            const QString name = reader.name().toString();
-            writer.writeStartElement(name);
-            if (name != QLatin1String("string")) {
-                writer.writeAttributes(reader.attributes());
-                break;
-            }
-            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                if (attribute.name() != QLatin1String("notr"))
-                    writer.writeAttribute(attribute);
-            }
-            writer.writeAttribute(QStringLiteral("notr"), QStringLiteral("true"));
-            break;
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            WriteKeptToken(writer, reader);
+            continue;
         }
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            WriteCharacters(writer, reader.text());
-            break;
-        default:
-            break;
+        const QString name = reader.name().toString();
+        writer.writeStartElement(name);
+        if (name != QLatin1String("string")) {
+            writer.writeAttributes(reader.attributes());
+            continue;
         }
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (attribute.name() != QLatin1String("notr"))
+                writer.writeAttribute(attribute);
+        }
+        writer.writeAttribute(QStringLiteral("notr"), QStringLiteral("true"));
     }
     return reader.hasError() ? QByteArray() : written;
 }
