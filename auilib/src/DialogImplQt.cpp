@@ -9,6 +9,7 @@
 #include "FormConnections.h"
 #include "FormEnumProps.h"
 #include "FormLimits.h"
+#include "FormPaintPrice.h"
 #include "FormReading.h"
 #include "FormResources.h"
 #include "KwQUiLoader.h"
@@ -246,7 +247,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
     if (least.width() > kMaxFormExtent || least.height() > kMaxFormExtent) {
         qWarning("AUILib: form refused: the dialog needs more than %d pixels across or down", kMaxFormExtent);
-        window_ = nullptr;   // as for any form the reader refuses
+        delete window;   // unshown, it belongs to no one else
         return false;
     }
     // So does every widget within it: a scroll area's contents, or a widget
@@ -256,9 +257,19 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
         if (needs.width() > kMaxFormExtent || needs.height() > kMaxFormExtent) {
             qWarning("AUILib: form refused: the widget \"%s\" needs more than %d pixels across or down",
                      qPrintable(child->objectName()), kMaxFormExtent);
-            window_ = nullptr;   // as for the dialog's own
+            delete window;   // as for the dialog's own
             return false;
         }
+    }
+    // What the window will paint is priced as Qt built it: laid out at the
+    // size it will show, every widget at the size Qt gives it, before
+    // anything is painted.
+    LayOutAsShown(window);
+    const QString overBudget = PaintBudgetExceeded(PriceOfPainting(window));
+    if (!overBudget.isNull()) {
+        qWarning("AUILib: form refused: %s", qPrintable(overBudget));
+        delete window;   // unpainted
+        return false;
     }
 
     if (owner_) {

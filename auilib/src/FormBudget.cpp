@@ -18,9 +18,6 @@ namespace AUILib {
 
 namespace {
 
-// "No maximum", as Designer writes it.
-constexpr double kNoMaximum = 16777215;
-
 // Widgets Qt makes for one widget element of a class, itself included: the
 // heavier controls carry viewports, headers, scroll bars, popups and
 // buttons, which are built, polished and matched against style sheets too.
@@ -167,47 +164,11 @@ Text MeasureText(const QString& text, QString* breach, bool wrappedAnywhere, boo
     return measured;
 }
 
-// Widgets that place their child widgets themselves: pages shown one at a
-// time, a splitter's panes, a scroll area's contents.
-bool PlacesItsChildren(const QString& className)
-{
-    static const char* const kContainers[] = {"QTabWidget", "QStackedWidget", "QSplitter", "QScrollArea",
-                                              "QToolBox"};
-    return std::any_of(std::begin(kContainers), std::end(kContainers),
-                       [&](const char* name) { return className == QLatin1String(name); });
-}
-
-// Where a widget given directly inside another (not in a layout) stands:
-// its geometry, at least its minimum size. One without a geometry stands at
-// the parent's origin at its minimum size (once shown Qt gives it its size
-// hint, which its texts' budgets bound).
-struct Placement {
-    bool placed = false;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    double minimumWidth = 0;
-    double minimumHeight = 0;
-};
-
-bool Overlap(const Placement& a, const Placement& b)
-{
-    const double aw = std::max(a.width, a.minimumWidth);
-    const double ah = std::max(a.height, a.minimumHeight);
-    const double bw = std::max(b.width, b.minimumWidth);
-    const double bh = std::max(b.height, b.minimumHeight);
-    return aw > 0 && ah > 0 && bw > 0 && bh > 0 && a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh &&
-           b.y < a.y + ah;
-}
-
 struct Widget {
     int parent = -1;
     long long weight = 1;
     double points = 0;         // its own font's, or 0
     double sheetPoints = 0;    // the largest font its sheet sets, or 0
-    Placement placement;
-    bool placesChildren = false;
     long long sheetWork = 0;   // of its own sheet
     long long rows = 0;
     long long columns = 0;
@@ -217,83 +178,9 @@ struct Widget {
     bool textEdit = false;       // a text edit or a plain one
     QString wrapMode;            // of a text edit: its line wrap mode,
     double wrapAt = 0;           // and the column or width it may fix
-    bool scaled = false;         // a label scaling its contents
-    bool pictured = false;       // given a picture
-    double maximumWidth = kNoMaximum;
-    double maximumHeight = kNoMaximum;
     std::vector<Text> texts;
     long long reach = 0;       // weighted widgets at and below it
-    bool toolButton = false;
-    bool arrow = false;          // a tool button's arrow is drawn
-    QString buttonStyle;         // a tool button's style: where its arrow goes
-    double iconWidth = 0;        // as given, or 0
-    double iconHeight = 0;
-    QString horizontalPolicy;    // as given, or empty
-    QString verticalPolicy;
-    bool shown = false;          // placed, with the part of it shown in its parent:
-    double shownWidth = 0;
-    double shownHeight = 0;
 };
-
-// Whether a widget of this size policy, in a layout, may be given more
-// than its size hint: every policy but a fixed or a maximum one.
-bool Grows(const QString& policy, bool byDefault)
-{
-    if (policy.isEmpty())
-        return byDefault;
-    return !(policy.endsWith(QLatin1String("Fixed")) || policy.endsWith(QLatin1String("Maximum")) ||
-             policy == QLatin1String("0") || policy == QLatin1String("4"));
-}
-
-// The side of the square a tool button's arrow may be drawn in. Beside or
-// under a text it is drawn at the icon's size; alone, at the whole button's,
-// which a layout may stretch (a page or a pane is stretched whatever its
-// policy) and a geometry may set. A tool button is fixed in size by default.
-double ArrowSide(const Widget& widget, const std::vector<Widget>& widgets)
-{
-    if (!widget.arrow || widget.buttonStyle.endsWith(QLatin1String("TextOnly")))
-        return 0;
-    const double icon = std::max({widget.iconWidth, widget.iconHeight, 32.0});
-    if (widget.buttonStyle.endsWith(QLatin1String("TextBesideIcon")) ||
-        widget.buttonStyle.endsWith(QLatin1String("TextUnderIcon")))
-        return icon + 4;
-    const Placement& placement = widget.placement;
-    const bool stretched = widget.parent < 0 || widgets[static_cast<std::size_t>(widget.parent)].placesChildren;
-    auto side = [&](double given, double minimum, double maximum, const QString& policy) {
-        double extent;
-        // A placed widget given no size is shown at its size hint.
-        if (placement.placed && !stretched)
-            extent = given > 0 ? std::max(given, minimum) : std::max(minimum, icon + 16);
-        else if (stretched || Grows(policy, false))
-            extent = kMaxFormExtent;
-        else
-            extent = std::max(minimum, icon + 16);
-        return std::min({extent, maximum, static_cast<double>(kMaxFormExtent)});
-    };
-    return std::min(side(placement.width, placement.minimumWidth, widget.maximumWidth, widget.horizontalPolicy),
-                    side(placement.height, placement.minimumHeight, widget.maximumHeight, widget.verticalPolicy));
-}
-
-// The part of [at, at + extent) within [0, within).
-double ShownOf(double at, double extent, double within)
-{
-    return std::max(0.0, std::min(at + extent, within) - std::max(at, 0.0));
-}
-
-// The most a label scaling its picture may be given, in square pixels: its
-// maximum size, and for one placed by its geometry, that geometry, at
-// least its minimum size. No widget is larger than a dialog may be.
-long long ScaledArea(const Widget& widget, const std::vector<Widget>& widgets)
-{
-    double width = std::min<double>(widget.maximumWidth, kMaxFormExtent);
-    double height = std::min<double>(widget.maximumHeight, kMaxFormExtent);
-    const Placement& placement = widget.placement;
-    if (placement.placed && widget.parent >= 0 && !widgets[static_cast<std::size_t>(widget.parent)].placesChildren) {
-        width = std::min(width, std::max(placement.width, placement.minimumWidth));
-        height = std::min(height, std::max(placement.height, placement.minimumHeight));
-    }
-    return static_cast<long long>(std::max(0.0, width) * std::max(0.0, height));
-}
 
 } // namespace
 
@@ -328,9 +215,6 @@ FormCost CostOfForm(const QByteArray& built)
                 widget.table = className == QLatin1String("QTableWidget");
                 widget.textEdit =
                     className == QLatin1String("QTextEdit") || className == QLatin1String("QPlainTextEdit");
-                widget.placesChildren = PlacesItsChildren(className);
-                widget.toolButton = className == QLatin1String("QToolButton");
-                widget.placement.placed = directlyInWidget;
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
             } else if ((directlyInWidget || inWidgetItem) && propertyOf < 0 &&
@@ -341,13 +225,6 @@ FormCost CostOfForm(const QByteArray& built)
                 property = attributes.value(QLatin1String("name")).toString();
                 propertyOf = openWidgets.back();
                 propertyDepth = elements.size();
-            } else if (propertyOf >= 0 && name == QLatin1String("sizepolicy") &&
-                       property == QLatin1String("sizePolicy")) {
-                Widget& widget = widgets[static_cast<std::size_t>(propertyOf)];
-                if (attributes.hasAttribute(QLatin1String("hsizetype")))
-                    widget.horizontalPolicy = attributes.value(QLatin1String("hsizetype")).toString().trimmed();
-                if (attributes.hasAttribute(QLatin1String("vsizetype")))
-                    widget.verticalPolicy = attributes.value(QLatin1String("vsizetype")).toString().trimmed();
             } else if (directlyInWidget && widgets[static_cast<std::size_t>(openWidgets.back())].table) {
                 // The builder makes a row or column for each given.
                 Widget& table = widgets[static_cast<std::size_t>(openWidgets.back())];
@@ -374,43 +251,14 @@ FormCost CostOfForm(const QByteArray& built)
             Widget& widget = widgets[static_cast<std::size_t>(propertyOf)];
             // Of a property given twice the larger counts.
             const double number = text.trimmed().toDouble();
-            Placement& placement = widget.placement;
             if (name == QLatin1String("pointsize") && property == QLatin1String("font")) {
                 widget.points = std::max(widget.points, number);
             } else if (name == QLatin1String("pixelsize") && property == QLatin1String("font")) {
                 widget.points = std::max(widget.points, number * 0.75);
-            } else if (property == QLatin1String("geometry") &&
-                       (name == QLatin1String("x") || name == QLatin1String("y") ||
-                        name == QLatin1String("width") || name == QLatin1String("height"))) {
-                (name == QLatin1String("x")       ? placement.x
-                 : name == QLatin1String("y")     ? placement.y
-                 : name == QLatin1String("width") ? placement.width
-                                                  : placement.height) = number;
-            } else if (property == QLatin1String("minimumSize") &&
-                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
-                (name == QLatin1String("width") ? placement.minimumWidth : placement.minimumHeight) = number;
-            } else if (property == QLatin1String("maximumSize") &&
-                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
-                (name == QLatin1String("width") ? widget.maximumWidth : widget.maximumHeight) = number;
-            } else if (property == QLatin1String("sizePolicy") &&
-                       (name == QLatin1String("hsizetype") || name == QLatin1String("vsizetype"))) {
-                (name == QLatin1String("hsizetype") ? widget.horizontalPolicy : widget.verticalPolicy) =
-                    text.trimmed();
-            } else if (property == QLatin1String("arrowType") && name == QLatin1String("enum")) {
-                widget.arrow = !text.trimmed().endsWith(QLatin1String("NoArrow"));
-            } else if (property == QLatin1String("toolButtonStyle") && name == QLatin1String("enum")) {
-                widget.buttonStyle = text.trimmed();
-            } else if (property == QLatin1String("iconSize") &&
-                       (name == QLatin1String("width") || name == QLatin1String("height"))) {
-                (name == QLatin1String("width") ? widget.iconWidth : widget.iconHeight) = number;
             } else if (property == QLatin1String("lineWrapMode") && name == QLatin1String("enum")) {
                 widget.wrapMode = text.trimmed();
             } else if (property == QLatin1String("lineWrapColumnOrWidth") && name == QLatin1String("number")) {
                 widget.wrapAt = number;
-            } else if (property == QLatin1String("scaledContents") && name == QLatin1String("bool")) {
-                widget.scaled = widget.scaled || text.trimmed() == QLatin1String("true");
-            } else if (property == QLatin1String("pixmap") && name == QLatin1String("pixmap")) {
-                widget.pictured = true;
             } else if (name == QLatin1String("number") && widget.table) {
                 if (property == QLatin1String("rowCount"))
                     widget.rows = std::max(widget.rows, text.trimmed().toLongLong());
@@ -465,8 +313,6 @@ FormCost CostOfForm(const QByteArray& built)
                               .arg(widget.wrapAt)
                               .arg(kMinTextEditWrap);
         cost.widgets += widget.weight;
-        if (widget.scaled && widget.pictured)
-            cost.scaledArea += ScaledArea(widget, widgets);
         cost.tableCells += std::max({0LL, widget.rows, widget.rowItems}) *
                            std::max({0LL, widget.columns, widget.columnItems});
         cost.sheetWork += widget.sheetWork * widget.reach;
@@ -482,52 +328,6 @@ FormCost CostOfForm(const QByteArray& built)
             for (const Run& run : shown.runs) {
                 if ((run.points > 0 ? run.points : base) * AdjustedScale(run.adjustment) >= kBudgetLargePoints)
                     cost.largeCharacters += run.characters;
-            }
-        }
-    }
-    // What widgets placed by their geometries paint, each the part of it
-    // its parent shows (a parent laid out may be as large as a dialog):
-    // siblings may not overlap, so side by side they paint no more than
-    // their parent, but each widget nested in another paints its area
-    // again over it. 20 push buttons of 4000 by 4000 pixels nested in each
-    // other took over 10 s.
-    for (Widget& widget : widgets) {
-        if (!widget.placement.placed || widgets[static_cast<std::size_t>(widget.parent)].placesChildren)
-            continue;
-        const Widget& parent = widgets[static_cast<std::size_t>(widget.parent)];
-        const double parentWidth = parent.shown ? parent.shownWidth : kMaxFormExtent;
-        const double parentHeight = parent.shown ? parent.shownHeight : kMaxFormExtent;
-        const Placement& placement = widget.placement;
-        widget.shownWidth = ShownOf(placement.x,
-                                    std::min(std::max(placement.width, placement.minimumWidth), widget.maximumWidth),
-                                    parentWidth);
-        widget.shownHeight =
-            ShownOf(placement.y, std::min(std::max(placement.height, placement.minimumHeight), widget.maximumHeight),
-                    parentHeight);
-        widget.shown = true;
-        cost.placedArea += static_cast<long long>(widget.shownWidth * widget.shownHeight);
-    }
-    // A tool button's arrow is drawn scaled to its square, anew at every
-    // paint: one of 4000 by 4000 pixels took 8 s and 344 MB.
-    for (const Widget& widget : widgets) {
-        const double side = widget.toolButton ? ArrowSide(widget, widgets) : 0;
-        cost.arrowArea += static_cast<long long>(side * side);
-    }
-    // Widgets placed side by side by their geometries may not overlap: each
-    // paints all of its area under the others (3,100 group boxes of the
-    // largest extent over each other took 26 s).
-    std::vector<std::vector<const Placement*>> placedIn(widgets.size());
-    for (const Widget& widget : widgets) {
-        if (widget.placement.placed && !widgets[static_cast<std::size_t>(widget.parent)].placesChildren)
-            placedIn[static_cast<std::size_t>(widget.parent)].push_back(&widget.placement);
-    }
-    for (const auto& siblings : placedIn) {
-        for (std::size_t i = 0; i < siblings.size() && cost.breach.isNull(); ++i) {
-            for (std::size_t j = i + 1; j < siblings.size(); ++j) {
-                if (Overlap(*siblings[i], *siblings[j])) {
-                    cost.breach = QStringLiteral("widgets placed by geometry over each other");
-                    break;
-                }
             }
         }
     }
@@ -548,9 +348,6 @@ QString FormBudgetExceeded(const FormCost& cost)
         {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
         {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
         {cost.textWork, kBudgetTextWork, "text characters times their point size"},
-        {cost.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
-        {cost.placedArea, kBudgetPlacedArea, "square pixels painted by widgets placed by geometry"},
-        {cost.arrowArea, kBudgetArrowArea, "square pixels of tool button arrows"},
     };
     for (const auto& part : kParts) {
         if (part.used > part.budget)

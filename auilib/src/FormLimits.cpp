@@ -6,7 +6,6 @@
 #include "FormVocabulary.h"
 #include "RichTextShape.h"
 
-#include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -180,19 +179,10 @@ FormCensus Census(const QByteArray& form)
         QString text;
         bool item = false;
         bool gridLayout = false;   // a grid layout, which the census reports
+        bool form = false;         // a form layout: its columns are a label's and a field's
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         long long rows = 0;    // of a grid: the rows and columns its cells reach
         long long columns = 0;
-        QSet<int> taken = {};  // of a grid or form layout: the cells its painting items stand in
-        // Of an item of a grid or form layout: its cells, and whether a
-        // widget stands in it, directly or in a layout it holds. A spacer
-        // paints nothing, and neither does a layout holding only spacers.
-        bool cell = false;
-        bool paints = false;
-        int row = 0;
-        int column = 0;
-        int rowSpan = 1;
-        int columnSpan = 1;
     };
     std::vector<Open> open;
     auto breach = [&](const QString& why) {
@@ -212,27 +202,6 @@ FormCensus Census(const QByteArray& form)
         }
         if (token == QXmlStreamReader::EndElement) {
             const QStringRef name = reader.name();
-            if (!open.empty() && open.back().item) {
-                const Open item = open.back();
-                // A widget in a layout in an item paints in that item too.
-                if (item.paints && open.size() >= 3 && open[open.size() - 3].item)
-                    open[open.size() - 3].paints = true;
-                // Two painting items in one cell lie over each other, each
-                // painting all its area under the other: 300 group boxes in
-                // one cell of a dialog 4096 pixels square took 8 s in a grid
-                // layout, 17.5 s in a form layout, which keeps the first
-                // item of a cell and leaves the others where they were put.
-                if (item.cell && item.paints && open.size() >= 2) {
-                    Open& grid = open[open.size() - 2];
-                    for (int r = item.row; r < item.row + item.rowSpan; ++r) {
-                        for (int c = item.column; c < item.column + item.columnSpan; ++c) {
-                            if (grid.taken.contains(r * kMaxFormGridLines + c))
-                                return breach(QStringLiteral("widgets laid out over each other in one grid cell"));
-                            grid.taken.insert(r * kMaxFormGridLines + c);
-                        }
-                    }
-                }
-            }
             if (name == QLatin1String("property"))
                 property.clear();
             else if (Extent(name))
@@ -286,6 +255,7 @@ FormCensus Census(const QByteArray& form)
                      name == QLatin1String("property"), QString()};
         element.item = name == QLatin1String("item");
         element.gridLayout = layout && layoutClass == QLatin1String("QGridLayout");
+        element.form = layout && layoutClass == QLatin1String("QFormLayout");
         if (layout) {
             // Qt lays out a grid or form layout again for each level of
             // layouts directly around it: each level doubled the time, 20
@@ -296,8 +266,6 @@ FormCensus Census(const QByteArray& form)
                 return breach(QStringLiteral("layouts nested directly in layouts more than %1 deep")
                                   .arg(kMaxFormLayoutChain));
         }
-        if (name == QLatin1String("widget") && !open.empty() && open.back().item)
-            open.back().paints = true;
         open.push_back(element);
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);
@@ -314,10 +282,15 @@ FormCensus Census(const QByteArray& form)
                 const QStringRef rowSpan = attributes.value(QLatin1String("rowspan"));
                 const QStringRef columnSpan = attributes.value(QLatin1String("colspan"));
                 Open& grid = open[open.size() - 2];
+                const int column = attributes.value(QLatin1String("column")).toInt();
+                const int columnsSpanned = columnSpan.isNull() ? 1 : columnSpan.toInt();
                 grid.rows = std::max<long long>(grid.rows, attributes.value(QLatin1String("row")).toInt() +
                                                                (rowSpan.isNull() ? 1 : rowSpan.toInt()));
-                grid.columns = std::max<long long>(grid.columns, attributes.value(QLatin1String("column")).toInt() +
-                                                                     (columnSpan.isNull() ? 1 : columnSpan.toInt()));
+                // Qt's builder puts a form layout's item in the label's
+                // column at column 0, in the field's at any other, and
+                // across both with a column span over 1.
+                grid.columns = std::max<long long>(
+                    grid.columns, grid.form ? (column == 0 && columnsSpanned <= 1 ? 1 : 2) : column + columnsSpanned);
                 if (grid.gridLayout) {
                     census.gridRows = std::max<int>(census.gridRows, static_cast<int>(grid.rows));
                     census.gridColumns = std::max<int>(census.gridColumns, static_cast<int>(grid.columns));
@@ -326,14 +299,6 @@ FormCensus Census(const QByteArray& form)
                 if (grid.rows * grid.columns > kMaxFormGridCells)
                     return breach(QStringLiteral("a grid of more than %1 cells (rows times columns)")
                                       .arg(kMaxFormGridCells));
-                // Where it stands, checked against the others at its end,
-                // once it is known whether it paints.
-                Open& item = open.back();
-                item.cell = true;
-                item.row = attributes.value(QLatin1String("row")).toInt();
-                item.column = attributes.value(QLatin1String("column")).toInt();
-                item.rowSpan = rowSpan.isNull() ? 1 : rowSpan.toInt();
-                item.columnSpan = columnSpan.isNull() ? 1 : columnSpan.toInt();
             }
         } else if (name == QLatin1String("property")) {
             property = reader.attributes().value(QLatin1String("name")).toString();

@@ -748,7 +748,9 @@ private:
 
     void StartAttribute(const Frame& owner)
     {
-        if (!AttributesAmong({"name"}))
+        // Designer writes stdset on attributes as on properties; the
+        // builder reads an attribute by its name alone.
+        if (!AttributesAmong({"name", "stdset"}))
             return;
         const QString name = Attribute("name");
         if (const Property* listed = FindProperty(QStringLiteral("attribute"), nullptr, name))

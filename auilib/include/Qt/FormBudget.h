@@ -39,34 +39,10 @@
 //     on every paint: six 16,000 character labels at 72 points took 6 s,
 //     Thai or Devanagari 9 to 11 s. Real forms show at most 26 characters
 //     at 16 points or more in one text;
-//   - scaled pictures: the square pixels a label scaling its picture may
-//     take (its maximum size, or the geometry it is placed by), over all
-//     such labels. A label keeps its picture scaled to its size, scaled
-//     smoothly at every resize: one of 4096 by 4096 pixels took 1.9 s and
-//     193 MB, eight nested in each other 4.8 s and 640 MB. Real forms
-//     scale a logo of a few hundred pixels;
-//   - placed widgets: widgets placed by their geometries (directly inside a
-//     widget, not in a layout nor in a container that places its pages or
-//     panes) may not overlap their siblings, at least their minimum size
-//     counted. Each paints its whole area under the others: 3,100 group
-//     boxes of 4096 by 4096 pixels over each other took 26 s. Real forms
-//     place a few widgets side by side and never one over another;
-//   - placed area: the square pixels of every placed widget that its parent
-//     shows (a laid-out parent may be as large as a dialog). Side by side
-//     they paint no more than their parent, but a widget nested in another
-//     paints its area again over it: 20 push buttons of 4000 by 4000 pixels
-//     nested by geometry took over 10 s. The budget is one and a half
-//     dialogs of the largest extent (three push buttons nested at 2896
-//     pixels, the dearest per pixel, each too large for Qt's pixmap cache,
-//     take about a second); real forms place a group box and its buttons in
-//     a dialog of a few hundred pixels;
-//   - arrows: the square pixels of tool buttons' arrows, each drawn scaled
-//     to the square it has, anew at every paint (one of 4000 by 4000
-//     pixels took 8 s and 344 MB). Beside or under a text the arrow has the
-//     icon's size; alone, the button's, which its geometry, its minimum
-//     size or a layout that may stretch it gives (a tool button is of fixed
-//     size by default, a page or a pane is stretched whatever its policy).
-//     Real arrows are 10 to 30 pixels across.
+// What the form paints (the area of its widgets, nested and laid over one
+// another, its tool buttons' arrows and its scaled pictures) is not
+// forecast from the text: it is measured on the window Qt built, before it
+// paints (FormPaintPrice.h).
 // The budgets are set from what a form at the edge of each costs, measured
 // (release build, processor time to load, show and paint, the form's tool
 // tips shown): 50,000 cells take 0.01 s in two tables, 0.3 s in one under a
@@ -97,20 +73,14 @@ constexpr int kBudgetLargePoints = 16;
 constexpr long long kBudgetLargeCharacters = 512;
 constexpr int kMaxTextEditRun = 64;
 constexpr int kMinTextEditWrap = 40;
-constexpr long long kBudgetScaledArea = 2 * 1024 * 1024;
-constexpr long long kBudgetPlacedArea = 3LL * 4096 * 4096 / 2;
-constexpr long long kBudgetArrowArea = 1024 * 1024;
 
 struct FormCost {
-    QString breach;            // a rich text over the largest font, placed widgets overlapping, or null
+    QString breach;            // a rich text over the largest font, a text edit's unbroken run, or null
     long long widgets = 0;     // weighted
     long long tableCells = 0;
     long long sheetWork = 0;
     long long textWork = 0;
     long long largeCharacters = 0;
-    long long scaledArea = 0;
-    long long placedArea = 0;   // square pixels painted by widgets placed by geometry, nested ones again
-    long long arrowArea = 0;    // square pixels of tool button arrows
 };
 
 // What a form as the builder gets it (FormReading.h), admitted by the table

@@ -56,7 +56,11 @@
 //     kMaxFormGridCells rows times columns in one grid or form layout: Qt
 //     sizes and lays out every row and column, empty or not (1,600 grids
 //     with cells at 0, 0 and 999, 999 took 5 s; the largest real grid has
-//     17 rows and 13 columns);
+//     17 rows and 13 columns). A form layout has the columns its builder
+//     gives: an item at column 0 stands in the label's, at any other in
+//     the field's, and with a column span over 1 across both. Items laid
+//     over each other, in one cell or by their spans, are priced by what
+//     they paint once built (FormPaintPrice.h);
 //   - layouts nested directly in layouts (each in an item of the one around
 //     it) at most kMaxFormLayoutChain deep: Qt lays out a grid again for
 //     every level around it, so each level doubled the time (20 took a
@@ -73,16 +77,6 @@
 //     it); frame line widths at most kMaxFormFrameWidth (Designer writes 1
 //     to 3; a frame draws each pixel of its lines as a line of its own: 20
 //     frames nested with lines 4096 pixels wide took 15 s);
-//   - the items of a grid or a form layout that paint (a widget, or a
-//     layout holding one; not a spacer, nor a layout of spacers alone)
-//     each in cells of their own: two in one cell, or reaching into one by
-//     their spans, are laid over each other, and each paints all its area
-//     under the other (300 group boxes in one cell took 8 s in a grid, 17.5
-//     s in a form layout, which keeps the first item of a cell and leaves
-//     the others standing; 961 spanning 30 by 30 cells 19 s). The form
-//     editor leaves spacers in cells a line or a nested layout holds. Only
-//     the pages of a stacked or tab widget lie over each other, shown one
-//     at a time.
 // Every text holds at most kMaxFormCombiningRun combining marks in a row, as
 // Unicode's stream-safe text format bounds them: Qt shapes a cluster's
 // marks against each other, and "a" with 8,000 acute accents in 48 labels

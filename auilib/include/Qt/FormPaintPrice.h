@@ -1,0 +1,68 @@
+// What a built dialog will paint, measured before it first paints. A
+// form's text says where widgets go only through Qt's rules (a maximum size
+// under a minimum one, a form layout's roles and spans, layouts nested in
+// widgets nested in layouts, geometries, stretch), and every forecast of
+// those rules from the text missed one of them. So the window Qt's builder
+// made is laid out as it will show, every layout activated at the size the
+// window will have and every widget given its size, and Qt's own sizes are
+// priced:
+//   - painted area: the square pixels of every widget that will show at
+//     all (its parents clip it to nothing otherwise), counted whole and
+//     once for each widget: a widget nested in another, or laid over a
+//     sibling, paints its area again, and a style draws a button's, a
+//     combo box's or a spin box's bevel at the widget's whole size
+//     whatever part of it shows (20 push buttons of 4000 by 4000 pixels
+//     nested by geometry in a dialog of 800 by 600 took 11.6 s, where the
+//     part that shows would take 0.3 s; 127 group boxes of 4000 by 4000 in
+//     one cell of a form layout 13 s; 15 spin boxes nested by layouts at
+//     3,600 pixels 26 s). The dialog itself is not counted (its price is
+//     an empty dialog's), nor a plain container that fills no background
+//     (a page, a layout's holder), whose paint is empty;
+//   - arrows: the square pixels of every shown tool button's arrow, which
+//     is drawn scaled to the square it has, anew at every paint (one of
+//     4000 by 4000 pixels took 8 s and 344 MB). Alone on its button it has
+//     the button's square; beside or under a text, the icon's room;
+//   - scaled pictures: the square pixels of every shown label that scales
+//     its picture to its size, smoothly at every resize (one of 4096 by
+//     4096 pixels took 1.9 s and 193 MB, thirty nested 2 GB).
+// The painted area's budget is what the dearest widget per pixel, a combo
+// box, costs at the largest extent: one of 4000 by 4000 pixels takes 1.1 s
+// of processor time beyond its dialog and 125 MB (a push button 0.4 s, a
+// spin box 0.5 s, a label or a group box a few milliseconds; release
+// build); smaller widgets cost less per pixel. A real dialog of a few
+// hundred pixels, nested a few deep, uses a few percent of it.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace AUILib {
+
+constexpr long long kBudgetPaintedArea = 4096LL * 4096;
+constexpr long long kBudgetArrowArea = 1024 * 1024;
+constexpr long long kBudgetScaledArea = 2 * 1024 * 1024;
+
+struct PaintPrice {
+    QSize shownAt;              // the window's size as laid out
+    long long paintedArea = 0;  // square pixels, each widget that paints them counted
+    long long arrowArea = 0;    // square pixels of tool button arrows
+    long long scaledArea = 0;   // square pixels of pictures scaled to their labels
+};
+
+// Lays out window, built and not yet shown, as showing it will: polished,
+// at the size it will show at (its own, or the size it adjusts to), every
+// layout in it activated from the window down and every widget told its
+// size. Nothing is painted and the window stays hidden; showing it later
+// lays it out again at no extra cost.
+void LayOutAsShown(QWidget* window);
+
+// What window, laid out by LayOutAsShown, will paint when shown.
+PaintPrice PriceOfPainting(QWidget* window);
+
+// Which part of price is over its budget, named with both figures for a
+// log, or a null text.
+QString PaintBudgetExceeded(const PaintPrice& price);
+
+} // namespace AUILib
