@@ -322,13 +322,16 @@ public:
             return m_socks->waitingFor();
         return QString();
     }
-    // Between answers, with no request on the way and every byte of the
-    // last answer handed to the manager's side (closing it earlier would
-    // lose the tail of a complete answer).
+    // Waiting for a request: between answers, with no request on the way and
+    // every byte of the last answer handed to the manager's side (closing it
+    // earlier would lose the tail of a complete answer), or still reaching
+    // its host with nothing of the manager's taken (a request sent meanwhile
+    // waits unread in m_down).
     bool idle() const
     {
-        return m_ready && !m_ending && m_scanner.idle() && m_requestIn.isEmpty() && m_requestBodyLeft == 0
-            && m_down->bytesAvailable() == 0 && m_out.isEmpty() && m_down->bytesToWrite() == 0;
+        return (m_ready || reaching()) && !m_ending && m_scanner.idle() && m_requestIn.isEmpty()
+            && m_requestBodyLeft == 0 && m_down->bytesAvailable() == 0 && m_out.isEmpty()
+            && m_down->bytesToWrite() == 0;
     }
 
     void close()
@@ -379,6 +382,13 @@ private:
             }
         });
     }
+
+    // The first way to the host (its connect, a proxy's handshake, TLS) is
+    // still being made. Not ready for other reasons: an answer of our own
+    // owed to the manager, or a request to send again once connected. A
+    // connect's completion is seen only when this thread gets to it, which on
+    // a busy machine comes well after the host took the connection.
+    bool reaching() const { return !m_ready && m_ownAnswer.isEmpty() && !m_resendPending; }
 
     // Whether the error just reported is the host's TLS close_notify. Qt
     // tells it from a bare close of the TCP connection (which comes as the

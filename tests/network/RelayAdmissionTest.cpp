@@ -7,12 +7,15 @@
 #include "IsolatedEnv.h"
 #include "NetTestUtil.h"
 #include "OwnConnection.h"
+#include "TestSocksProxy.h"
 #include "TransferRelay.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -84,6 +87,16 @@ int exitOf(pid_t pid)
     spinUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60000);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The application's SOCKS5 proxy while this lives.
+struct SocksInUse
+{
+    explicit SocksInUse(quint16 port)
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), port));
+    }
+    ~SocksInUse() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
+};
 
 int openDescriptors()
 {
@@ -218,7 +231,8 @@ TEST(RelayAdmission, AConnectionGivesWayOnlyOnceItsAnswerIsHandedOn)
     QNetworkReply* reply = manager.get(relay.requestFor(a.url("/file")));
     reply->setReadBufferSize(64 * 1024);   // and nothing read yet
     ASSERT_TRUE(spinUntil([&] { return a.bodyBytesSent("/file") == body.size(); }));
-    spinFor(300);   // the relay reads the answer's end; its tail waits for the reader
+    // The relay reads the answer's end; its tail waits for the reader.
+    ASSERT_TRUE(spinUntil([&] { return relay.bodyLetIn() == body.size(); })) << relay.bodyLetIn();
 
     // Idle connections up to the cap in all, on three ports, and one more.
     std::vector<int> fds;
@@ -246,4 +260,37 @@ TEST(RelayAdmission, AConnectionGivesWayOnlyOnceItsAnswerIsHandedOn)
     for (int fd : fds)
         ::close(fd);
     delete reply;
+}
+
+// Past the cap in all, a connection whose way to its host is still being made
+// (a proxy that never answers its greeting, or a relay thread that has not
+// yet seen its connect complete) carries no request: it gives way as an idle
+// one does, and the newcomer is not refused.
+TEST(RelayAdmission, AConnectionStillReachingItsHostGivesWay)
+{
+    IsolatedEnv env;
+    TestSocksProxy socks;
+    socks.setFault(TestSocksProxy::Fault::Silent);
+    SocksInUse applied(socks.port());
+    TransferRelay relay;
+    relay.beginTransfer(0);
+    // Not loopback names: Qt asks no proxy for those.
+    std::vector<quint16> ports;
+    for (const char* host : {"one.silent.test", "two.silent.test", "three.silent.test"})
+        ports.push_back(quint16(relay.requestFor(QUrl(QStringLiteral("http://%1/").arg(QLatin1String(host)))).url().port()));
+
+    std::vector<int> fds;
+    for (int i = 0; i < TransferRelay::kLinks; ++i) {
+        fds.push_back(connectTo(ports[size_t(i / TransferRelay::kLinksPerPort)]));
+        ASSERT_GE(fds.back(), 0);
+    }
+    ASSERT_TRUE(spinUntil([&] { return socks.connectionsAccepted() == TransferRelay::kLinks; }));
+    fds.push_back(connectTo(ports.back()));
+    EXPECT_TRUE(spinUntil([&] { return socks.connectionsAccepted() == TransferRelay::kLinks + 1; }))
+        << relay.refusedConnections() << " refused";
+    // The oldest gave way.
+    EXPECT_TRUE(closedUnanswered(fds.front(), 20000));
+    EXPECT_EQ(relay.refusedConnections(), 0);
+    for (int fd : fds)
+        ::close(fd);
 }
