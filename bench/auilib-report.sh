@@ -7,6 +7,11 @@
 # marking each ratio over its goal; it exits non-zero when one is over its
 # goal or a benchmark failed. It measures nothing itself.
 #
+# bench_forms runs on a virtual screen of 4352 by 4352 pixels
+# (bench/large-screen.sh, Qt's xcb platform): its walk of the admitted values
+# shows dialogs of 4096 by 4096 pixels, which the offscreen platform's screen
+# of 800 by 600 would cut. Every other benchmark runs offscreen.
+#
 # Line format: each benchmark prints, once per comparison it makes, one line
 # on standard output
 #   REPORT name=<area/case> size=<n> time_ms=<t> peer_ms=<p> ratio=<t/p> goal=<g>
@@ -42,7 +47,9 @@ for name in "${names[@]}"; do
   # Standard error in a file of its own: Qt's warnings arrive there unbuffered
   # and, in a shared file, can land inside a REPORT line that standard output
   # writes out in buffered pieces.
-  if ! "$build_dir/bench/$name" >"$log_dir/$name.log" 2>"$log_dir/$name.err"; then
+  run=("$build_dir/bench/$name")
+  [[ $name == bench_forms ]] && run=(bench/large-screen.sh 4352x4352 "${run[@]}")
+  if ! "${run[@]}" >"$log_dir/$name.log" 2>"$log_dir/$name.err"; then
     echo "$name failed: see $log_dir/$name.log and $name.err" >&2
     status=1
   fi

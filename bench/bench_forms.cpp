@@ -25,32 +25,38 @@
 // stack at the first click). Goal: each refused or loaded within 100 ms of
 // the process's processor time, the peer of its REPORT line.
 //
-// Last, the walk of the admitted numbers: for each widget class the forms'
-// table admits, every property of a number, a size or a rectangle at its
-// dearest admitted value (its end farthest from 0; a widget's own geometry
-// and minimum size as large as the rules let the shape be), with the
-// class's costly enumerations at their dearest keys, a text and an icon,
-// on 20 widgets side by side (5 by 4 in a dialog 4096 pixels square) and on
-// 20 nested in each other by geometry; where every number at once is
-// refused, each number on its own. Goal: each loaded, shown and painted
-// within 2 s of processor time beyond an empty dialog of the same size and
-// within 500 MB of peak memory, or refused; a line per class, whose ratio
-// is the larger of the two.
+// Last, the walk of the admitted values (FormWalk.h): for each widget class
+// the forms' table admits, every property of a number, a size or a
+// rectangle at its dearest admitted value (its end farthest from 0; a
+// widget's own geometry and minimum size as large as the rules let the
+// shape be) and every enumeration the class has by Qt's reflection at its
+// dearest key among those the check admits (every key measured, in rounds),
+// with a text (16,000 characters, wrapped, for a label or a text edit) and
+// an icon, on 20 widgets side by side (5 by 4 in a dialog 4096 pixels
+// square) and on 20 nested in each other by geometry; where every number at
+// once is refused, each number on its own. The dialog must show at 4096 by
+// 4096 pixels, so the walk runs only on a screen that holds it
+// (bench/large-screen.sh; bench/auilib-report.sh runs this benchmark so),
+// and each line says the size its window was shown at. Goal: each loaded,
+// shown and painted within 2 s of processor time beyond an empty dialog
+// shown at the same size and within 500 MB of peak memory, or refused; a
+// line per class, whose ratio is the larger of the two.
 // Exits with 1 when a goal is not met.
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"
 #include "DialogImplQt.h"
 #include "FormBudget.h"
 #include "FormLimits.h"
+#include "FormPaintPrice.h"
 #include "FormReading.h"
 #include "FormVocabulary.h"
+#include "FormWalk.h"
 #include "../tests/auilib_forms/FormBudgetShapes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaProperty>
 #include <QString>
 #include <QToolTip>
 #include <benchmark/benchmark.h>
@@ -58,7 +64,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -277,13 +282,10 @@ void BM_LoadOrRefuseForm(benchmark::State& state, const HostileForm* form)
 // forms, logged at every load, would flood the output.
 QtMessageHandler qtHandler = nullptr;
 
-// The last refusal the loader logged.
-QString lastRefusal;
-
 void DropFormWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (text.startsWith(QLatin1String("AUILib: form refused: ")))
-        lastRefusal = text.mid(22);
+        form_walk::LastRefusal() = text.mid(22);
     if (text.startsWith(QLatin1String("AUILib: form ")) || text.startsWith(QLatin1String("Designer: ")) ||
         text.contains(QLatin1String("Empty widget item")))
         return;
@@ -304,189 +306,6 @@ void BM_LoadForm(benchmark::State& state, const std::wstring* form)
             break;
         }
     }
-}
-
-// The walk of the admitted numbers: for each widget class, every property
-// of a number, a size or a rectangle the forms' table admits for it, at its
-// dearest admitted value, with the class's enumerations at their dearest
-// keys, on 20 widgets side by side (a grid of 5 by 4 filling a dialog 4096
-// pixels square) and on 20 nested in each other by geometry. A shape the
-// rules refuse at the largest extents is tried again smaller, until one is
-// admitted: what the walk measures is the dearest admitted shape.
-const int kWalkWidgets = 20;
-const int kWalkColumns = 5;
-
-// The dearest key of an enumeration, where one is dearer than the default.
-const struct {
-    const char* property;
-    const char* key;
-} kDearestKeys[] = {
-    {"frameShape", "QFrame::Box"},         {"frameShadow", "QFrame::Sunken"},
-    {"arrowType", "Qt::DownArrow"},        {"tickPosition", "QSlider::TicksBothSides"},
-    {"toolButtonStyle", "Qt::ToolButtonIconOnly"},
-};
-
-// The dearest value in a range: its end farthest from 0.
-QByteArray DearestNumber(const AUILib::FormNumberProperty& number)
-{
-    const double value = std::fabs(number.high) >= std::fabs(number.low) ? number.high : number.low;
-    if (number.element == QLatin1String("number"))
-        return QByteArray::number(static_cast<long long>(value));
-    return QByteArray::number(value, 'g', 15);
-}
-
-// One widget of className with every number at its dearest (or only the
-// one named), its own extents (geometry, minimum size) at extent, and what
-// it draws given: a text, a picture as its icon.
-QByteArray WalkWidget(const QString& className, const QMetaObject* meta, int extent, const QString& only,
-                      const QByteArray& inside)
-{
-    QByteArray widget = "<widget class=\"" + className.toLatin1() + "\">";
-    auto property = [&](const QString& name, const QByteArray& value) {
-        widget += "<property name=\"" + name.toLatin1() + "\">" + value + "</property>";
-    };
-    for (const AUILib::FormNumberProperty& number : AUILib::FormNumberProperties(className)) {
-        const QByteArray element = number.element.toLatin1();
-        const bool own = number.name == QLatin1String("geometry") || number.name == QLatin1String("minimumSize");
-        if (!only.isEmpty() && number.name != only && !own)
-            continue;
-        if (element == "rect" || element == "size") {
-            const QByteArray side = QByteArray::number(own ? extent : static_cast<long long>(number.high));
-            property(number.name, "<" + element + ">" + (element == "rect" ? "<x>0</x><y>0</y>" : "") + "<width>" +
-                                      side + "</width><height>" + side + "</height></" + element + ">");
-        } else {
-            property(number.name, "<" + element + ">" + DearestNumber(number) + "</" + element + ">");
-        }
-    }
-    for (const auto& key : kDearestKeys) {
-        if (meta->indexOfProperty(key.property) >= 0)
-            property(QLatin1String(key.property), QByteArray("<enum>") + key.key + "</enum>");
-    }
-    const int text = meta->indexOfProperty("text");
-    if (text >= 0 && meta->property(text).isWritable() && meta->property(text).userType() == QMetaType::QString &&
-        className != QLatin1String("QLineEdit"))
-        property(QStringLiteral("text"), "<string>walk</string>");
-    if (meta->indexOfProperty("icon") >= 0)
-        property(QStringLiteral("icon"),
-                 "<iconset><normaloff>:/qt-project.org/styles/commonstyle/images/file-16.png</normaloff></iconset>");
-    return widget + inside + "</widget>";
-}
-
-QByteArray WalkSideBySide(const QString& className, const QMetaObject* meta, int extent, const QString& only)
-{
-    QByteArray body = budget_shapes::LargestGeometry() + "<layout class=\"QGridLayout\">";
-    for (int i = 0; i < kWalkWidgets; ++i)
-        body += "<item row=\"" + QByteArray::number(i / kWalkColumns) + "\" column=\"" +
-                QByteArray::number(i % kWalkColumns) + "\">" +
-                WalkWidget(className, meta, extent, only, QByteArray()) + "</item>";
-    return budget_shapes::Dialog(body + "</layout>");
-}
-
-// Each a pixel smaller than the one around it: a style caches what it
-// draws at one size, and widgets of one size would share it.
-QByteArray WalkNested(const QString& className, const QMetaObject* meta, int extent, const QString& only)
-{
-    QByteArray inside;
-    for (int i = kWalkWidgets - 1; i >= 0; --i)
-        inside = WalkWidget(className, meta, extent - i, only, inside);
-    return budget_shapes::Dialog(budget_shapes::LargestGeometry() + inside);
-}
-
-struct WalkRun {
-    bool loaded = false;
-    QString refusal;
-    int extent = 0;         // of the shape measured
-    double cpuMs = 0;       // processor time to load, show, paint and discard
-    double peakKib = 0;     // the process's peak resident memory over what it had before
-};
-
-double ProcessCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// A field of /proc/self/status in KiB.
-double StatusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').value(0).toDouble();
-    }
-    return 0;
-}
-
-// Loads, shows and paints form once, measuring the processor time and the
-// peak memory (the peak is reset first).
-WalkRun LoadShowPaintOnce(const QByteArray& form)
-{
-    WalkRun run;
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");
-    reset.close();
-    const double before = StatusKib("VmRSS:");
-    lastRefusal.clear();
-    const double start = ProcessCpuMs();
-    {
-        AUILib::Dialog::impl dialog(nullptr, 0, nullptr);
-        run.loaded = dialog.CreateFromUI(QString::fromUtf8(form).toStdWString(), 0, nullptr);
-        if (run.loaded) {
-            QWidget* window = dialog.GetWndPtr();
-            window->show();
-            QApplication::processEvents();   // laid out and painted
-            window->repaint();
-            QApplication::processEvents();
-            window->hide();
-        }
-        dialog.DiscardWindow();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    run.cpuMs = ProcessCpuMs() - start;
-    run.peakKib = std::max(0.0, StatusKib("VmHWM:") - before);
-    run.refusal = lastRefusal;
-    return run;
-}
-
-// The better of two runs: the machine is shared.
-WalkRun LoadShowPaint(const QByteArray& form)
-{
-    const WalkRun first = LoadShowPaintOnce(form);
-    if (!first.loaded)
-        return first;
-    const WalkRun second = LoadShowPaintOnce(form);
-    return second.cpuMs < first.cpuMs ? second : first;
-}
-
-// The shape made by make at the largest extent the rules and the builder
-// admit, from largest down, and what loading it cost; or the refusal of the
-// smallest.
-WalkRun WalkShape(QByteArray (*make)(const QString&, const QMetaObject*, int, const QString&),
-                  const QString& className, const QMetaObject* meta, int largest, const QString& only)
-{
-    WalkRun run;
-    QString first;   // why the largest was refused
-    for (int extent = largest; extent >= 2 * kWalkWidgets; extent = extent * 4 / 5) {
-        const QByteArray form = make(className, meta, extent, only);
-        QString why;
-        if (AUILib::CheckedForm(form, &why).isEmpty()) {
-            run.refusal = why;
-        } else {
-            run = LoadShowPaint(form);
-            run.extent = extent;
-            if (run.loaded)
-                break;
-        }
-        if (first.isEmpty())
-            first = run.refusal;
-    }
-    if (!first.isEmpty())
-        run.refusal = first;
-    return run;
 }
 
 } // namespace
@@ -539,7 +358,7 @@ int main(int argc, char** argv)
     QByteArray nestedPlaced = "<widget class=\"QLabel\"/>";
     const int nestedBoxes = AUILib::kMaxFormNesting - 2;
     const QByteArray nestedSide =
-        QByteArray::number(static_cast<int>(std::sqrt(static_cast<double>(AUILib::kBudgetPlacedArea) / nestedBoxes)));
+        QByteArray::number(static_cast<int>(std::sqrt(static_cast<double>(AUILib::kBudgetPaintedArea) / nestedBoxes)));
     for (int i = 0; i < nestedBoxes; ++i)
         nestedPlaced = "<widget class=\"QGroupBox\"><property name=\"geometry\"><rect><x>0</x><y>0</y><width>" +
                        nestedSide + "</width><height>" + nestedSide + "</height></rect></property>" + nestedPlaced +
@@ -686,63 +505,7 @@ int main(int argc, char** argv)
 
     // The walk, after the benchmarks: a line per class, judged against an
     // empty dialog of the same size.
-    const WalkRun empty = [] {
-        WalkRun best = LoadShowPaint(budget_shapes::Dialog(budget_shapes::LargestGeometry()));
-        for (int i = 0; i < 2; ++i) {
-            const WalkRun again = LoadShowPaint(budget_shapes::Dialog(budget_shapes::LargestGeometry()));
-            if (again.cpuMs < best.cpuMs)
-                best = again;
-        }
-        return best;
-    }();
-    printf("walk: an empty dialog of 4096 by 4096 pixels, %.1f ms, %.0f KiB\n", empty.cpuMs, empty.peakKib);
-    const double walkMs = 2000;
-    const double walkKib = 500 * 1024;
-    for (const auto& entry : AUILib::FormWidgetClasses()) {
-        const QString& className = entry.first;
-        const QMetaObject* meta = entry.second;
-        const int numbers = static_cast<int>(AUILib::FormNumberProperties(className).size());
-        double overMs = 0;
-        double overKib = 0;
-        for (const bool nested : {false, true}) {
-            // Side by side, a widget's own extent is its cell's (4096 by
-            // 4096 in 5 by 4, less the layout's margins and spacing); nested,
-            // the largest geometry.
-            const char* shape = nested ? "nested" : "side by side";
-            auto walk = [&](const QString& only) {
-                return nested ? WalkShape(WalkNested, className, meta, AUILib::kMaxFormExtent, only)
-                              : WalkShape(WalkSideBySide, className, meta, 780, only);
-            };
-            auto print = [&](const WalkRun& run, const QString& only) {
-                const QString what = only.isEmpty() ? QStringLiteral("every number") : only;
-                if (run.loaded) {
-                    overMs = std::max(overMs, run.cpuMs - empty.cpuMs);
-                    overKib = std::max(overKib, run.peakKib);
-                    printf("walk %s %s, %s, at %d pixels: %.1f ms (%.1f over the empty dialog), %.0f KiB%s%s\n",
-                           qPrintable(className), shape, qPrintable(what), run.extent, run.cpuMs,
-                           run.cpuMs - empty.cpuMs, run.peakKib, run.refusal.isEmpty() ? "" : "; larger refused: ",
-                           qPrintable(run.refusal));
-                } else {
-                    printf("walk %s %s, %s: refused at every extent: %s\n", qPrintable(className), shape,
-                           qPrintable(what), qPrintable(run.refusal));
-                }
-            };
-            const WalkRun all = walk(QString());
-            print(all, QString());
-            if (all.loaded)
-                continue;
-            // Refused with every number at its dearest: each on its own.
-            for (const AUILib::FormNumberProperty& number : AUILib::FormNumberProperties(className)) {
-                if (number.name != QLatin1String("geometry") && number.name != QLatin1String("minimumSize"))
-                    print(walk(number.name), number.name);
-            }
-        }
-        const double ratio = std::max(overMs / walkMs, overKib / walkKib);
-        printf("REPORT name=forms/walk_%s size=%d time_ms=%.3f peer_ms=%.0f ratio=%.3f goal=1.0 mem_kib=%.0f "
-               "peer_mem_kib=%.0f\n",
-               qPrintable(className), numbers, overMs, walkMs, ratio, overKib, walkKib);
-        if (ratio > 1)
-            met = false;
-    }
+    if (!form_walk::WalkAdmittedValues())
+        met = false;
     return met ? 0 : 1;
 }
