@@ -232,10 +232,11 @@ QString PaintBudgetExceeded(const PaintPrice& price)
         long long budget;
         const char* what;
     } kParts[] = {
-        {price.paintedArea, kBudgetPaintedArea,
-         "square pixels painted by the dialog's widgets (each widget over another counted again)"},
+        // The dearer kinds of paint first, to name what made a form dear.
         {price.arrowArea, kBudgetArrowArea, "square pixels of tool button arrows"},
         {price.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
+        {price.paintedArea, kBudgetPaintedArea,
+         "square pixels painted by the dialog's widgets (each widget over another counted again)"},
     };
     for (const auto& part : kParts) {
         if (part.used > part.budget)

@@ -280,6 +280,55 @@ inline QByteArray FormLayoutCell(int count, int row = 0, int rowStep = 0)
     return Dialog(body + "</layout>");
 }
 
+// A widget of className fixed at side by side pixels (its minimum and its
+// maximum), with properties.
+inline QByteArray Fixed(const char* className, int side, const QByteArray& properties = QByteArray())
+{
+    return QByteArray("<widget class=\"") + className + "\">" + Extent("minimumSize", side, side) +
+           Extent("maximumSize", side, side) + properties + "</widget>";
+}
+
+// A widget of className whose maximum size lies under its minimum of
+// width by height pixels: Qt shows it at its minimum.
+inline QByteArray MaximumUnderMinimum(const char* className, int width, int height,
+                                      const QByteArray& properties = QByteArray())
+{
+    return QByteArray("<widget class=\"") + className + "\">" + Extent("minimumSize", width, height) +
+           Extent("maximumSize", 0, 0) + properties + "</widget>";
+}
+
+// items, each a widget, in a form layout of the dialog, the i-th at row
+// rowOf(i) and column columnOf(i), spanning columns.
+inline QByteArray FormLayoutItems(int count, const QByteArray& widget, int (*rowOf)(int), int (*columnOf)(int),
+                                  int columns = 1)
+{
+    QByteArray body = "<layout class=\"QFormLayout\">";
+    for (int i = 0; i < count; ++i)
+        body += "<item row=\"" + QByteArray::number(rowOf(i)) + "\" column=\"" + QByteArray::number(columnOf(i)) +
+                "\"" + (columns > 1 ? " colspan=\"" + QByteArray::number(columns) + "\"" : QByteArray()) + ">" +
+                widget + "</item>";
+    return Dialog(body + "</layout>");
+}
+
+// count widgets of className nested in each other, each in a layout of the
+// one around it with no margins, each of its own minimum size about side
+// pixels (a pixel less than the one around it).
+inline QByteArray NestedByLayouts(const char* className, int count, int side,
+                                  const QByteArray& properties = QByteArray())
+{
+    const QByteArray flush = Number("leftMargin", 0) + Number("topMargin", 0) + Number("rightMargin", 0) +
+                             Number("bottomMargin", 0);
+    QByteArray inside;
+    for (int i = count - 1; i >= 0; --i) {
+        QByteArray widget =
+            QByteArray("<widget class=\"") + className + "\">" + Extent("minimumSize", side - i, side - i) + properties;
+        if (!inside.isEmpty())
+            widget += "<layout class=\"QVBoxLayout\">" + flush + "<item>" + inside + "</item></layout>";
+        inside = widget + "</widget>";
+    }
+    return Dialog("<layout class=\"QVBoxLayout\"><item>" + inside + "</item></layout>");
+}
+
 // Clusters of a base letter and marks combining marks (U+0301), each a
 // word of its own, as many as fit in characters characters.
 inline QByteArray Marks(int marks, int characters)

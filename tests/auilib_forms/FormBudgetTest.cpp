@@ -34,9 +34,7 @@ const char* const kTexts = "over the form's budget of 4800000 text characters ti
 const char* const kWidgets = "over the form's budget of 3200 widgets";
 const char* const kLarge = "over the form's budget of 512 text characters at 16 points or more";
 const char* const kScaled = "over the form's budget of 2097152 square pixels of pictures scaled to their labels";
-const char* const kStacked = "widgets laid out over each other in one grid cell";
-const char* const kPlacedArea =
-    "over the form's budget of 25165824 square pixels painted by widgets placed by geometry";
+const char* const kPainted = "over the form's budget of 16777216 square pixels painted by the dialog's widgets";
 const char* const kArrows = "over the form's budget of 1048576 square pixels of tool button arrows";
 const char* const kMarks = "a text with 31 combining marks in a row, over 30";
 
@@ -157,15 +155,6 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
 TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
 {
     GermanStrings strings(false);
-    auto placedPair = [](int secondX, int firstMinimumWidth) {
-        return Dialog("<widget class=\"QLabel\"><property name=\"geometry\"><rect><x>0</x><y>0</y><width>40</width>"
-                      "<height>20</height></rect></property><property name=\"minimumSize\"><size><width>" +
-                      QByteArray::number(firstMinimumWidth) +
-                      "</width><height>0</height></size></property></widget>"
-                      "<widget class=\"QLabel\"><property name=\"geometry\"><rect><x>" +
-                      QByteArray::number(secondX) +
-                      "</x><y>0</y><width>40</width><height>20</height></rect></property></widget>");
-    };
     auto bordered = [](const char* declarations) {
         return Placed("QLabel", 64, 512, 512, 512, 8,
                       QByteArray("QLabel { border-style: dotted; border-color: #808080; ") + declarations + " }");
@@ -191,35 +180,29 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
     };
     const char* const kUnbroken = "a text edit's text with 65 characters unbroken, over 64";
     auto framed = [](const char* property, int width) {
-        return NestedPlaced("QFrame", 20, 1121, Enum("frameShape", "QFrame::Box") + Number(property, width));
+        return NestedPlaced("QFrame", 20, 900, Enum("frameShape", "QFrame::Box") + Number(property, width));
     };
     auto iconSized = [](int side) {
         return Many("QToolButton", 10, Extent("iconSize", side, side) + Enum("toolButtonStyle", "Qt::ToolButtonTextUnderIcon") +
                                            Enum("arrowType", "Qt::UpArrow") + Text("text", "tool"));
     };
-    auto laidOutArrow = [](const char* horizontal, const char* vertical) {
-        return Dialog(LargestGeometry() + "<layout class=\"QVBoxLayout\"><item>" +
-                      ArrowButton(QByteArray("<property name=\"sizePolicy\"><sizepolicy hsizetype=\"") + horizontal +
-                                  "\" vsizetype=\"" + vertical + "\"><horstretch>0</horstretch><verstretch>0"
-                                  "</verstretch></sizepolicy></property>") +
-                      "</item></layout>");
+    // count group boxes of 1024 by 1024 pixels in one grid cell.
+    auto fixedInCell = [](int count) {
+        return QByteArray("<item row=\"0\" column=\"0\">" + Fixed("QGroupBox", 1024) + "</item>").repeated(count);
     };
-    // In a cell a vertical line or a nested layout holds, a spacer, as the
-    // form editor leaves one: it paints nothing.
-    auto spacer = [](int row, int column) {
-        return "<item row=\"" + QByteArray::number(row) + "\" column=\"" + QByteArray::number(column) +
-               "\"><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property><property "
-               "name=\"sizeHint\" stdset=\"0\"><size><width>20</width><height>40</height></size></property>"
-               "</spacer></item>";
+    // count group boxes of 1024 by 1024 pixels in row 0 of a form layout,
+    // the i-th at column i spanning columns: Qt's builder puts the first in
+    // the row and leaves the others standing where they are.
+    auto formColumns = [](int count, int columns) {
+        return FormLayoutItems(
+            count, Fixed("QGroupBox", 1024), [](int) { return 0; }, [](int i) { return i * 2 + 1; }, columns);
     };
-    auto spacersInCells = [&](const QByteArray& nestedSecond) {
-        return Dialog("<layout class=\"QGridLayout\"><item row=\"0\" column=\"1\" rowspan=\"3\"><widget "
-                      "class=\"Line\"><property name=\"orientation\"><enum>Qt::Vertical</enum></property>"
-                      "</widget></item>" + spacer(1, 1) + "<item row=\"0\" column=\"0\"><layout class=\"QVBoxLayout\">"
-                      "<item><widget class=\"QLabel\">" + Text("text", "label") + "</widget></item></layout></item>" +
-                      spacer(0, 0) + "<item row=\"1\" column=\"0\"><layout class=\"QHBoxLayout\">" + nestedSecond +
-                      "</layout></item><item row=\"1\" column=\"0\"><widget class=\"QPushButton\">" +
-                      Text("text", "button") + "</widget></item></layout>");
+    // A label scaling a picture, shown at its minimum of width by height.
+    auto scaledUnder = [](int width, int height) {
+        return MaximumUnderMinimum("QLabel", width, height,
+                                   "<property name=\"scaledContents\"><bool>true</bool></property><property "
+                                   "name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/file-16.png"
+                                   "</pixmap></property>");
     };
     const struct {
         const char* what;
@@ -248,14 +231,11 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
          ColumnEdits(4, 40, Runs(65, 16000)), kUnbroken, true},
         {"a fixed wrap column", ColumnEdits(4, 40, Runs(64, 16000)), ColumnEdits(4, 39, Runs(64, 16000)),
          "a text edit wrapping at a fixed column or width of 39, under 40", true},
-        {"pictures scaled to their labels", ScaledLabels(2, 1024, 1024), ScaledLabels(2, 1024, 1025), kScaled, true},
         {"pictures scaled to placed labels", ScaledLabels(2, 1024, 1024, true), ScaledLabels(2, 1025, 1024, true),
          kScaled, true},
         {"a combo box's items at 72 points", comboItems(QByteArray()),
          comboItems("<item>" + Text("text", "W") + "</item>"), kLarge, true},
         {"tables given rows and columns one by one", TablesByItems(2, 223, 112), TablesByItems(2, 224, 112), kCells},
-        {"grid cells side by side", GridCells(100, 1, 1, 1), GridCells(2, 1, 1, 0), kStacked, true},
-        {"grid cells spanning side by side", GridCells(16, 2, 2, 2), GridCells(16, 2, 2, 1), kStacked, true},
         {"a scroll area's contents", scrolledButtons(40), scrolledButtons(400),
          "the widget \"contents\" needs more than 4096 pixels across or down", true},
         {"grid layouts nested in grid layouts", LayoutChain(AUILib::kMaxFormLayoutChain),
@@ -273,23 +253,32 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
          RichLabel(RichTable(10, 100) + RichTable(1, 1), "toolTip"), "more than 1000 rich text table cells"},
         {"a rich text table in a table", RichLabel(RichTable(1, 1) + RichTable(1, 1)), RichLabel(RichTable(1, 1, 1)),
          "rich text with tables nested more than 1 deep"},
-        {"placed widgets side by side", Placed("QGroupBox", 100, 40, 40, 40, 10),
-         Placed("QGroupBox", 100, 40, 40, 39, 10), "widgets placed by geometry over each other"},
-        {"a placed widget's minimum size", placedPair(41, 41), placedPair(40, 41),
-         "widgets placed by geometry over each other"},
-        {"spacers in cells a line or a nested layout holds", spacersInCells(spacer(0, 0)),
-         spacersInCells("<item><widget class=\"QLabel\"/></item>"), kStacked, true},
-        {"form layout cells side by side", FormLayoutCell(20, 0, 1), FormLayoutCell(2), kStacked, true},
-        {"a form layout's spanning row", Dialog("<layout class=\"QFormLayout\"><item row=\"0\" column=\"0\" "
-                                                "colspan=\"2\"><widget class=\"QLabel\"/></item><item row=\"1\" "
-                                                "column=\"1\"><widget class=\"QLabel\"/></item></layout>"),
-         Dialog("<layout class=\"QFormLayout\"><item row=\"0\" column=\"0\" colspan=\"2\"><widget "
-                "class=\"QLabel\"/></item><item row=\"0\" column=\"1\"><widget class=\"QLabel\"/></item></layout>"),
-         kStacked, true},
-        {"push buttons nested by geometry", NestedPlaced("QPushButton", 3, 2896), NestedPlaced("QPushButton", 3, 2897),
-         kPlacedArea, true},
-        {"date edits nested by geometry, 20 deep", NestedPlaced("QDateEdit", 20, 1121),
-         NestedPlaced("QDateEdit", 20, 1122), kPlacedArea, true},
+        // What the dialog paints, measured on the window Qt built: every
+        // widget that shows counted whole, each over another again.
+        {"group boxes placed over each other", Placed("QGroupBox", 16, 1024, 1024, 0),
+         Placed("QGroupBox", 17, 1024, 1024, 0), kPainted, true},
+        {"group boxes over each other in one grid cell", Dialog("<layout class=\"QGridLayout\">" + fixedInCell(16) +
+                                                                 "</layout>"),
+         Dialog("<layout class=\"QGridLayout\">" + fixedInCell(17) + "</layout>"), kPainted, true},
+        {"a form layout's items at columns past the field's, in one row", formColumns(16, 1), formColumns(17, 1),
+         kPainted, true},
+        {"a form layout's items spanning, in one row", formColumns(16, 2), formColumns(17, 2), kPainted, true},
+        {"push buttons nested by geometry", NestedPlaced("QPushButton", 2, 2896), NestedPlaced("QPushButton", 2, 2897),
+         kPainted, true},
+        {"a combo box at the largest extent, and a pixel more",
+         Dialog(LargestGeometry() + "<widget class=\"QComboBox\">" + Extent("geometry", 4096, 4096, "rect") +
+                "</widget>"),
+         Dialog(LargestGeometry() + "<widget class=\"QComboBox\">" + Extent("geometry", 4096, 4096, "rect") +
+                "</widget><widget class=\"QLabel\">" + Extent("geometry", 1, 1, "rect") + "</widget>"),
+         kPainted, true},
+        {"spin boxes nested by layouts", NestedByLayouts("QSpinBox", 15, 200), NestedByLayouts("QSpinBox", 2, 2100),
+         kPainted, true},
+        {"pictures scaled to labels shown at their minimum over their maximum",
+         Dialog("<layout class=\"QVBoxLayout\"><item>" + scaledUnder(1024, 1024) + "</item><item>" +
+                scaledUnder(1024, 1024) + "</item></layout>"),
+         Dialog("<layout class=\"QVBoxLayout\"><item>" + scaledUnder(1024, 1024) + "</item><item>" +
+                scaledUnder(1024, 1025) + "</item></layout>"),
+         kScaled, true},
         {"a tool button's arrow, placed", Dialog(ArrowButton(Extent("geometry", 1024, 1024, "rect"))),
          Dialog(ArrowButton(Extent("geometry", 1025, 1025, "rect"))), kArrows, true},
         {"a tool button's arrow, given a minimum size in a layout",
@@ -298,8 +287,12 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
          Dialog("<layout class=\"QVBoxLayout\"><item>" + ArrowButton(Extent("minimumSize", 1025, 2048)) +
                 "</item></layout>"),
          kArrows, true},
-        {"a tool button's arrow, stretched one way or both", laidOutArrow("Expanding", "Fixed"),
-         laidOutArrow("Expanding", "Preferred"), kArrows, true},
+        {"a tool button's arrow shown at its minimum over its maximum",
+         Dialog("<layout class=\"QVBoxLayout\"><item>" +
+                MaximumUnderMinimum("QToolButton", 1024, 1024, Enum("arrowType", "Qt::DownArrow")) + "</item></layout>"),
+         Dialog("<layout class=\"QVBoxLayout\"><item>" +
+                MaximumUnderMinimum("QToolButton", 1025, 1025, Enum("arrowType", "Qt::DownArrow")) + "</item></layout>"),
+         kArrows, true},
         {"icons and arrows at an icon's size", iconSized(AUILib::kMaxFormIconSize),
          iconSized(AUILib::kMaxFormIconSize + 1),
          "not in the forms' table: a property \"iconSize\" of QToolButton of \"257\", not a number from 0 to 256",
@@ -420,7 +413,45 @@ TEST(FormBudget, HostileShapesAreRefused)
     };
     const QByteArray nestedTable = RichTable(99, 100, 3);
     const char* const kNestedTables = "rich text with tables nested more than 1 deep";
-    const char* const kOverlap = "widgets placed by geometry over each other";
+    // A tool button showing its arrow alone, shown at its minimum of 4000
+    // by 4000 pixels over a maximum of none.
+    const QByteArray arrowUnder = MaximumUnderMinimum("QToolButton", 4000, 4000, Enum("arrowType", "Qt::DownArrow"));
+    QByteArray arrowsNested;
+    for (int i = 0; i < 8; ++i)
+        arrowsNested += "<widget class=\"QToolButton\">" + Enum("arrowType", "Qt::DownArrow") +
+                        Extent("minimumSize", 4000, 4000) + Extent("maximumSize", 0, 0) +
+                        Extent("geometry", 4000, 4000, "rect");
+    arrowsNested += QByteArray("</widget>").repeated(8);
+    QByteArray scaledNested;
+    for (int i = 0; i < 30; ++i)
+        scaledNested += "<widget class=\"QLabel\"><property name=\"scaledContents\"><bool>true</bool></property>"
+                        "<property name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/file-128.png"
+                        "</pixmap></property>" + Extent("minimumSize", 4000, 4000) + Extent("maximumSize", 0, 0);
+    scaledNested += QByteArray("</widget>").repeated(30);
+    const QByteArray box4000 = "<widget class=\"QGroupBox\">" + Extent("minimumSize", 4000, 4000) + "</widget>";
+    auto inOneCell = [&](int count, int span) {
+        const QByteArray spans = " rowspan=\"" + QByteArray::number(span) + "\" colspan=\"" + QByteArray::number(span) + "\"";
+        return Dialog("<layout class=\"QGridLayout\">" +
+                      QByteArray("<item row=\"0\" column=\"0\"" + spans + ">" + box4000 + "</item>").repeated(count) +
+                      "</layout>");
+    };
+    // A dear shape where the dialog shows it only later: on a tab's page
+    // not current, or in a scroll area's contents out of view.
+    auto onSecondTab = [](const QByteArray& inside) {
+        return Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QTabWidget\"><widget class=\"QWidget\">"
+                      "<attribute name=\"title\"><string>one</string></attribute></widget><widget class=\"QWidget\">"
+                      "<attribute name=\"title\"><string>two</string></attribute>" + inside +
+                      "</widget></widget></item></layout>");
+    };
+    QByteArray buttonsNested;
+    for (int i = 0; i < 20; ++i)
+        buttonsNested += "<widget class=\"QPushButton\">" + Extent("geometry", 4000 - i, 4000 - i, "rect");
+    buttonsNested += QByteArray("</widget>").repeated(20);
+    const QByteArray outOfView =
+        Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\"><widget class=\"QWidget\">" +
+               Extent("geometry", 4096, 4096, "rect") + "<widget class=\"QWidget\"><property name=\"geometry\"><rect>"
+               "<x>96</x><y>3000</y><width>4000</width><height>4000</height></rect></property>" + buttonsNested +
+               "</widget></widget></widget></item></layout>");
     const struct {
         const char* what;
         QByteArray form;
@@ -448,9 +479,9 @@ TEST(FormBudget, HostileShapesAreRefused)
         {"grid layouts nested 20 deep", LayoutChain(20), "layouts nested directly in layouts more than 12 deep"},
         {"form layouts nested 31 deep", LayoutChain(31, "QFormLayout"),
          "layouts nested directly in layouts more than 12 deep"},
-        {"900 group boxes of 4096 by 4096 over each other", Placed("QGroupBox", 900, 4096, 4096, 0), kOverlap},
+        {"900 group boxes of 4096 by 4096 over each other", Placed("QGroupBox", 900, 4096, 4096, 0), kPainted},
         {"900 labels of 4096 by 4096 with a sheet background over each other",
-         Placed("QLabel", 900, 4096, 4096, 0, 1, "background-color: #808080;"), kOverlap},
+         Placed("QLabel", 900, 4096, 4096, 0, 1, "background-color: #808080;"), kPainted},
         {"1024 pixel dotted borders with 1024 pixel radii",
          Placed("QLabel", 1, 4096, 4096, 0, 1,
                 "border: 1024px dotted #808080; border-radius: 1024px;"),
@@ -488,31 +519,48 @@ TEST(FormBudget, HostileShapesAreRefused)
               "<property name=\"font\"><font><pointsize>72</pointsize></font></property>" +
                   QByteArray("<item>" + Text("text", Words(16000)) + "</item>").repeated(60)),
          kLarge},
-        {"300 group boxes in one grid cell", GridCells(300, 1, 1, 0), kStacked},
-        {"300 group boxes in one cell of a form layout", FormLayoutCell(300), kStacked},
+        {"300 group boxes of 4000 by 4000 in one grid cell", inOneCell(300, 1), kPainted},
+        {"127 group boxes of 4000 by 4000 in a form layout's row 0, columns 1 to 127",
+         FormLayoutItems(127, box4000, [](int) { return 0; }, [](int i) { return i + 1; }), kPainted},
+        {"60 group boxes of 4000 by 4000 at columns 0, 2, 4, ... of a form layout, each spanning 2",
+         FormLayoutItems(60, box4000, [](int) { return 0; }, [](int i) { return i * 2; }, 2), kPainted},
         {"a tool button's arrow of 4000 by 4000 pixels",
          Dialog(LargestGeometry() + ArrowButton(Extent("geometry", 4000, 4000, "rect"))), kArrows},
         {"a tool button's icon of 4000 by 4000 pixels",
          Dialog(LargestGeometry() + "<widget class=\"QToolButton\">" + Extent("iconSize", 4000, 4000) + "</widget>"),
          "not in the forms' table: a property \"iconSize\" of QToolButton of \"4000\""},
         {"three tool buttons' arrows nested by geometry",
-         NestedPlaced("QToolButton", 3, 4000, Enum("arrowType", "Qt::DownArrow")), kPlacedArea},
+         NestedPlaced("QToolButton", 3, 4000, Enum("arrowType", "Qt::DownArrow")), kArrows},
+        {"a tool button's arrow at a minimum of 4000 over a maximum of 0, in the dialog's layout",
+         Dialog("<layout class=\"QVBoxLayout\"><item>" + arrowUnder + "</item></layout>"), kArrows},
+        {"eight such tool buttons nested by geometry", Dialog(LargestGeometry() + arrowsNested), kArrows},
+        {"thirty labels nested by geometry scaling a 128 pixel picture, at a minimum of 4000 over a maximum of 0",
+         Dialog(LargestGeometry() + scaledNested), kScaled},
         {"20 frames nested by geometry, lines 4096 wide",
          NestedPlaced("QFrame", 20, 4000, Enum("frameShape", "QFrame::Panel") + Number("lineWidth", 4096) +
                                               Number("midLineWidth", 4096)),
          "not in the forms' table: a property \"lineWidth\" of QFrame of \"4096\""},
         {"20 frames nested by geometry, lines 1 pixel wide",
-         NestedPlaced("QFrame", 20, 4000, Enum("frameShape", "QFrame::Box") + Number("lineWidth", 1)), kPlacedArea},
+         NestedPlaced("QFrame", 20, 4000, Enum("frameShape", "QFrame::Box") + Number("lineWidth", 1)), kPainted},
         {"48 labels of 8,000 acute accents on one letter", LabelsOf(48, Marks(8000, 8001)),
          "a text with 8000 combining marks in a row, over 30"},
         {"16 spin boxes' prefixes, suffixes and special texts of 8,000 acute accents on one letter",
          SpinBoxesOf(16, Marks(8000, 8001)), "a text with 8000 combining marks in a row, over 30"},
-        {"20 push buttons nested by geometry, 4000 by 4000", NestedPlaced("QPushButton", 20, 4000), kPlacedArea},
-        {"20 combo boxes nested by geometry, 4000 by 4000", NestedPlaced("QComboBox", 20, 4000), kPlacedArea},
-        {"20 spin boxes nested by geometry, 4000 by 4000", NestedPlaced("QSpinBox", 20, 4000), kPlacedArea},
-        {"20 date edits nested by geometry, 4000 by 4000", NestedPlaced("QDateEdit", 20, 4000), kPlacedArea},
-        {"20 tool buttons nested by geometry, 4000 by 4000", NestedPlaced("QToolButton", 20, 4000), kPlacedArea},
-        {"961 group boxes each spanning 30 by 30 cells", GridCells(961, 30, 30, 0), kStacked},
+        {"20 push buttons nested by geometry, 4000 by 4000", NestedPlaced("QPushButton", 20, 4000), kPainted},
+        {"20 combo boxes nested by geometry, 4000 by 4000", NestedPlaced("QComboBox", 20, 4000), kPainted},
+        {"20 spin boxes nested by geometry, 4000 by 4000", NestedPlaced("QSpinBox", 20, 4000), kPainted},
+        {"20 date edits nested by geometry, 4000 by 4000", NestedPlaced("QDateEdit", 20, 4000), kPainted},
+        {"20 tool buttons nested by geometry, 4000 by 4000", NestedPlaced("QToolButton", 20, 4000), kPainted},
+        {"961 group boxes of 4000 by 4000 each spanning 30 by 30 cells", inOneCell(961, 30), kPainted},
+        {"15 spin boxes nested by layouts, each of its own minimum of 3,600 pixels",
+         NestedByLayouts("QSpinBox", 15, 3600), kPainted},
+        {"15 tool buttons nested by layouts", NestedByLayouts("QToolButton", 15, 3600), kPainted},
+        {"15 push buttons nested by layouts", NestedByLayouts("QPushButton", 15, 3600), kPainted},
+        {"15 combo boxes nested by layouts", NestedByLayouts("QComboBox", 15, 3600), kPainted},
+        {"15 date edits nested by layouts", NestedByLayouts("QDateEdit", 15, 3600), kPainted},
+        {"15 double spin boxes nested by layouts", NestedByLayouts("QDoubleSpinBox", 15, 3600), kPainted},
+        {"20 push buttons of 4000 by 4000 nested on a tab's page not current", onSecondTab(buttonsNested), kPainted},
+        {"20 push buttons of 4000 by 4000 nested in a scroll area's contents, out of view", outOfView, kPainted},
         {"22 tables given 223 rows and 223 columns one by one", TablesByItems(22, 223, 223), kCells},
         {"a rich text asking for a 2000 point font",
          RichLabel("<span style=\"font-size:2000pt\">W</span>"), "rich text with a font over 72 points"},

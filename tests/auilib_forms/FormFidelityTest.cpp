@@ -63,7 +63,8 @@ void ShowSettled(VetoDialog& dialog)
 TEST(FormFidelity, EachFormIsBuiltAsQtsOwnBuilderBuildsIt)
 {
     GermanStrings strings(false);
-    for (const char* name : {"fidelity_frames", "fidelity_spins", "fidelity_list", "fidelity_scroll"}) {
+    for (const char* name : {"fidelity_frames", "fidelity_spins", "fidelity_list", "fidelity_scroll",
+                             "fidelity_table_export", "fidelity_form_cells"}) {
         SCOPED_TRACE(name);
         WarningLog log;
         const QByteArray form = PlainForm(name);

@@ -554,13 +554,6 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     };
     const int lines = AUILib::kMaxFormGridLines;
     const int extent = AUILib::kMaxFormExtent;
-    // A grid with a label in its first cell, and more.
-    const QByteArray label = "<item " + at(0, 0) + "><widget class=\"QLabel\"/></item>";
-    auto grid = [&](const QByteArray& items) { return form("<layout class=\"QGridLayout\">" + items + "</layout>"); };
-    const QByteArray spacerItem = "<item><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property>"
-                                  "</spacer></item>";
-    const QByteArray spacer = "<item " + at(0, 0) + "><spacer><property name=\"orientation\"><enum>Qt::Vertical"
-                              "</enum></property></spacer></item>";
     // A label's rich text of a letter and marks acute accents, each a
     // character reference.
     auto referred = [&](int count) {
@@ -590,35 +583,21 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
         {"a span past the grid's cells", cell(at(0, 0) + spans(33, 32)), false},
         {"cells of a form layout", form("<layout class=\"QFormLayout\"><item " + at(127, 1) +
                                         "><widget class=\"QLabel\"/></item></layout>"), true},
-        {"cells past a form layout's", form("<layout class=\"QFormLayout\"><item " + at(127, 1) +
-                                            "><widget class=\"QLabel\"/></item><item " + at(0, 8) +
-                                            "><widget class=\"QLabel\"/></item></layout>"), false},
+        // Qt's builder puts a form layout's item at any column but 0 in the
+        // field's, and one spanning columns across both: the form layout
+        // has two columns, wherever its items say they stand.
+        {"a form layout's columns past the field's, which are the field's",
+         form("<layout class=\"QFormLayout\"><item " + at(127, 1) + "><widget class=\"QLabel\"/></item><item " +
+              at(0, 8) + "><widget class=\"QLabel\"/></item><item row=\"5\" column=\"40\" colspan=\"80\">"
+              "<widget class=\"QLabel\"/></item></layout>"),
+         true},
+        {"a grid's columns at the same places",
+         form("<layout class=\"QGridLayout\"><item " + at(127, 1) + "><widget class=\"QLabel\"/></item><item " +
+              at(0, 8) + "><widget class=\"QLabel\"/></item></layout>"),
+         false},
         {"empty span", cell(at(0, 0) + spans(1, 0)), false},
         {"span to the edge", cell(at(0, 0) + spans(-1, 1)), false},
         {"item without a cell (combo box, list)", form("<item><property name=\"text\"/></item>"), true},
-        // Only what paints takes a cell: a widget, or a layout holding one.
-        {"a spacer in a widget's cell", grid(label + spacer), true},
-        {"a layout of spacers in a widget's cell", grid(label + "<item row=\"0\" column=\"0\"><layout "
-                                                        "class=\"QVBoxLayout\">" + spacerItem + "</layout></item>"),
-         true},
-        {"a layout holding a widget in a widget's cell",
-         grid(label + "<item row=\"0\" column=\"0\"><layout class=\"QVBoxLayout\">" + spacerItem +
-              "<item><layout class=\"QHBoxLayout\"><item><widget class=\"QLabel\"/></item></layout></item>"
-              "</layout></item>"),
-         false},
-        {"a widget in a cell a span reaches", grid("<item row=\"0\" column=\"0\" rowspan=\"2\"><widget "
-                                                   "class=\"QLabel\"/></item><item row=\"1\" column=\"0\">"
-                                                   "<widget class=\"QLabel\"/></item>"),
-         false},
-        {"two widgets in one cell of a form layout",
-         form("<layout class=\"QFormLayout\"><item " + at(3, 1) + "><widget class=\"QLabel\"/></item><item " +
-              at(3, 1) + "><widget class=\"QLabel\"/></item></layout>"),
-         false},
-        {"a spacer in a widget's cell of a form layout",
-         form("<layout class=\"QFormLayout\"><item " + at(3, 1) + "><widget class=\"QLabel\"/></item><item " +
-              at(3, 1) + "><spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property></spacer>"
-              "</item></layout>"),
-         true},
         {"frame line width at the limit", number("lineWidth", AUILib::kMaxFormFrameWidth), true},
         {"frame middle line width over", number("midLineWidth", AUILib::kMaxFormFrameWidth + 1), false},
         {"icon size at the limit", size("iconSize", "size", AUILib::kMaxFormIconSize, AUILib::kMaxFormIconSize),

@@ -1,0 +1,181 @@
+// What a dialog will paint is priced on the window Qt built, laid out as it
+// will show before anything paints: the layout priced is the layout Qt
+// shows, so the price is what the dialog paints; a dialog over the budget
+// is destroyed unpainted.
+#include "AgnosticUIException.h"
+#include "FormBudgetShapes.h"
+#include "FormLimits.h"
+#include "FormPaintPrice.h"
+#include "FormTestSupport.h"
+#include "LanguageFileDir.h"
+#include "WindowGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using namespace budget_shapes;
+
+// Whether widget is a part a scroll area places by what its contents need
+// once it shows (its viewport, its bars and what holds them): a text
+// edit's document is laid out again at its final width then, and a bar
+// it needed may go.
+bool PartOfAScrollArea(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (at->objectName().startsWith(QLatin1String("qt_scrollarea_")))
+            return true;
+    }
+    return false;
+}
+
+// A dialog led by a scroll area is fitted to its contents once shown (up to
+// a share of the screen), after the price.
+bool LedByAScrollArea(const QWidget* window)
+{
+    const QLayout* layout = window->layout();
+    return layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
+}
+
+struct Named {
+    QString what;
+    QByteArray form;
+};
+
+// The forms of the agent, the gallery and the fixtures that load, and
+// shapes whose parts Qt places itself: a tab widget's pages, a splitter's
+// panes, a scroll area's bars, a form layout's cells, a widget shown at its
+// minimum over its maximum.
+std::vector<Named> FormsToShow()
+{
+    std::vector<Named> forms;
+    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
+                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
+        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                forms.push_back({info.fileName(), file.readAll()});
+        }
+    }
+    const QByteArray label = "<widget class=\"QLabel\">" + Text("text", "A label") + "</widget>";
+    const QByteArray page = "<widget class=\"QWidget\"><attribute name=\"title\"><string>page</string></attribute>"
+                            "<layout class=\"QVBoxLayout\"><item>" + label + "</item><item><widget class=\"QPushButton\">" +
+                            Text("text", "A button") + "</widget></item></layout></widget>";
+    forms.push_back({"tabs", Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QTabWidget\">" + page + page +
+                                    "</widget></item></layout>")});
+    forms.push_back({"splitter", Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QSplitter\">" +
+                                        Enum("orientation", "Qt::Horizontal") + label +
+                                        "<widget class=\"QListWidget\"/><widget class=\"QTextEdit\"/></widget></item>"
+                                        "</layout>")});
+    forms.push_back({"minimum over maximum",
+                     Dialog("<layout class=\"QVBoxLayout\"><item>" +
+                            MaximumUnderMinimum("QToolButton", 300, 200, Enum("arrowType", "Qt::DownArrow")) +
+                            "</item><item>" + MaximumUnderMinimum("QPushButton", 250, 40) + "</item></layout>")});
+    return forms;
+}
+
+TEST(FormPaintPrice, TheLayoutPricedIsTheLayoutQtShows)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    int shown = 0;
+    for (const Named& named : FormsToShow()) {
+        if (AUILib::CheckedForm(named.form, nullptr).isEmpty())
+            continue;   // the hostile fixtures
+        SCOPED_TRACE(named.what.toStdString());
+        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("shown.ui.kw"), named.form));
+        std::unique_ptr<VetoDialog> dialog;
+        try {
+            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("shown.ui.kw")));
+        } catch (const AUILib::AgnosticUIException&) {
+            continue;   // refused once built, as some fixtures mean to be
+        }
+        QWidget* window = dialog->GetWndPtr();
+        WindowGuard guard(window);
+        const AUILib::PaintPrice priced = AUILib::PriceOfPainting(window);
+        QHash<QWidget*, QRect> placed;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisibleTo(window) && !widget->isWindow() && !PartOfAScrollArea(widget))
+                placed.insert(widget, widget->geometry());
+        }
+        const QSize size = window->size();
+        dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        if (LedByAScrollArea(window))
+            continue;
+        ++shown;
+        EXPECT_EQ(window->size(), size);
+        for (auto at = placed.cbegin(); at != placed.cend(); ++at) {
+            if (at.key()->isVisible()) {
+                EXPECT_EQ(at.key()->geometry(), at.value())
+                    << at.key()->metaObject()->className() << " " << at.key()->objectName().toStdString();
+            }
+        }
+        // Never less than what shows; a bar the price counted may go.
+        const AUILib::PaintPrice painted = AUILib::PriceOfPainting(window);
+        EXPECT_GE(priced.paintedArea, painted.paintedArea);
+        EXPECT_LE(priced.paintedArea, painted.paintedArea + painted.paintedArea / 20);
+        EXPECT_EQ(priced.arrowArea, painted.arrowArea);
+        EXPECT_EQ(priced.scaledArea, painted.scaledArea);
+        std::printf("%-34s %5d by %4d: %6.2f%% of the painted area's budget\n", qPrintable(named.what), size.width(),
+                    size.height(), 100.0 * static_cast<double>(priced.paintedArea) / AUILib::kBudgetPaintedArea);
+        // A real dialog uses a small part of the budget.
+        EXPECT_LE(priced.paintedArea * 4, AUILib::kBudgetPaintedArea);
+        window->close();
+        RunDeferredDeletes();
+    }
+    EXPECT_GT(shown, 40);
+}
+
+// Counts paints of any widget while it lives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        paints += watched->isWidgetType() && event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Over the budget, the window goes before it paints, with all it holds,
+// and the reason names the figure at the size it was measured at.
+TEST(FormPaintPrice, ADialogOverTheBudgetIsDestroyedUnpainted)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("dear.ui.kw"), NestedPlaced("QPushButton", 3, 2900)));
+    const int widgetsBefore = QApplication::allWidgets().size();
+    PaintCounter counter;
+    WarningLog log;
+    EXPECT_THROW(VetoDialog dialog(dir.PathOf(QStringLiteral("dear.ui.kw"))), AUILib::AgnosticUIException);
+    QApplication::processEvents();
+    RunDeferredDeletes();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_EQ(log.Count(QStringLiteral("AUILib: form refused: over the form's budget of 16777216 square pixels "
+                                       "painted by the dialog's widgets (each widget over another counted again): "
+                                       "25230000 at 800 by 600 pixels")),
+              1)
+        << log.Text();
+}
+
+} // namespace
