@@ -1,5 +1,6 @@
 #include "FormPaintPrice.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -141,28 +142,41 @@ void LayOutBelow(QWidget* window)
 void LayOutAsShown(QWidget* window)
 {
     // As showing does: polished first (a sheet's sizes count), the window's
-    // layout activated (which may raise its minimum), then the size it
-    // shows at: its own if it was given one, else the size it adjusts to.
+    // layout activated (which may raise its minimum and so its size), then
+    // the size it shows at: its own if it was given one, else the size it
+    // adjusts to.
     window->ensurePolished();
-    if (QLayout* layout = window->layout())
-        layout->activate();
-    if (!window->testAttribute(Qt::WA_Resized)) {
-        window->adjustSize();
-        // Not a size of its own: showing adjusts it again, to whatever the
-        // application has changed by then.
-        window->setAttribute(Qt::WA_Resized, false);
+    const bool ownSize = window->testAttribute(Qt::WA_Resized);
+    // Laying out the widgets may change what the window needs (a table
+    // that shows a bar asks for its room): until its size holds, a few
+    // rounds, the last as showing will find it.
+    for (int round = 0; round < 3; ++round) {
+        const QSize before = window->size();
+        if (QLayout* layout = window->layout()) {
+            // The window itself is not told of a new size: that is the
+            // application's news (a handler may hear of it); its layout is
+            // simply laid out again.
+            layout->invalidate();
+            layout->activate();
+        }
+        if (!ownSize) {
+            window->adjustSize();
+            // Not a size of its own: showing adjusts it again, to whatever
+            // the application has changed by then.
+            window->setAttribute(Qt::WA_Resized, false);
+        }
+        if (round > 0 && window->size() == before)
+            break;
+        if (QLayout* layout = window->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        // Three times: a scroll area learns its contents' size only once
+        // they are laid out, below it, and shows or hides its bars on the
+        // next pass; a bar shown takes room the other may then need.
+        for (int pass = 0; pass < 3; ++pass)
+            LayOutBelow(window);
     }
-    // The window itself is not told: its size is the application's news
-    // (a handler may hear of it), and its layout is simply laid out again.
-    if (QLayout* layout = window->layout()) {
-        layout->invalidate();
-        layout->activate();
-    }
-    // Three times: a scroll area learns its contents' size only once they
-    // are laid out, below it, and shows or hides its bars on the next pass;
-    // a bar shown takes room the other may then need.
-    for (int pass = 0; pass < 3; ++pass)
-        LayOutBelow(window);
 }
 
 namespace {

@@ -108,6 +108,9 @@ TEST(FormFidelity, FramesAndToolButtonsAreDrawnAsQtDrawsThem)
         frame->resize(wanted->sizeHint());
         wanted->resize(wanted->sizeHint());
         frame->ensurePolished();
+        // Laid out again at the size just given (the library laid the
+        // dialog out once already, to price it).
+        frame->layout()->invalidate();
         frame->layout()->activate();
         wanted->layout()->activate();
         const QImage drawn = frame->grab().toImage().convertToFormat(QImage::Format_ARGB32);
