@@ -202,12 +202,16 @@ TEST(RelayAdmission, OwnConnectionsPastTheCapAreRefused)
         fds.push_back(connectTo(port));
         ASSERT_GE(fds.back(), 0);
     }
-    ASSERT_TRUE(spinUntil([&] { return server.connectionsAccepted() >= TransferRelay::kLinksPerPort; }));
-    int refused = 0;
-    for (int fd : fds)
-        refused += closedUnanswered(fd, 200) ? 1 : 0;
-    spinFor(100);
-    EXPECT_EQ(refused, 3);
+    // Once three are refused, every connection has been taken or refused:
+    // the relay takes them in the order they came, and counts a refusal
+    // before it closes the connection.
+    ASSERT_TRUE(spinUntil([&] {
+        return relay.refusedConnections() == 3 && server.connectionsAccepted() >= TransferRelay::kLinksPerPort;
+    })) << relay.refusedConnections() << " refused";
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const bool pastTheCap = i >= size_t(TransferRelay::kLinksPerPort);
+        EXPECT_EQ(closedUnanswered(fds[i], pastTheCap ? 20000 : 0), pastTheCap) << i;
+    }
     EXPECT_EQ(server.connectionsAccepted(), TransferRelay::kLinksPerPort);
     EXPECT_EQ(relay.refusedConnections(), 3);
     for (int fd : fds)
