@@ -38,7 +38,7 @@
 //     its glyph cache, and a wrapped label lays out and draws its whole text
 //     on every paint: six 16,000 character labels at 72 points took 6 s,
 //     Thai or Devanagari 9 to 11 s. Real forms show at most 26 characters
-//     at 16 points or more in one text;
+//     at 16 points or more in one text.
 // What the form paints (the area of its widgets, nested and laid over one
 // another, its tool buttons' arrows and its scaled pictures) is not
 // forecast from the text: it is measured on the window Qt built, before it

@@ -18,6 +18,10 @@
 //     3,600 pixels 26 s). The dialog itself is not counted (its price is
 //     an empty dialog's), nor a plain container that fills no background
 //     (a page, a layout's holder), whose paint is empty;
+//   Every road by which a widget comes to show is priced: of a stack's
+//   pages (a tab widget's), shown one at a time, the dearest, laid out
+//   where the current one stands; a scroll area's contents whole, as
+//   scrolling brings every part of them into view;
 //   - arrows: the square pixels of every shown tool button's arrow, which
 //     is drawn scaled to the square it has, anew at every paint (one of
 //     4000 by 4000 pixels took 8 s and 344 MB). Alone on its button it has
@@ -30,7 +34,9 @@
 // of processor time beyond its dialog and 125 MB (a push button 0.4 s, a
 // spin box 0.5 s, a label or a group box a few milliseconds; release
 // build); smaller widgets cost less per pixel. A real dialog of a few
-// hundred pixels, nested a few deep, uses a few percent of it.
+// hundred pixels, nested a few deep, uses a few percent of it (the forms'
+// tests print the use of the library's own). The price is taken at the
+// screen at hand: a window is cut to the screen's free area when built.
 #pragma once
 
 #include <QSize>
