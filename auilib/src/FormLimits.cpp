@@ -6,6 +6,7 @@
 #include "FormVocabulary.h"
 #include "RichTextShape.h"
 
+#include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -180,6 +181,13 @@ FormCensus Census(const QByteArray& form)
         bool item = false;
         bool gridLayout = false;   // a grid layout, which the census reports
         bool form = false;         // a form layout: its columns are a label's and a field's
+        QSet<int> taken = {};      // of a form layout: the cells its items stand in, row * 2 + column
+        // Of an item of a form layout: the columns it stands in, and
+        // whether it holds a widget or a layout (a spacer paints nothing).
+        int row = 0;
+        int firstColumn = -1;
+        int lastColumn = -1;
+        bool holds = false;
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         long long rows = 0;    // of a grid: the rows and columns its cells reach
         long long columns = 0;
@@ -202,6 +210,24 @@ FormCensus Census(const QByteArray& form)
         }
         if (token == QXmlStreamReader::EndElement) {
             const QStringRef name = reader.name();
+            // Qt's builder cannot put a second item in a form layout's cell:
+            // it keeps the item it made for it (a leak for every such item)
+            // and leaves its widget standing where it was made, over the
+            // layout. No form editor writes one.
+            // (A spacer it cannot place costs a few bytes and shows nothing.)
+            if (!open.empty() && open.back().item && open.back().firstColumn >= 0) {
+                const Open& item = open.back();
+                Open& form = open[open.size() - 2];
+                bool free = true;
+                for (int column = item.firstColumn; column <= item.lastColumn; ++column)
+                    free = free && !form.taken.contains(item.row * 2 + column);
+                if (!free && item.holds)
+                    return breach(QStringLiteral("two items in one cell of a form layout (row %1), where Qt's "
+                                                 "builder places only the first")
+                                      .arg(item.row));
+                for (int column = item.firstColumn; free && column <= item.lastColumn; ++column)
+                    form.taken.insert(item.row * 2 + column);
+            }
             if (name == QLatin1String("property"))
                 property.clear();
             else if (Extent(name))
@@ -266,6 +292,8 @@ FormCensus Census(const QByteArray& form)
                 return breach(QStringLiteral("layouts nested directly in layouts more than %1 deep")
                                   .arg(kMaxFormLayoutChain));
         }
+        if ((name == QLatin1String("widget") || layout) && !open.empty() && open.back().item)
+            open.back().holds = true;
         open.push_back(element);
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);
@@ -291,6 +319,12 @@ FormCensus Census(const QByteArray& form)
                 // across both with a column span over 1.
                 grid.columns = std::max<long long>(
                     grid.columns, grid.form ? (column == 0 && columnsSpanned <= 1 ? 1 : 2) : column + columnsSpanned);
+                if (grid.form) {
+                    Open& item = open.back();
+                    item.row = attributes.value(QLatin1String("row")).toInt();
+                    item.firstColumn = columnsSpanned > 1 || column == 0 ? 0 : 1;
+                    item.lastColumn = columnsSpanned > 1 || column != 0 ? 1 : 0;
+                }
                 if (grid.gridLayout) {
                     census.gridRows = std::max<int>(census.gridRows, static_cast<int>(grid.rows));
                     census.gridColumns = std::max<int>(census.gridColumns, static_cast<int>(grid.columns));

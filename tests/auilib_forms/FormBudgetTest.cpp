@@ -190,13 +190,6 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
     auto fixedInCell = [](int count) {
         return QByteArray("<item row=\"0\" column=\"0\">" + Fixed("QGroupBox", 1024) + "</item>").repeated(count);
     };
-    // count group boxes of 1024 by 1024 pixels in row 0 of a form layout,
-    // the i-th at column i spanning columns: Qt's builder puts the first in
-    // the row and leaves the others standing where they are.
-    auto formColumns = [](int count, int columns) {
-        return FormLayoutItems(
-            count, Fixed("QGroupBox", 1024), [](int) { return 0; }, [](int i) { return i * 2 + 1; }, columns);
-    };
     // A label scaling a picture, shown at its minimum of width by height.
     auto scaledUnder = [](int width, int height) {
         return MaximumUnderMinimum("QLabel", width, height,
@@ -260,9 +253,6 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
         {"group boxes over each other in one grid cell", Dialog("<layout class=\"QGridLayout\">" + fixedInCell(16) +
                                                                  "</layout>"),
          Dialog("<layout class=\"QGridLayout\">" + fixedInCell(17) + "</layout>"), kPainted, true},
-        {"a form layout's items at columns past the field's, in one row", formColumns(16, 1), formColumns(17, 1),
-         kPainted, true},
-        {"a form layout's items spanning, in one row", formColumns(16, 2), formColumns(17, 2), kPainted, true},
         {"push buttons nested by geometry", NestedPlaced("QPushButton", 2, 2896), NestedPlaced("QPushButton", 2, 2897),
          kPainted, true},
         {"a combo box at the largest extent, and a pixel more",
@@ -428,6 +418,7 @@ TEST(FormBudget, HostileShapesAreRefused)
                         "<property name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/file-128.png"
                         "</pixmap></property>" + Extent("minimumSize", 4000, 4000) + Extent("maximumSize", 0, 0);
     scaledNested += QByteArray("</widget>").repeated(30);
+    const char* const kFormCell = "two items in one cell of a form layout (row 0)";
     const QByteArray box4000 = "<widget class=\"QGroupBox\">" + Extent("minimumSize", 4000, 4000) + "</widget>";
     auto inOneCell = [&](int count, int span) {
         const QByteArray spans = " rowspan=\"" + QByteArray::number(span) + "\" colspan=\"" + QByteArray::number(span) + "\"";
@@ -521,9 +512,9 @@ TEST(FormBudget, HostileShapesAreRefused)
          kLarge},
         {"300 group boxes of 4000 by 4000 in one grid cell", inOneCell(300, 1), kPainted},
         {"127 group boxes of 4000 by 4000 in a form layout's row 0, columns 1 to 127",
-         FormLayoutItems(127, box4000, [](int) { return 0; }, [](int i) { return i + 1; }), kPainted},
+         FormLayoutItems(127, box4000, [](int) { return 0; }, [](int i) { return i + 1; }), kFormCell},
         {"60 group boxes of 4000 by 4000 at columns 0, 2, 4, ... of a form layout, each spanning 2",
-         FormLayoutItems(60, box4000, [](int) { return 0; }, [](int i) { return i * 2; }, 2), kPainted},
+         FormLayoutItems(60, box4000, [](int) { return 0; }, [](int i) { return i * 2; }, 2), kFormCell},
         {"a tool button's arrow of 4000 by 4000 pixels",
          Dialog(LargestGeometry() + ArrowButton(Extent("geometry", 4000, 4000, "rect"))), kArrows},
         {"a tool button's icon of 4000 by 4000 pixels",

@@ -552,6 +552,15 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     auto spans = [](int rows, int columns) {
         return " rowspan=\"" + QByteArray::number(rows) + "\" colspan=\"" + QByteArray::number(columns) + "\"";
     };
+    // Two items in a form layout, where first and second put them: labels,
+    // or spacers.
+    auto formRow = [&](const QByteArray& first, const QByteArray& second, bool secondSpacer = false,
+                       bool firstSpacer = false) {
+        const QByteArray spacer = "<spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property></spacer>";
+        const QByteArray label = "<widget class=\"QLabel\"/>";
+        return form("<layout class=\"QFormLayout\"><item " + first + ">" + (firstSpacer ? spacer : label) +
+                    "</item><item " + second + ">" + (secondSpacer ? spacer : label) + "</item></layout>");
+    };
     const int lines = AUILib::kMaxFormGridLines;
     const int extent = AUILib::kMaxFormExtent;
     // A label's rich text of a letter and marks acute accents, each a
@@ -591,6 +600,14 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
               at(0, 8) + "><widget class=\"QLabel\"/></item><item row=\"5\" column=\"40\" colspan=\"80\">"
               "<widget class=\"QLabel\"/></item></layout>"),
          true},
+        // Qt's builder places one item in a form layout's cell and leaves
+        // the rest standing where they were made (it keeps what it made
+        // for them): a label, a field, or one item across both, a row.
+        {"a form layout's label and field in one row", formRow(at(2, 0), at(2, 5)), true},
+        {"two fields in one row of a form layout", formRow(at(2, 1), at(2, 5)), false},
+        {"an item across a form layout's row and a label in it", formRow(at(2, 3) + spans(1, 2), at(2, 0)), false},
+        {"a spacer in a widget's cell of a form layout", formRow(at(3, 1), at(3, 1), true), true},
+        {"a widget in a spacer's cell of a form layout", formRow(at(3, 1), at(3, 1), false, true), false},
         {"a grid's columns at the same places",
          form("<layout class=\"QGridLayout\"><item " + at(127, 1) + "><widget class=\"QLabel\"/></item><item " +
               at(0, 8) + "><widget class=\"QLabel\"/></item></layout>"),
