@@ -9,10 +9,11 @@
 // seconds as the peer.
 //
 // Then loads and shows one form at the edge of each part of the form budget
-// (table cells, style-sheet work, text work, large text, weighted widgets)
-// and of each bound on a shape (layouts nested in layouts, a grid's cells,
-// rich-text tables, placed widgets with the widest sheet borders), and one
-// near every budget at once. Goal: each within two seconds of the process's
+// (table cells, style-sheet work, text work, large text, weighted widgets,
+// and what the window paints as Qt lays it out: its widgets' area, arrows
+// and scaled pictures) and of each bound on a shape (layouts nested in
+// layouts, a grid's cells, rich-text tables, placed widgets with the widest
+// sheet borders), and one near every budget at once. Goal: each within two seconds of the process's
 // processor time, as for the limits. The budget use of the agent's own forms
 // is printed.
 //
@@ -358,7 +359,7 @@ int main(int argc, char** argv)
     QByteArray nestedPlaced = "<widget class=\"QLabel\"/>";
     const int nestedBoxes = AUILib::kMaxFormNesting - 2;
     const QByteArray nestedSide =
-        QByteArray::number(static_cast<int>(std::sqrt(static_cast<double>(AUILib::kBudgetPaintedArea) / nestedBoxes)));
+        QByteArray::number(static_cast<int>(std::sqrt(static_cast<double>(AUILib::kBudgetPaintedArea) / (nestedBoxes + 1))));
     for (int i = 0; i < nestedBoxes; ++i)
         nestedPlaced = "<widget class=\"QGroupBox\"><property name=\"geometry\"><rect><x>0</x><y>0</y><width>" +
                        nestedSide + "</width><height>" + nestedSide + "</height></rect></property>" + nestedPlaced +
@@ -375,7 +376,10 @@ int main(int argc, char** argv)
         {"large_plain_edits", wide(PlainEdits(1, 512, 72))},
         {"rich_edits", wide(RichEdits(24, 16000, 12))},
         {"large_rich_edits", wide(RichEdits(1, 512, 72))},
-        {"widgets", wide(Widgets("QListWidget", 319))},
+        // Each held to 128 pixels square: on a large screen the dialog
+        // would give them room enough to reach the painted area's budget.
+        {"widgets", wide(Dialog(Grid("<widget class=\"QListWidget\">" + Extent("maximumSize", 128, 128) + "</widget>",
+                                     319)))},
         {"layout_chain_grid", wide(LayoutChain(AUILib::kMaxFormLayoutChain))},
         {"layout_chain_form", wide(LayoutChain(AUILib::kMaxFormLayoutChain, "QFormLayout"))},
         {"grid_cells", wide(SparseGrids(1000, 31, 31))},
@@ -403,9 +407,27 @@ int main(int argc, char** argv)
                                    10))},
         {"scaled_pictures", wide(ScaledLabels(2, 1024, 1024, true))},
         // The shapes that cost over 10 s before their bounds, at the bounds.
-        {"placed_push_buttons", wide(NestedPlaced("QPushButton", 3, 2896))},
+        {"placed_push_buttons", wide(NestedPlaced("QPushButton", 2, 2896))},
+        // What the window paints, at the edge of its budgets, as Qt lays
+        // it out: the dearest widget per pixel at the largest extent, spin
+        // boxes (each with its editor) nested by layouts, an arrow and a
+        // scaled picture shown at their minimum over their maximum.
+        {"painted_combo_box", wide(Dialog(LargestGeometry() + "<widget class=\"QComboBox\">" +
+                                          Extent("geometry", 4096, 4096, "rect") + "</widget>"))},
+        {"painted_nested_by_layouts", wide(NestedByLayouts("QSpinBox", 2, 2040))},
+        {"arrow_minimum_over_maximum",
+         wide(Dialog("<layout class=\"QVBoxLayout\"><item>" +
+                     MaximumUnderMinimum("QToolButton", 1024, 1024, Enum("arrowType", "Qt::DownArrow")) +
+                     "</item></layout>"))},
+        {"scaled_minimum_over_maximum",
+         wide(Dialog("<layout class=\"QVBoxLayout\"><item>" +
+                     MaximumUnderMinimum("QLabel", 1024, 2048,
+                                         "<property name=\"scaledContents\"><bool>true</bool></property><property "
+                                         "name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/"
+                                         "file-16.png</pixmap></property>") +
+                     "</item></layout>"))},
         {"placed_arrow", wide(Dialog(LargestGeometry() + ArrowButton(Extent("geometry", 1024, 1024, "rect"))))},
-        {"framed_nested", wide(NestedPlaced("QFrame", 20, 1121,
+        {"framed_nested", wide(NestedPlaced("QFrame", 20, 900,
                                             Enum("frameShape", "QFrame::Box") + Enum("frameShadow", "QFrame::Sunken") +
                                                 Number("lineWidth", AUILib::kMaxFormFrameWidth) +
                                                 Number("midLineWidth", AUILib::kMaxFormFrameWidth)))},

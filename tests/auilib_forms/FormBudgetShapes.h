@@ -366,7 +366,9 @@ inline QByteArray Widgets(const char* className, long long count)
 // A dialog near the edge of every budget at once, each part side by side:
 // two tables of 24,000 cells, 19 wrapped 16 KB labels at 15 points, 500
 // Thai characters at 72 points, 2,900 more labels, all under the dialog's
-// sheet of 21 matching rules.
+// sheet of 21 matching rules. The dialog is held to 2048 pixels square: on
+// a large screen it would show at two thirds of it, and what it paints has
+// a budget of its own.
 inline QByteArray AllBudgetsAtOnce()
 {
     QByteArray sheet;
@@ -385,7 +387,7 @@ inline QByteArray AllBudgetsAtOnce()
                                "<property name=\"text\"><string>" +
                                text + "</string></property></widget>";
     auto part = [](const QByteArray& layout) { return "<item><widget class=\"QWidget\">" + layout + "</widget></item>"; };
-    return Dialog("<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 19, 8)) + part(Grid(large, 1, 1)) +
+    return Dialog(Extent("maximumSize", 2048, 2048) + "<layout class=\"QHBoxLayout\">" + part(Grid(table, 2, 2)) + part(Grid(wrapped, 19, 8)) + part(Grid(large, 1, 1)) +
                       part(Grid("<widget class=\"QLabel\"/>", 2900, 30)) + "</layout>",
                   sheet);
 }
