@@ -334,22 +334,9 @@ FormCost CostOfForm(const QByteArray& built)
     return cost;
 }
 
-QString FormBudgetExceeded(const FormCost& cost)
+QString FirstPartOverBudget(std::initializer_list<BudgetPart> parts)
 {
-    if (!cost.breach.isNull())
-        return cost.breach;
-    const struct {
-        long long used;
-        long long budget;
-        const char* what;
-    } kParts[] = {
-        {cost.widgets, kBudgetWidgets, "widgets (weighted by the widgets Qt makes for each)"},
-        {cost.tableCells, kBudgetTableCells, "table cells"},
-        {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
-        {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
-        {cost.textWork, kBudgetTextWork, "text characters times their point size"},
-    };
-    for (const auto& part : kParts) {
+    for (const BudgetPart& part : parts) {
         if (part.used > part.budget)
             return QStringLiteral("over the form's budget of %1 %2: %3")
                 .arg(part.budget)
@@ -357,6 +344,19 @@ QString FormBudgetExceeded(const FormCost& cost)
                 .arg(part.used);
     }
     return QString();
+}
+
+QString FormBudgetExceeded(const FormCost& cost)
+{
+    if (!cost.breach.isNull())
+        return cost.breach;
+    return FirstPartOverBudget({
+        {cost.widgets, kBudgetWidgets, "widgets (weighted by the widgets Qt makes for each)"},
+        {cost.tableCells, kBudgetTableCells, "table cells"},
+        {cost.sheetWork, kBudgetSheetWork, "style-sheet selectors and declarations times the widgets they reach"},
+        {cost.largeCharacters, kBudgetLargeCharacters, "text characters at 16 points or more"},
+        {cost.textWork, kBudgetTextWork, "text characters times their point size"},
+    });
 }
 
 } // namespace AUILib

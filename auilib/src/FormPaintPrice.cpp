@@ -1,5 +1,7 @@
 #include "FormPaintPrice.h"
 
+#include "FormBudget.h"
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QLabel>
@@ -241,27 +243,16 @@ PaintPrice PriceOfPainting(QWidget* window)
 
 QString PaintBudgetExceeded(const PaintPrice& price)
 {
-    const struct {
-        long long used;
-        long long budget;
-        const char* what;
-    } kParts[] = {
-        // The dearer kinds of paint first, to name what made a form dear.
+    // The dearer kinds of paint first, to name what made a form dear.
+    const QString over = FirstPartOverBudget({
         {price.arrowArea, kBudgetArrowArea, "square pixels of tool button arrows"},
         {price.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
         {price.paintedArea, kBudgetPaintedArea,
          "square pixels painted by the dialog's widgets (each widget over another counted again)"},
-    };
-    for (const auto& part : kParts) {
-        if (part.used > part.budget)
-            return QStringLiteral("over the form's budget of %1 %2: %3 at %4 by %5 pixels")
-                .arg(part.budget)
-                .arg(QLatin1String(part.what))
-                .arg(part.used)
-                .arg(price.shownAt.width())
-                .arg(price.shownAt.height());
-    }
-    return QString();
+    });
+    if (over.isNull())
+        return over;
+    return over + QStringLiteral(" at %1 by %2 pixels").arg(price.shownAt.width()).arg(price.shownAt.height());
 }
 
 } // namespace AUILib

@@ -61,6 +61,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 namespace AUILib {
 
 constexpr long long kBudgetWidgets = 3200;
@@ -86,6 +88,17 @@ struct FormCost {
 // What a form as the builder gets it (FormReading.h), admitted by the table
 // (FormVocabulary.h), costs.
 FormCost CostOfForm(const QByteArray& built);
+
+// One part of a budget: what is used of it, the budget, and what it counts.
+struct BudgetPart {
+    long long used;
+    long long budget;
+    const char* what;
+};
+
+// The first part over its budget, named with both figures for a log, or a
+// null text.
+QString FirstPartOverBudget(std::initializer_list<BudgetPart> parts);
 
 // Which budget cost is over, named with both figures for a log, or a null
 // text when it is within all of them.
