@@ -58,9 +58,13 @@
 //     with cells at 0, 0 and 999, 999 took 5 s; the largest real grid has
 //     17 rows and 13 columns). A form layout has the columns its builder
 //     gives: an item at column 0 stands in the label's, at any other in
-//     the field's, and with a column span over 1 across both. Items laid
-//     over each other, in one cell or by their spans, are priced by what
-//     they paint once built (FormPaintPrice.h);
+//     the field's, and with a column span over 1 across both; a second
+//     item holding a widget or a layout in a taken cell is refused, as the
+//     builder places only the first, keeps what it made for the other and
+//     leaves its widget standing over the layout (a spacer it cannot place
+//     shows nothing). A grid's items laid over each other, in one cell or
+//     by their spans, are priced by what they paint once built
+//     (FormPaintPrice.h);
 //   - layouts nested directly in layouts (each in an item of the one around
 //     it) at most kMaxFormLayoutChain deep: Qt lays out a grid again for
 //     every level around it, so each level doubled the time (20 took a
