@@ -110,7 +110,8 @@ struct Run {
     bool loaded = false;
     QString refusal;
     int extent = 0;          // of the widgets' own geometry and minimum size
-    double cpuMs = 0;        // processor time to load, show, paint and discard
+    double cpuMs = 0;        // processor time to load, show, paint and discard, the first time
+    double warmMs = 0;       // the same once more, with what Qt caches of it kept
     double peakKib = 0;      // the process's peak resident memory over what it had before
     QSize shown;             // the window's size once shown
 };
@@ -255,14 +256,14 @@ inline Run LoadShowPaintOnce(const QByteArray& form)
     return run;
 }
 
-// The better of two runs: the machine is shared.
+// The first run, which is what a user who opens the dialog waits for, with
+// a second one's time beside it, to tell what Qt caches.
 inline Run LoadShowPaint(const QByteArray& form)
 {
-    const Run first = LoadShowPaintOnce(form);
-    if (!first.loaded)
-        return first;
-    const Run second = LoadShowPaintOnce(form);
-    return second.cpuMs < first.cpuMs ? second : first;
+    Run first = LoadShowPaintOnce(form);
+    if (first.loaded)
+        first.warmMs = LoadShowPaintOnce(form).cpuMs;
+    return first;
 }
 
 // The shape at extent once (checked first: a refusal costs nothing to
@@ -281,7 +282,7 @@ inline Run TryAt(const Shape& shape, int extent)
 }
 
 // The shape at the largest extent the rules and the builder admit, from
-// largest down, the better of two runs; or the refusal of the smallest.
+// largest down, its first run judged; or the refusal of the smallest.
 inline Run Largest(const Shape& shape)
 {
     const int largest = shape.nested ? AUILib::kMaxFormExtent : kSideBySideExtent;
@@ -306,7 +307,8 @@ inline Run Largest(const Shape& shape)
     return run;
 }
 
-// The empty dialog the walk's lines are judged against, the best of three.
+// The empty dialog the walk's lines are judged against, the best of three
+// runs: a low base makes what a shape costs over it no smaller.
 inline Run EmptyDialog()
 {
     const QByteArray form = budget_shapes::Dialog(budget_shapes::LargestGeometry());
@@ -553,10 +555,10 @@ inline bool WalkAdmittedValues()
                 }
                 overMs = std::max(overMs, run.cpuMs - empty.cpuMs);
                 overKib = std::max(overKib, run.peakKib);
-                printf("walk %s %s, %s, %s, at %d pixels, shown at %s: %.1f ms (%.1f over the empty dialog shown at "
-                       "%s, %.1f ms), %.0f KiB%s%s\n",
+                printf("walk %s %s, %s, %s, at %d pixels, shown at %s: %.1f ms the first time, %.1f ms again (%.1f "
+                       "over the empty dialog shown at %s, %.1f ms), %.0f KiB%s%s\n",
                        qPrintable(className), where, qPrintable(numbers), qPrintable(keysSaid), run.extent,
-                       qPrintable(SizeText(run.shown)), run.cpuMs, run.cpuMs - empty.cpuMs,
+                       qPrintable(SizeText(run.shown)), run.cpuMs, run.warmMs, run.cpuMs - empty.cpuMs,
                        qPrintable(SizeText(empty.shown)), empty.cpuMs, run.peakKib,
                        run.refusal.isEmpty() ? "" : "; larger refused: ", qPrintable(run.refusal));
             };
