@@ -120,6 +120,10 @@ private:
     std::wstring secondName_;
     std::shared_ptr<impl> impl_;
     bool positioned_ = false;
+    // The fit last priced and what it gave: a fit runs at every layout
+    // request, mostly to the same sizes.
+    struct PricedFit;
+    std::shared_ptr<PricedFit> pricedFit_;
 };
 
 // The rich text of a tool tip: a bold title line, then text, wrapped at

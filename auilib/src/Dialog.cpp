@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "DialogImplQt.h"
 #include "DialogQt.h"
+#include "FormPaintPrice.h"
 #include "Translator.h"
 #include "WideQt.h"
 
@@ -15,11 +16,13 @@
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -329,6 +332,33 @@ bool Dialog::LoadCustomCursor(const unsigned char* data, int length, int hotX, i
     return true;
 }
 
+// The frame's margins as the platform window has them: the difference of
+// the frame's geometry and the window's may be read a resize apart, while
+// the window's own size is pending.
+static QMargins FrameMarginsOf(QWidget* window)
+{
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameMargins();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+struct Dialog::PricedFit {
+    // The area's own sizes and bars, as the form gave them.
+    QSize areaMinimum;
+    QSize areaMaximum;
+    Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded;
+    // The fit asked last (window, then area), and what was given for it: an
+    // empty window where no fit was within the budgets.
+    QSize askedWindow;
+    QSize askedArea;
+    QSize givenWindow;
+    QSize givenArea;
+};
+
 void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
 {
     const double r = screenRatio_;
@@ -339,10 +369,18 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     auto* area = first ? qobject_cast<QScrollArea*>(first->widget()) : nullptr;
     if (!area || !(ctrl == this || ctrl->GetParentWindow() == area))
         return;
+    const QPointer<QScrollArea> areaAlive(area);
     impl_->Show(true, true);
     window = GetWndPtr();
-    if (!window || !area->widget() || !area->widget()->layout() || !window->layout())
+    if (!window || !areaAlive || !area->widget() || !area->widget()->layout() || !window->layout())
         return;
+    if (!pricedFit_) {
+        pricedFit_ = std::make_shared<PricedFit>();
+        pricedFit_->areaMinimum = area->minimumSize();
+        pricedFit_->areaMaximum = area->maximumSize();
+        pricedFit_->horizontal = area->horizontalScrollBarPolicy();
+        pricedFit_->vertical = area->verticalScrollBarPolicy();
+    }
 
     const QSize hint = area->widget()->sizeHint();
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -351,9 +389,10 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     const QRect screenGeometry = screen->geometry();
     const int sw = screenGeometry.width();
     const int sh = screenGeometry.height();
-    const int dw = window->frameGeometry().width() - window->geometry().width();
-    const int dh = window->frameGeometry().height() - window->geometry().height();
-    if (dw < 0 || dh < 0)
+    const QMargins frame = FrameMarginsOf(window);
+    const int dw = frame.left() + frame.right();
+    const int dh = frame.top() + frame.bottom();
+    if (frame.left() < 0 || frame.right() < 0 || frame.top() < 0 || frame.bottom() < 0)
         return;
     const int fw = area->frameWidth();
     const QMargins margins = window->layout()->contentsMargins();
@@ -371,28 +410,30 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     int winW = 0;
     int winH = 0;
     const bool wide = needW > maxW;
+    Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff;
+    Qt::ScrollBarPolicy vertical = Qt::ScrollBarAlwaysOff;
     if (wide) {
         winW = static_cast<int>(maxW - dw - 2 * fw);
         areaW = winW - (L + dw + R);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        horizontal = Qt::ScrollBarAsNeeded;
     } else {
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         winW = hint.width() + dw + L + R;
     }
     if (needH > maxH) {
         winH = static_cast<int>(sh * r - dw - dh - 2 * fw);
         areaH = winH - (dw + T + B);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        vertical = Qt::ScrollBarAsNeeded;
         areaW += vbw;
         winW += vbw;
     } else {
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         winH = hint.height() + dw + T + B;
     }
     if (wide) {
         winH += hbh;
         areaH += hbh;
     }
+    areaW = std::max(0, areaW);
+    areaH = std::max(0, areaH);
     // The form's own size, as far as the screen allows, is the least the
     // window shows at, as Qt's builder shows it: the area then takes all
     // the window has over what the rest of its layout needs (an empty
@@ -401,11 +442,19 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     const int givenW = std::min(given.width(), static_cast<int>(maxW) - dw);
     const int givenH = std::min(given.height(), static_cast<int>(maxH) - dh);
     const bool grow = !given.isEmpty() && (givenW > winW || givenH > winH);
-    auto fixArea = [area, grow, &areaW, &areaH]() {
-        area->setMinimumSize(areaW, areaH);
-        area->setMaximumSize(grow ? QWIDGETSIZE_MAX : areaW, grow ? QWIDGETSIZE_MAX : areaH);
+    auto fixArea = [area, grow](int w, int h) {
+        area->setMinimumSize(w, h);
+        area->setMaximumSize(grow ? QWIDGETSIZE_MAX : w, grow ? QWIDGETSIZE_MAX : h);
     };
-    fixArea();
+    // The window as large as its layout needs with the area fixed, and at
+    // least w by h: never under what its layout needs.
+    auto windowFor = [window](int w, int h) {
+        const QSize need = window->layout()->totalMinimumSize();
+        return QSize(std::max(w, need.width()), std::max(h, need.height()));
+    };
+    area->setHorizontalScrollBarPolicy(horizontal);
+    area->setVerticalScrollBarPolicy(vertical);
+    fixArea(areaW, areaH);
     // The area is seldom all the window holds (buttons below it, a title
     // above): the window is as large as its layout needs with the area at
     // that size. Where the content did not fit the screen, the area gives
@@ -416,19 +465,87 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
             areaH = std::max(0, areaH - (need.height() - winH));
         if (wide && need.width() > winW)
             areaW = std::max(0, areaW - (need.width() - winW));
-        fixArea();
-        need = window->layout()->totalMinimumSize();
+        fixArea(areaW, areaH);
     }
-    winW = std::max(winW, need.width());
-    winH = std::max(winH, need.height());
     if (grow) {
         winW = std::max(winW, givenW);
         winH = std::max(winH, givenH);
     }
+    const QSize askedWindow = windowFor(winW, winH);
+    const QSize askedArea(areaW, areaH);
+
+    // What the window paints at the size the fit gives is priced before it
+    // paints there; over a budget the area and the window shrink together
+    // to the largest size within the budgets.
+    PricedFit& priced = *pricedFit_;
+    if (askedWindow != priced.askedWindow || askedArea != priced.askedArea) {
+        priced.askedWindow = askedWindow;
+        priced.askedArea = askedArea;
+        const QPointer<QWidget> alive(window);
+        // Whether the fit is within the budgets at step of steps down from
+        // the size asked, which the area and the window then have; else why.
+        auto over = [&](int step, int steps, QSize* windowSize, QSize* areaSize) {
+            const int w = areaW - static_cast<int>(static_cast<long long>(areaW) * step / steps);
+            const int h = areaH - static_cast<int>(static_cast<long long>(areaH) * step / steps);
+            fixArea(w, h);
+            *areaSize = QSize(w, h);
+            *windowSize = windowFor(winW - (areaW - w), winH - (areaH - h));
+            return PaintBudgetExceeded(PriceOfPaintingAt(window, *windowSize));
+        };
+        const int steps = std::max(1, std::max(areaW, areaH));
+        QSize windowSize, areaSize;
+        const QString overAsked = over(0, steps, &windowSize, &areaSize);
+        if (overAsked.isNull()) {
+            priced.givenWindow = windowSize;
+            priced.givenArea = areaSize;
+        } else {
+            // The fewest steps down that are within the budgets, if any.
+            int bad = 0;
+            int good = over(steps, steps, &windowSize, &areaSize).isNull() ? steps : steps + 1;
+            while (good <= steps && good - bad > 1) {
+                const int middle = bad + (good - bad) / 2;
+                if (over(middle, steps, &windowSize, &areaSize).isNull())
+                    good = middle;
+                else
+                    bad = middle;
+            }
+            if (good <= steps) {
+                over(good, steps, &windowSize, &areaSize);
+                priced.givenWindow = windowSize;
+                priced.givenArea = areaSize;
+                qWarning("AUILib: dialog fitted at %d by %d pixels, short of its contents: %s", windowSize.width(),
+                         windowSize.height(), qPrintable(overAsked));
+            } else {
+                priced.givenWindow = QSize();
+                priced.givenArea = QSize();
+                qWarning("AUILib: dialog not fitted to its contents: %s", qPrintable(overAsked));
+            }
+        }
+        if (!alive || !areaAlive)
+            return;
+    }
+    if (priced.givenWindow.isEmpty()) {
+        // No fit within the budgets: the area as the form made it, in the
+        // window priced when it was built.
+        area->setHorizontalScrollBarPolicy(priced.horizontal);
+        area->setVerticalScrollBarPolicy(priced.vertical);
+        area->setMinimumSize(priced.areaMinimum);
+        area->setMaximumSize(priced.areaMaximum);
+        // Laid out now, not at a later request: nothing paints it as priced.
+        window->layout()->activate();
+        return;
+    }
+    if (priced.givenArea != askedArea) {
+        // Short of the contents, the area scrolls them.
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    fixArea(priced.givenArea.width(), priced.givenArea.height());
     const QPoint topLeft = window->frameGeometry().topLeft();
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
-    window->setMinimumSize(winW, winH);
-    window->setMaximumSize(winW, winH);
+    window->setMinimumSize(priced.givenWindow);
+    window->setMaximumSize(priced.givenWindow);
+    window->layout()->activate();
     if (!positioned_)
         window->move(topLeft);
     positioned_ = true;

@@ -14,6 +14,7 @@
 #include "FormResources.h"
 #include "KwQUiLoader.h"
 #include "WideQt.h"
+#include "WindowGrowthHold.h"
 
 #include <QBuffer>
 #include <QDialogButtonBox>
@@ -284,6 +285,7 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     window->setWindowFlags(Qt::WindowFlags(static_cast<int>(windowFlags_)));
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->installEventFilter(eventHelper_);
+    HoldWithinBudgets(window);
 
     // Every line's orientation, read in one pass when the first line needs it.
     QHash<QString, QString> orientations;

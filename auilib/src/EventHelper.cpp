@@ -8,6 +8,7 @@
 #include "Dialog.h"
 #include "DropEvent.h"
 #include "Event.h"
+#include "FormPaintPrice.h"
 #include "Signal.h"
 #include "WideQt.h"
 
@@ -197,6 +198,11 @@ bool EventHelper::Filter(QWidget* widget, QEvent* event, EventHandling& handling
         return true;
     }
     if (type < 1 || type > 127)
+        return false;
+    // A layout made only to price a size the window may take is no news
+    // to the application: its widgets are laid out again as they stand.
+    if (LaidOutForPrice() && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show ||
+                              type == QEvent::Hide || type == QEvent::LayoutRequest))
         return false;
 
     switch (event->type()) {

@@ -180,13 +180,13 @@ FormCensus Census(const QByteArray& form)
         QString text;
         bool item = false;
         bool gridLayout = false;   // a grid layout, which the census reports
-        bool form = false;         // a form layout: its columns are a label's and a field's
-        QSet<int> taken = {};      // of a form layout: the cells its items stand in, row * 2 + column
-        // Of an item of a form layout: the columns it stands in, and
-        // whether it holds a widget or a layout (a spacer paints nothing).
+        bool form = false;         // a form layout: each row has a label's place and a field's
+        QSet<int> taken = {};      // of a form layout: the places its items took, row * 2 + place
+        // Of an item of a form layout: the place it takes (0 the label's,
+        // 1 the field's), and whether it holds a widget or a layout (a
+        // spacer paints nothing).
         int row = 0;
-        int firstColumn = -1;
-        int lastColumn = -1;
+        int place = -1;
         bool holds = false;
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         long long rows = 0;    // of a grid: the rows and columns its cells reach
@@ -210,23 +210,25 @@ FormCensus Census(const QByteArray& form)
         }
         if (token == QXmlStreamReader::EndElement) {
             const QStringRef name = reader.name();
-            // Qt's builder cannot put a second item in a form layout's cell:
-            // it keeps the item it made for it (a leak for every such item)
-            // and leaves its widget standing where it was made, over the
-            // layout. No form editor writes one.
+            // Qt's builder cannot put a second item in a place of a form
+            // layout's row that an item took: it keeps the item it made for
+            // it (a leak for every such item) and leaves its widget standing
+            // where it was made, over the layout. No form editor writes one.
             // (A spacer it cannot place costs a few bytes and shows nothing.)
-            if (!open.empty() && open.back().item && open.back().firstColumn >= 0) {
+            if (!open.empty() && open.back().item && open.back().place >= 0) {
                 const Open& item = open.back();
                 Open& form = open[open.size() - 2];
-                bool free = true;
-                for (int column = item.firstColumn; column <= item.lastColumn; ++column)
-                    free = free && !form.taken.contains(item.row * 2 + column);
-                if (!free && item.holds)
-                    return breach(QStringLiteral("two items in one cell of a form layout (row %1), where Qt's "
-                                                 "builder places only the first")
-                                      .arg(item.row));
-                for (int column = item.firstColumn; free && column <= item.lastColumn; ++column)
-                    form.taken.insert(item.row * 2 + column);
+                const int cell = item.row * 2 + item.place;
+                if (form.taken.contains(cell) && item.holds)
+                    return breach(item.place == 0
+                                      ? QStringLiteral("a second item in the label's place of a form layout's row "
+                                                       "%1, which Qt's builder cannot place")
+                                            .arg(item.row)
+                                      : QStringLiteral("a second item in the field's place of a form layout's row "
+                                                       "%1 (a field, or an item spanning the row), which Qt's "
+                                                       "builder cannot place")
+                                            .arg(item.row));
+                form.taken.insert(cell);
             }
             if (name == QLatin1String("property"))
                 property.clear();
@@ -314,16 +316,20 @@ FormCensus Census(const QByteArray& form)
                 const int columnsSpanned = columnSpan.isNull() ? 1 : columnSpan.toInt();
                 grid.rows = std::max<long long>(grid.rows, attributes.value(QLatin1String("row")).toInt() +
                                                                (rowSpan.isNull() ? 1 : rowSpan.toInt()));
-                // Qt's builder puts a form layout's item in the label's
-                // column at column 0, in the field's at any other, and
-                // across both with a column span over 1.
+                // Qt's builder gives a form layout's item the label's role
+                // at column 0, the field's at any other, and with a column
+                // span over 1 the spanning role, laid out across both
+                // columns.
+                const bool spanning = columnsSpanned > 1;
                 grid.columns = std::max<long long>(
-                    grid.columns, grid.form ? (column == 0 && columnsSpanned <= 1 ? 1 : 2) : column + columnsSpanned);
+                    grid.columns, grid.form ? (column == 0 && !spanning ? 1 : 2) : column + columnsSpanned);
+                // A row holds a spanning item in the field's place: beside a
+                // label (both placed, laid over each other and priced by what
+                // they paint), not beside a field.
                 if (grid.form) {
                     Open& item = open.back();
                     item.row = attributes.value(QLatin1String("row")).toInt();
-                    item.firstColumn = columnsSpanned > 1 || column == 0 ? 0 : 1;
-                    item.lastColumn = columnsSpanned > 1 || column != 0 ? 1 : 0;
+                    item.place = column == 0 && !spanning ? 0 : 1;
                 }
                 if (grid.gridLayout) {
                     census.gridRows = std::max<int>(census.gridRows, static_cast<int>(grid.rows));

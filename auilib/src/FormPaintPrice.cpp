@@ -1,5 +1,6 @@
 #include "FormPaintPrice.h"
 
+#include "ChildDialogQt.h"
 #include "FormBudget.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,7 @@
 #include <QRect>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -17,6 +19,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace AUILib {
@@ -54,11 +58,14 @@ bool IsScrolledContents(const QWidget* widget)
 long long Area(const QRect& rect) { return static_cast<long long>(rect.width()) * rect.height(); }
 
 // A plain widget paints nothing of its own unless it fills its background
-// or a style sheet gives it one (the sheet's style then marks it).
+// or a style sheet gives it one (the sheet's style then marks it). The
+// library builds Designer's plain widget (a page, a holder, a scroll
+// area's contents) as a class of its own that paints no more.
 bool PaintsItself(const QWidget* widget)
 {
-    return widget->metaObject() != &QWidget::staticMetaObject || widget->autoFillBackground() ||
-           widget->testAttribute(Qt::WA_StyledBackground);
+    const QMetaObject* type = widget->metaObject();
+    const bool plain = type == &QWidget::staticMetaObject || type == &ChildDialogQt::staticMetaObject;
+    return !plain || widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground);
 }
 
 // The side of the square a tool button's arrow is drawn in, as the style
@@ -86,60 +93,152 @@ long long ArrowSide(const QToolButton* button)
     }
 }
 
-// Every widget below window that will show, and every page of a stack,
-// laid out from the window down: each once its parent has placed it, its
-// layout activated at its size, then told its size, which is when the
-// widgets that place their parts themselves (a scroll area's viewport and
-// bars, a tab widget's bar and pages, a splitter's panes) place them.
-// Which parts show is read only then: a scroll bar shows when the contents
-// need it.
-void LayOutBelow(QWidget* window)
+// How many are laying a window out at a size it only may take, to price it.
+int pricingLayouts = 0;
+
+// Lays widget out at its size: its layout activated, then told its size,
+// which is when the widgets that place their parts themselves (a scroll
+// area's viewport and bars, a tab widget's bar and pages, a splitter's
+// panes) place them; then what it holds, pushed on pending.
+void LayOutOne(QWidget* widget, std::vector<QWidget*>& pending)
 {
-    std::vector<QWidget*> pending;
-    auto pushChildren = [&pending](const QWidget* parent) {
-        const QObjectList& children = parent->children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (ShowsWithParent(*child))
-                pending.push_back(static_cast<QWidget*>(*child));
-        }
-    };
-    pushChildren(window);
-    while (!pending.empty()) {
-        QWidget* widget = pending.back();
-        pending.pop_back();
-        if (QLayout* layout = widget->layout())
-            layout->activate();
-        // A tab widget places its bar and its pages only while it is
-        // shown: it is marked so for the moment it is told its size.
-        const bool tabs = qobject_cast<QTabWidget*>(widget) != nullptr;
-        if (tabs)
-            widget->setAttribute(Qt::WA_WState_Visible, true);
-        QResizeEvent resized(widget->size(), QSize());
-        QCoreApplication::sendEvent(widget, &resized);
-        if (tabs)
-            widget->setAttribute(Qt::WA_WState_Visible, false);
-        // A scroll area shows or hides its bars in a call it queues to
-        // itself when their ranges change: only its own queue is run.
-        if (qobject_cast<QAbstractScrollArea*>(widget))
-            QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
-        pushChildren(widget);
-        // The pages not current are laid out where the current one stands,
-        // as they will be when picked.
-        if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
-            const QWidget* current = stack->currentWidget();
-            const QRect at = current ? current->geometry() : stack->contentsRect();
-            for (QObject* child : stack->children()) {
-                if (IsPage(child) && !ShowsWithParent(child)) {
-                    auto* page = static_cast<QWidget*>(child);
-                    page->setGeometry(at);
-                    pending.push_back(page);
-                }
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    // A tab widget places its bar and its pages only while it is shown: it
+    // is marked so for the moment it is told its size.
+    const bool tabs = qobject_cast<QTabWidget*>(widget) != nullptr && !widget->isVisible();
+    if (tabs)
+        widget->setAttribute(Qt::WA_WState_Visible, true);
+    QResizeEvent resized(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resized);
+    if (tabs)
+        widget->setAttribute(Qt::WA_WState_Visible, false);
+    // A scroll area shows or hides its bars in a call it queues to itself
+    // when their ranges change: only its own queue is run.
+    if (qobject_cast<QAbstractScrollArea*>(widget))
+        QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
+    const QObjectList& children = widget->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (ShowsWithParent(*child))
+            pending.push_back(static_cast<QWidget*>(*child));
+    }
+    // The pages not current are laid out where the current one stands, as
+    // they will be when picked.
+    if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
+        const QWidget* current = stack->currentWidget();
+        const QRect at = current ? current->geometry() : stack->contentsRect();
+        for (QObject* child : stack->children()) {
+            if (IsPage(child) && !ShowsWithParent(child)) {
+                auto* page = static_cast<QWidget*>(child);
+                page->setGeometry(at);
+                pending.push_back(page);
             }
         }
     }
 }
 
+// Every widget from top down (top itself when withTop) that will show,
+// and every page of a stack, each laid out once its parent has placed it.
+// Which parts show is read only then: a scroll bar shows when the contents
+// need it.
+void LayOutFrom(QWidget* top, bool withTop)
+{
+    std::vector<QWidget*> pending;
+    if (withTop) {
+        pending.push_back(top);
+    } else {
+        const QObjectList& children = top->children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (ShowsWithParent(*child))
+                pending.push_back(static_cast<QWidget*>(*child));
+        }
+    }
+    while (!pending.empty()) {
+        QWidget* widget = pending.back();
+        pending.pop_back();
+        LayOutOne(widget, pending);
+    }
+}
+
+// Three times: a scroll area learns its contents' size only once they are
+// laid out, below it, and shows or hides its bars on the next pass; a bar
+// shown takes room the other may then need.
+void LayOutSettled(QWidget* top, bool withTop)
+{
+    for (int pass = 0; pass < 3; ++pass)
+        LayOutFrom(top, withTop);
+}
+
+// The splitters below top and how they share their room: a splitter given
+// another size shares it anew, and not always back as it was.
+using SplitterSizes = std::vector<std::pair<QSplitter*, QList<int>>>;
+
+SplitterSizes SizesOfSplitters(const QWidget* top)
+{
+    SplitterSizes sizes;
+    for (QSplitter* splitter : top->findChildren<QSplitter*>())
+        sizes.emplace_back(splitter, splitter->sizes());
+    return sizes;
+}
+
+void RestoreSplitters(const SplitterSizes& sizes)
+{
+    for (const auto& splitter : sizes) {
+        if (splitter.first->sizes() != splitter.second)
+            splitter.first->setSizes(splitter.second);
+    }
+}
+
+// Lays window's widgets out as they will stand when the window has size,
+// the window itself untouched: its layout placed in that room, then every
+// widget below it.
+void LayOutWithin(QWidget* window, const QSize& size)
+{
+    if (QLayout* layout = window->layout()) {
+        QRect room(QPoint(0, 0), size);
+        if (!window->testAttribute(Qt::WA_LayoutOnEntireRect))
+            room = room.marginsRemoved(window->contentsMargins());
+        layout->setGeometry(room);
+    }
+    LayOutSettled(window, false);
+}
+
+// Where window's widgets stand now, to lay them out there again after a
+// layout for the price: the room its layout was last given (which may not
+// be the window's size yet, while Qt resizes it), and how its splitters
+// share theirs.
+struct Standing {
+    explicit Standing(QWidget* window)
+        : window(window), room(window->layout() ? window->layout()->geometry() : QRect()),
+          splitters(SizesOfSplitters(window))
+    {
+    }
+    void Restore() const
+    {
+        if (QLayout* layout = window->layout())
+            layout->setGeometry(room.isValid() ? room : window->contentsRect());
+        LayOutSettled(window, false);
+        RestoreSplitters(splitters);
+    }
+
+    QWidget* window;
+    QRect room;
+    SplitterSizes splitters;
+};
+
+// Marks a layout done for the price alone, which the application does not
+// hear of.
+class PricingLayout {
+public:
+    PricingLayout() { ++pricingLayouts; }
+    ~PricingLayout() { --pricingLayouts; }
+    PricingLayout(const PricingLayout&) = delete;
+    PricingLayout& operator=(const PricingLayout&) = delete;
+};
+
 } // namespace
+
+bool LaidOutForPrice() { return pricingLayouts > 0; }
 
 void LayOutAsShown(QWidget* window)
 {
@@ -173,21 +272,17 @@ void LayOutAsShown(QWidget* window)
             layout->invalidate();
             layout->activate();
         }
-        // Three times: a scroll area learns its contents' size only once
-        // they are laid out, below it, and shows or hides its bars on the
-        // next pass; a bar shown takes room the other may then need.
-        for (int pass = 0; pass < 3; ++pass)
-            LayOutBelow(window);
+        LayOutSettled(window, false);
     }
 }
 
 namespace {
 
-void PriceShown(const QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price);
+void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price);
 
 // child, of a widget standing at origin in the window and showing within
 // visible there, with all it shows.
-void PriceChild(const QWidget* child, const QPoint& origin, const QRect& visible, PaintPrice& price)
+void PriceChild(QWidget* child, const QPoint& origin, const QRect& visible, PaintPrice& price)
 {
     const QRect at = child->geometry().translated(origin);
     const QRect part = IsScrolledContents(child) ? at : at & visible;
@@ -195,7 +290,51 @@ void PriceChild(const QWidget* child, const QPoint& origin, const QRect& visible
         PriceShown(child, at.topLeft(), part, price);
 }
 
-void PriceShown(const QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price)
+// The largest geometry a drag of splitter's handles can give pane: the
+// splitter's whole length, less what the panes that cannot collapse keep
+// (handles are not taken off: a little more room is a dearer price), up to
+// the pane's maximum; where the panes start.
+QRect LargestByDrag(const QSplitter* splitter, const QWidget* pane)
+{
+    const bool across = splitter->orientation() == Qt::Horizontal;
+    const QRect room = splitter->contentsRect();
+    int length = across ? room.width() : room.height();
+    for (int i = 0; i < splitter->count(); ++i) {
+        const QWidget* other = splitter->widget(i);
+        if (other != pane && !other->isHidden() && !splitter->isCollapsible(i))
+            length -= across ? other->minimumWidth() : other->minimumHeight();
+    }
+    const QRect at = pane->geometry();
+    if (across) {
+        const int width = std::max(at.width(), std::min(length, pane->maximumWidth()));
+        return QRect(room.left(), at.top(), width, at.height());
+    }
+    const int height = std::max(at.height(), std::min(length, pane->maximumHeight()));
+    return QRect(at.left(), room.top(), at.width(), height);
+}
+
+// pane, one of a splitter's, as the user may drag it: laid out at the most
+// a drag gives it and priced there, then laid out again where it stands.
+void PricePaneAtItsLargest(QWidget* pane, const QSplitter* splitter, const QPoint& origin, const QRect& visible,
+                           PaintPrice& price)
+{
+    const QRect standing = pane->geometry();
+    const QRect largest = LargestByDrag(splitter, pane);
+    if (largest == standing) {
+        PriceChild(pane, origin, visible, price);
+        return;
+    }
+    const PricingLayout pricing;
+    const SplitterSizes inner = SizesOfSplitters(pane);
+    pane->setGeometry(largest);
+    LayOutSettled(pane, true);
+    PriceChild(pane, origin, visible, price);
+    pane->setGeometry(standing);
+    LayOutSettled(pane, true);
+    RestoreSplitters(inner);
+}
+
+void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price)
 {
     // A widget that shows at all is painted whole: a style draws a
     // button's, a combo box's or a spin box's bevel, and an arrow or a
@@ -210,17 +349,26 @@ void PriceShown(const QWidget* widget, const QPoint& origin, const QRect& visibl
         if (label->hasScaledContents() && !label->pixmap(Qt::ReturnByValue).isNull())
             price.scaledArea += Area(label->contentsRect());
     }
+    const auto* splitter = qobject_cast<const QSplitter*>(widget);
     // Of a stack's pages, shown one at a time, the dearest counts.
     PaintPrice dearestPage;
-    for (const QObject* child : widget->children()) {
+    // A copy: a pane laid out anew may change what its parent holds.
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
         if (IsPage(child)) {
             PaintPrice page;
-            PriceChild(static_cast<const QWidget*>(child), origin, visible, page);
+            PriceChild(static_cast<QWidget*>(child), origin, visible, page);
             dearestPage.paintedArea = std::max(dearestPage.paintedArea, page.paintedArea);
             dearestPage.arrowArea = std::max(dearestPage.arrowArea, page.arrowArea);
             dearestPage.scaledArea = std::max(dearestPage.scaledArea, page.scaledArea);
         } else if (ShowsWithParent(child)) {
-            PriceChild(static_cast<const QWidget*>(child), origin, visible, price);
+            auto* shown = static_cast<QWidget*>(child);
+            // Each pane at the most a drag can give it, as if dragged there
+            // in turn.
+            if (splitter && splitter->indexOf(shown) >= 0)
+                PricePaneAtItsLargest(shown, splitter, origin, visible, price);
+            else
+                PriceChild(shown, origin, visible, price);
         }
     }
     price.paintedArea += dearestPage.paintedArea;
@@ -228,17 +376,58 @@ void PriceShown(const QWidget* widget, const QPoint& origin, const QRect& visibl
     price.scaledArea += dearestPage.scaledArea;
 }
 
-} // namespace
-
-PaintPrice PriceOfPainting(QWidget* window)
+PaintPrice PriceWithin(QWidget* window, const QSize& size)
 {
     PaintPrice price;
-    price.shownAt = window->size();
-    for (const QObject* child : window->children()) {
+    price.shownAt = size;
+    const QObjectList children = window->children();
+    for (QObject* child : children) {
         if (ShowsWithParent(child))
-            PriceChild(static_cast<const QWidget*>(child), QPoint(0, 0), window->rect(), price);
+            PriceChild(static_cast<QWidget*>(child), QPoint(0, 0), QRect(QPoint(0, 0), size), price);
     }
     return price;
+}
+
+} // namespace
+
+PaintPrice PriceOfPainting(QWidget* window) { return PriceWithin(window, window->size()); }
+
+PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
+{
+    const PricingLayout pricing;
+    const Standing standing(window);
+    LayOutWithin(window, size);
+    const PaintPrice price = PriceWithin(window, size);
+    standing.Restore();
+    return price;
+}
+
+QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
+{
+    const PricingLayout pricing;
+    const Standing standing(window);
+    // To the pixel along the longer way from one to the other.
+    const int steps = std::max(std::abs(to.width() - from.width()), std::abs(to.height() - from.height()));
+    auto at = [&](int step) {
+        return QSize(from.width() + static_cast<int>(static_cast<long long>(to.width() - from.width()) * step / steps),
+                     from.height() +
+                         static_cast<int>(static_cast<long long>(to.height() - from.height()) * step / steps));
+    };
+    auto within = [window](const QSize& size) {
+        LayOutWithin(window, size);
+        return PaintBudgetExceeded(PriceWithin(window, size)).isNull();
+    };
+    int good = 0;
+    int bad = steps;
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        if (within(at(middle)))
+            good = middle;
+        else
+            bad = middle;
+    }
+    standing.Restore();
+    return steps > 0 ? at(good) : from;
 }
 
 QString PaintBudgetExceeded(const PaintPrice& price)

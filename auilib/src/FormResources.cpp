@@ -24,16 +24,30 @@ namespace {
 // Within the resources, naming none: an icon of it is empty, not null.
 const char* const kNoPicture = ":/auilib/forms/no-picture";
 
-bool PictureElement(const QStringRef& name)
+// An icon, whose own text names a picture, or one of its states.
+bool IconElement(const QStringRef& name)
 {
-    static const char* const kPictures[] = {"pixmap",     "iconset",    "normaloff",   "normalon",
-                                            "disabledoff", "disabledon", "activeoff",   "activeon",
-                                            "selectedoff", "selectedon"};
-    for (const char* picture : kPictures) {
-        if (name == QLatin1String(picture))
+    static const char* const kIcons[] = {"iconset",   "normaloff", "normalon",    "disabledoff", "disabledon",
+                                         "activeoff", "activeon",  "selectedoff", "selectedon"};
+    for (const char* icon : kIcons) {
+        if (name == QLatin1String(icon))
             return true;
     }
     return false;
+}
+
+bool PictureElement(const QStringRef& name) { return name == QLatin1String("pixmap") || IconElement(name); }
+
+// The form editor writes "." for each state of a theme icon and for the
+// icon's own text. The builder takes it, as every name that cleans to it
+// ("./", "a/.."), as the working folder itself, and then looks for that
+// folder's name with each picture suffix it knows beside it, or inside it
+// for "./": the road of an empty name, leading to nothing of the program's.
+// Blanks around it are the editor's "." padded by hand; Qt would read a file
+// of that padded name in the working folder, no more the program's.
+bool WorkingFolderName(const QString& name)
+{
+    return QDir::cleanPath(name.trimmed()) == QLatin1String(".");
 }
 
 // A theme icon name is looked up as a file name below the icon folders.
@@ -256,8 +270,10 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
             QString text;
         };
         std::vector<Open> open;
-        auto drop = [&](const QString& name) {
-            if (dropped)
+        // The editor's "." is no missing picture: it stands beside every
+        // theme icon it writes, and is left out of the log.
+        auto drop = [&](const QString& name, bool editorsDot) {
+            if (dropped && !editorsDot)
                 dropped->append(name);
         };
         auto dropOwner = [&] {
@@ -287,16 +303,18 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                 const QStringRef name = reader.name();
                 // Qt looks an empty name up as the working folder, and then
                 // that name with every picture suffix it knows: nothing of
-                // the program's. A name of blanks alone is empty to it. A
-                // name within the resources naming none of them shows
-                // nothing.
-                const bool missing = BlankText(text) || (!ProgramResource(text) && WithinResources(text));
+                // the program's. A name of blanks alone is empty to it, and
+                // so is the form editor's "." in an icon. A name within the
+                // resources naming none of them shows nothing.
+                const bool editorsDot = IconElement(name) && WorkingFolderName(text);
+                const bool missing =
+                    editorsDot || BlankText(text) || (!ProgramResource(text) && WithinResources(text));
                 if (name == QLatin1String("property") || name == QLatin1String("attribute")) {
                     owners.pop_back();
                 } else if (name == QLatin1String("pixmap")) {
                     if (missing) {
                         dropOwner();
-                        drop(text);
+                        drop(text, editorsDot);
                     }
                 } else if (name == QLatin1String("iconset")) {
                     const Icon icon = icons.back();
@@ -311,17 +329,17 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                     if (icon.states > 0) {
                         if (!BlankText(text) && missing) {
                             textless[static_cast<std::size_t>(index)] = true;
-                            drop(text);
+                            drop(text, editorsDot);
                         }
                     } else if (missing) {
                         textless[static_cast<std::size_t>(index)] = true;
                         emptied[static_cast<std::size_t>(index)] = true;
-                        drop(text);
+                        drop(text, editorsDot);
                     }
                 } else if (PictureElement(name)) {
                     if (missing) {
                         skipped[static_cast<std::size_t>(index)] = true;
-                        drop(text);
+                        drop(text, editorsDot);
                     } else if (!icons.empty()) {
                         ++icons.back().states;
                     }
@@ -456,6 +474,10 @@ QString FormResourceRefused(const QByteArray& form)
         }
         if (BlankText(text))
             continue;   // an empty name, as the builder reads it
+        // The form editor's "." in an icon goes with the empty names before
+        // the builder sees it (DropMissingPictures).
+        if (IconElement(name) && WorkingFolderName(text))
+            continue;
         // A picture within the resources that names none is dropped before
         // the builder sees it (DropMissingPictures).
         if (PictureElement(name) && !ProgramResource(text) && !WithinResources(text))

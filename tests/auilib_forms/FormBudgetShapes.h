@@ -392,4 +392,92 @@ inline QByteArray AllBudgetsAtOnce()
                   sheet);
 }
 
+// Shapes that grow after the load: the window's fit, a resize, a drag.
+
+// An expanding size policy both ways.
+inline QByteArray ExpandingPolicy()
+{
+    return "<property name=\"sizePolicy\"><sizepolicy hsizetype=\"Expanding\" vsizetype=\"Expanding\">"
+           "<horstretch>0</horstretch><verstretch>0</verstretch></sizepolicy></property>";
+}
+
+// perNest widgets of className, each expanding and holding the next in a
+// layout without margins.
+inline QByteArray Nest(const char* className, int perNest, const QByteArray& properties = QByteArray())
+{
+    const QByteArray flush = Number("leftMargin", 0) + Number("topMargin", 0) + Number("rightMargin", 0) +
+                             Number("bottomMargin", 0);
+    QByteArray inside;
+    for (int i = 0; i < perNest; ++i) {
+        QByteArray widget = QByteArray("<widget class=\"") + className + "\">" + ExpandingPolicy() + properties;
+        if (!inside.isEmpty())
+            widget += "<layout class=\"QVBoxLayout\">" + flush + "<item>" + inside + "</item></layout>";
+        inside = widget + "</widget>";
+    }
+    return inside;
+}
+
+inline QByteArray SpinNests(int nests, int perNest)
+{
+    QByteArray items;
+    for (int i = 0; i < nests; ++i)
+        items += "<item row=\"0\" column=\"0\">" + Nest("QSpinBox", perNest) + "</item>";
+    return items;
+}
+
+inline QByteArray ScalingNests(int nests, int perNest)
+{
+    const QByteArray scaling = "<property name=\"scaledContents\"><bool>true</bool></property>"
+                               "<property name=\"pixmap\"><pixmap>"
+                               ":/qt-project.org/styles/commonstyle/images/file-128.png</pixmap></property>";
+    QByteArray items;
+    for (int i = 0; i < nests; ++i)
+        items += "<item row=\"0\" column=\"0\">" + Nest("QLabel", perNest, scaling) + "</item>";
+    return items;
+}
+
+inline QByteArray Spacer(const char* orientation, int width, int height)
+{
+    return QByteArray("<spacer>") + Enum("orientation", orientation) +
+           "<property name=\"sizeHint\" stdset=\"0\"><size><width>" + QByteArray::number(width) + "</width><height>" +
+           QByteArray::number(height) + "</height></size></property></spacer>";
+}
+
+inline const QByteArray kOkButton = "<item><widget class=\"QDialogButtonBox\" name=\"buttonBox\">"
+                            "<property name=\"standardButtons\"><set>QDialogButtonBox::Ok</set></property>"
+                            "</widget></item>";
+
+// A dialog led by a scroll area held to 40 by 40 pixels, whose contents ask
+// for 4000 by 4000 through two spacers (needing none of it) in the one cell
+// that holds items.
+inline QByteArray ScrollAreaLedDialog(const QByteArray& items)
+{
+    return Dialog(Extent("geometry", 200, 100, "rect") +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\" name=\"scrollArea\">" +
+                  Extent("maximumSize", 40, 40) + "<property name=\"widgetResizable\"><bool>true</bool></property>"
+                  "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QGridLayout\">" + items +
+                  "<item row=\"0\" column=\"0\">" + Spacer("Qt::Horizontal", 4000, 0) +
+                  "</item><item row=\"0\" column=\"0\">" + Spacer("Qt::Vertical", 0, 4000) +
+                  "</item></layout></widget></widget></item>" + kOkButton + "</layout>");
+}
+
+// A plain dialog of 200 by 100 pixels whose grid holds items in one cell.
+inline QByteArray InOneCell(const QByteArray& items)
+{
+    return Dialog(Extent("geometry", 200, 100, "rect") + "<layout class=\"QGridLayout\">" + items + "</layout>");
+}
+
+// A dialog of a horizontal splitter of at least width by height pixels: a
+// narrow pane, held to 40 pixels across, whose grid holds items, and a
+// label.
+inline QByteArray SplitterWithNarrowPane(int width, int height, const QByteArray& items)
+{
+    return Dialog("<layout class=\"QVBoxLayout\"><item><widget class=\"QSplitter\" name=\"splitter\">" +
+                  Enum("orientation", "Qt::Horizontal") + Extent("minimumSize", width, height) +
+                  "<widget class=\"QWidget\" name=\"narrow\">" + Extent("maximumSize", 40, 16777215) +
+                  "<layout class=\"QGridLayout\">" + items +
+                  "</layout></widget><widget class=\"QLabel\" name=\"wide\">" + Text("text", "wide") +
+                  "</widget></widget></item></layout>");
+}
+
 } // namespace budget_shapes

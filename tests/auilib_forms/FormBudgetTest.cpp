@@ -10,15 +10,13 @@
 #include "FormBudget.h"
 #include "FormBudgetShapes.h"
 #include "FormCostGuard.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormReading.h"
 #include "LanguageFileDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -418,7 +416,7 @@ TEST(FormBudget, HostileShapesAreRefused)
                         "<property name=\"pixmap\"><pixmap>:/qt-project.org/styles/commonstyle/images/file-128.png"
                         "</pixmap></property>" + Extent("minimumSize", 4000, 4000) + Extent("maximumSize", 0, 0);
     scaledNested += QByteArray("</widget>").repeated(30);
-    const char* const kFormCell = "two items in one cell of a form layout (row 0)";
+    const char* const kFormCell = "a second item in the field's place of a form layout's row 0";
     const QByteArray box4000 = "<widget class=\"QGroupBox\">" + Extent("minimumSize", 4000, 4000) + "</widget>";
     auto inOneCell = [&](int count, int span) {
         const QByteArray spans = " rowspan=\"" + QByteArray::number(span) + "\" colspan=\"" + QByteArray::number(span) + "\"";
@@ -616,30 +614,24 @@ TEST(FormBudget, HostileFormFixturesAreRefusedNamingTheBudget)
 TEST(FormBudget, ShippedFormsUseLittleOfTheBudget)
 {
     int forms = 0;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            QFile file(info.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray built = AUILib::CheckedForm(file.readAll(), nullptr);
-            if (built.isEmpty())
-                continue;   // the hostile fixtures
-            SCOPED_TRACE(info.filePath().toStdString());
-            const AUILib::FormCost cost = AUILib::CostOfForm(built);
-            std::printf("budget use of %-28s widgets %5.2f%%, cells %5.2f%%, sheets %5.2f%%, texts %5.2f%%, "
-                        "large %5.2f%%\n",
-                        qPrintable(info.fileName()), 100.0 * cost.widgets / AUILib::kBudgetWidgets,
-                        100.0 * cost.tableCells / AUILib::kBudgetTableCells,
-                        100.0 * cost.sheetWork / AUILib::kBudgetSheetWork,
-                        100.0 * cost.textWork / AUILib::kBudgetTextWork,
-                        100.0 * cost.largeCharacters / AUILib::kBudgetLargeCharacters);
-            EXPECT_LE(cost.widgets * 10, AUILib::kBudgetWidgets);
-            EXPECT_LE(cost.tableCells * 10, AUILib::kBudgetTableCells);
-            EXPECT_LE(cost.sheetWork * 10, AUILib::kBudgetSheetWork);
-            EXPECT_LE(cost.textWork * 10, AUILib::kBudgetTextWork);
-            EXPECT_LE(cost.largeCharacters * 10, AUILib::kBudgetLargeCharacters);
-            ++forms;
-        }
+    for (const FolderForm& form : FolderForms()) {
+        const QByteArray built = AUILib::CheckedForm(form.bytes, nullptr);
+        if (built.isEmpty())
+            continue;   // the hostile fixtures
+        SCOPED_TRACE(form.path.toStdString());
+        const AUILib::FormCost cost = AUILib::CostOfForm(built);
+        std::printf("budget use of %-28s widgets %5.2f%%, cells %5.2f%%, sheets %5.2f%%, texts %5.2f%%, "
+                    "large %5.2f%%\n",
+                    qPrintable(form.name), 100.0 * cost.widgets / AUILib::kBudgetWidgets,
+                    100.0 * cost.tableCells / AUILib::kBudgetTableCells,
+                    100.0 * cost.sheetWork / AUILib::kBudgetSheetWork, 100.0 * cost.textWork / AUILib::kBudgetTextWork,
+                    100.0 * cost.largeCharacters / AUILib::kBudgetLargeCharacters);
+        EXPECT_LE(cost.widgets * 10, AUILib::kBudgetWidgets);
+        EXPECT_LE(cost.tableCells * 10, AUILib::kBudgetTableCells);
+        EXPECT_LE(cost.sheetWork * 10, AUILib::kBudgetSheetWork);
+        EXPECT_LE(cost.textWork * 10, AUILib::kBudgetTextWork);
+        EXPECT_LE(cost.largeCharacters * 10, AUILib::kBudgetLargeCharacters);
+        ++forms;
     }
     EXPECT_GT(forms, 20);
 }

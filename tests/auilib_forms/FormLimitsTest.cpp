@@ -8,6 +8,7 @@
 #include "AgnosticUIException.h"
 #include "FormConnections.h"
 #include "FormEnumProps.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormTestSupport.h"
 #include "KwQUiLoader.h"
@@ -19,9 +20,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QFormLayout>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -499,29 +499,24 @@ TEST(FormLimits, RealFormsAreWithinEveryLimitAndKeepTheirConnections)
 {
     int forms = 0;
     int built = 0;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            SCOPED_TRACE(info.filePath().toStdString());
-            QFile file(info.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray form = file.readAll();
-            // The hostile fixtures are made to fail, and so is one that is no
-            // XML at all; every other one passes the whole check.
-            EXPECT_EQ(!AUILib::CheckedForm(form, nullptr).isEmpty(),
-                      !info.fileName().startsWith("hostile_") && info.fileName() != "notxml.ui");
-            ++forms;
-            if (info.fileName().startsWith("hostile") || info.fileName().startsWith("connection_"))
-                continue;
-            QBuffer buffer;
-            buffer.setData(form);
-            buffer.open(QIODevice::ReadOnly);
-            QUiLoader loader;
-            std::unique_ptr<QWidget> root(loader.load(&buffer));
-            if (root) {
-                EXPECT_EQ(AUILib::DropRefusedConnections(form, root.get()), QStringList());
-                ++built;
-            }
+    for (const FolderForm& folderForm : FolderForms()) {
+        SCOPED_TRACE(folderForm.path.toStdString());
+        const QByteArray& form = folderForm.bytes;
+        // The hostile fixtures are made to fail, and so is one that is no
+        // XML at all; every other one passes the whole check.
+        EXPECT_EQ(!AUILib::CheckedForm(form, nullptr).isEmpty(),
+                  !folderForm.name.startsWith("hostile_") && folderForm.name != "notxml.ui");
+        ++forms;
+        if (folderForm.name.startsWith("hostile") || folderForm.name.startsWith("connection_"))
+            continue;
+        QBuffer buffer;
+        buffer.setData(form);
+        buffer.open(QIODevice::ReadOnly);
+        QUiLoader loader;
+        std::unique_ptr<QWidget> root(loader.load(&buffer));
+        if (root) {
+            EXPECT_EQ(AUILib::DropRefusedConnections(form, root.get()), QStringList());
+            ++built;
         }
     }
     EXPECT_GT(forms, 20);
@@ -551,15 +546,6 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     };
     auto spans = [](int rows, int columns) {
         return " rowspan=\"" + QByteArray::number(rows) + "\" colspan=\"" + QByteArray::number(columns) + "\"";
-    };
-    // Two items in a form layout, where first and second put them: labels,
-    // or spacers.
-    auto formRow = [&](const QByteArray& first, const QByteArray& second, bool secondSpacer = false,
-                       bool firstSpacer = false) {
-        const QByteArray spacer = "<spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property></spacer>";
-        const QByteArray label = "<widget class=\"QLabel\"/>";
-        return form("<layout class=\"QFormLayout\"><item " + first + ">" + (firstSpacer ? spacer : label) +
-                    "</item><item " + second + ">" + (secondSpacer ? spacer : label) + "</item></layout>");
     };
     const int lines = AUILib::kMaxFormGridLines;
     const int extent = AUILib::kMaxFormExtent;
@@ -600,14 +586,6 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
               at(0, 8) + "><widget class=\"QLabel\"/></item><item row=\"5\" column=\"40\" colspan=\"80\">"
               "<widget class=\"QLabel\"/></item></layout>"),
          true},
-        // Qt's builder places one item in a form layout's cell and leaves
-        // the rest standing where they were made (it keeps what it made
-        // for them): a label, a field, or one item across both, a row.
-        {"a form layout's label and field in one row", formRow(at(2, 0), at(2, 5)), true},
-        {"two fields in one row of a form layout", formRow(at(2, 1), at(2, 5)), false},
-        {"an item across a form layout's row and a label in it", formRow(at(2, 3) + spans(1, 2), at(2, 0)), false},
-        {"a spacer in a widget's cell of a form layout", formRow(at(3, 1), at(3, 1), true), true},
-        {"a widget in a spacer's cell of a form layout", formRow(at(3, 1), at(3, 1), false, true), false},
         {"a grid's columns at the same places",
          form("<layout class=\"QGridLayout\"><item " + at(127, 1) + "><widget class=\"QLabel\"/></item><item " +
               at(0, 8) + "><widget class=\"QLabel\"/></item></layout>"),
@@ -668,6 +646,109 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AUILib::FormWithinLimits(c.form), c.within);
+    }
+}
+
+// Two items in one row of a form layout, checked and built by Qt's own
+// loader: the check refuses a row exactly where the loader leaves a widget
+// or a layout standing outside the layout, with the place it could not take
+// named. A row has a label's place and a field's, and an item spanning the
+// row takes the field's, so a label and a spanning item are both placed; a
+// spacer left out shows nothing.
+TEST(FormLimits, FormLayoutRowsRefusedExactlyWhereQtsLoaderLeavesAnItemOut)
+{
+    enum class Place { Label, Field, Spanning, Out };
+    const QByteArray label = "<widget class=\"QLabel\" name=\"second\"/>";
+    const QByteArray spacer = "<spacer><property name=\"orientation\"><enum>Qt::Vertical</enum></property></spacer>";
+    const QByteArray layout = "<layout class=\"QHBoxLayout\" name=\"second\"/>";
+    const struct {
+        const char* shape;
+        const char* first;   // attributes of the first item, a label widget or a spacer
+        bool firstSpacer;
+        const char* second;  // attributes of the second item
+        const QByteArray& secondItem;
+        Place firstPlace;    // as Qt's loader builds the row
+        Place secondPlace;
+        const char* refused; // the place the check names, or null: within
+    } cases[] = {
+        {"label and field", "row=\"2\" column=\"0\"", false, "row=\"2\" column=\"5\"", label, Place::Label,
+         Place::Field, nullptr},
+        {"label and spanning item", "row=\"2\" column=\"0\"", false, "row=\"2\" column=\"0\" colspan=\"2\"", label,
+         Place::Label, Place::Spanning, nullptr},
+        {"spanning item and label", "row=\"2\" column=\"3\" rowspan=\"1\" colspan=\"2\"", false,
+         "row=\"2\" column=\"0\"", label, Place::Spanning, Place::Label, nullptr},
+        {"label and an item spanning from the field's column", "row=\"2\" column=\"0\"", false,
+         "row=\"2\" column=\"1\" colspan=\"2\"", label, Place::Label, Place::Spanning, nullptr},
+        {"a column span of 1 at column 0 is a label's", "row=\"2\" column=\"0\" colspan=\"1\"", false,
+         "row=\"2\" column=\"1\"", label, Place::Label, Place::Field, nullptr},
+        {"field and spanning item", "row=\"2\" column=\"1\"", false, "row=\"2\" column=\"0\" colspan=\"2\"", label,
+         Place::Field, Place::Out, "field's"},
+        {"spanning item and field", "row=\"2\" column=\"0\" colspan=\"2\"", false, "row=\"2\" column=\"1\"", label,
+         Place::Spanning, Place::Out, "field's"},
+        {"two labels", "row=\"2\" column=\"0\"", false, "row=\"2\" column=\"0\"", label, Place::Label, Place::Out,
+         "label's"},
+        {"two fields", "row=\"2\" column=\"1\"", false, "row=\"2\" column=\"5\"", label, Place::Field, Place::Out,
+         "field's"},
+        {"two spanning items", "row=\"2\" column=\"0\" colspan=\"2\"", false, "row=\"2\" column=\"3\" colspan=\"2\"",
+         label, Place::Spanning, Place::Out, "field's"},
+        {"field and a spanning layout", "row=\"2\" column=\"1\"", false, "row=\"2\" column=\"0\" colspan=\"2\"",
+         layout, Place::Field, Place::Out, "field's"},
+        {"a spacer in a widget's place", "row=\"3\" column=\"1\"", false, "row=\"3\" column=\"1\"", spacer,
+         Place::Field, Place::Out, nullptr},
+        {"a spanning spacer in a field's place", "row=\"3\" column=\"1\"", false,
+         "row=\"3\" column=\"0\" colspan=\"2\"", spacer, Place::Field, Place::Out, nullptr},
+        {"label and a spanning spacer", "row=\"3\" column=\"0\"", false, "row=\"3\" column=\"0\" colspan=\"2\"",
+         spacer, Place::Label, Place::Spanning, nullptr},
+        {"a widget in a spacer's place", "row=\"3\" column=\"1\"", true, "row=\"3\" column=\"1\"", label,
+         Place::Field, Place::Out, "field's"},
+    };
+    auto placeOf = [](QFormLayout::ItemRole role) {
+        return role == QFormLayout::LabelRole ? Place::Label
+                                              : role == QFormLayout::FieldRole ? Place::Field : Place::Spanning;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QByteArray form =
+            QByteArray(kHead) + "<layout class=\"QFormLayout\" name=\"form\"><item " + c.first + ">" +
+            (c.firstSpacer ? spacer : QByteArray("<widget class=\"QLabel\" name=\"first\"/>")) + "</item><item " +
+            c.second + ">" + c.secondItem + "</item></layout>" + kTail;
+        const QString breach = AUILib::FormLimitBreached(form);
+        if (c.refused) {
+            EXPECT_TRUE(breach.startsWith(QStringLiteral("a second item in the %1 place").arg(c.refused)))
+                << qPrintable(breach);
+        } else {
+            EXPECT_TRUE(breach.isNull()) << qPrintable(breach);
+        }
+
+        QBuffer buffer;
+        buffer.setData(form);
+        buffer.open(QIODevice::ReadOnly);
+        QUiLoader loader;
+        std::unique_ptr<QWidget> root(loader.load(&buffer));
+        ASSERT_TRUE(root);
+        const QFormLayout* built = root->findChild<QFormLayout*>(QStringLiteral("form"));
+        ASSERT_TRUE(built);
+        // The first item goes into an empty row, so it is always placed and
+        // is the layout's first; the second is its second if placed at all.
+        ASSERT_GE(built->count(), 1);
+        int firstRow = -1;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        built->getItemPosition(0, &firstRow, &role);
+        EXPECT_EQ(placeOf(role), c.firstPlace);
+        const bool secondPlaced = built->count() == 2;
+        if (secondPlaced) {
+            int secondRow = -1;
+            built->getItemPosition(1, &secondRow, &role);
+            EXPECT_EQ(secondRow, firstRow);
+        }
+        EXPECT_EQ(secondPlaced ? placeOf(role) : Place::Out, c.secondPlace);
+        // A widget or layout left out still stands in the dialog: what the
+        // check refuses.
+        const bool secondHolds = c.secondItem != spacer;
+        EXPECT_EQ(secondHolds && !secondPlaced, c.refused != nullptr);
+        if (secondHolds) {
+            EXPECT_TRUE(root->findChild<QObject*>(QStringLiteral("second")));
+        }
     }
 }
 

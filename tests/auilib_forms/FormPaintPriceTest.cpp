@@ -4,6 +4,7 @@
 // is destroyed unpainted.
 #include "AgnosticUIException.h"
 #include "FormBudgetShapes.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
@@ -62,14 +63,8 @@ struct Named {
 std::vector<Named> FormsToShow()
 {
     std::vector<Named> forms;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            QFile file(info.filePath());
-            if (file.open(QIODevice::ReadOnly))
-                forms.push_back({info.fileName(), file.readAll()});
-        }
-    }
+    for (const FolderForm& form : FolderForms())
+        forms.push_back({form.name, form.bytes});
     const QByteArray label = "<widget class=\"QLabel\">" + Text("text", "A label") + "</widget>";
     const QByteArray page = "<widget class=\"QWidget\"><attribute name=\"title\"><string>page</string></attribute>"
                             "<layout class=\"QVBoxLayout\"><item>" + label + "</item><item><widget class=\"QPushButton\">" +

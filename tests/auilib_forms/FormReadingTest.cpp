@@ -6,6 +6,7 @@
 // when the file is a FIFO.
 #include "AgnosticUIException.h"
 #include "FormConnections.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormReading.h"
 #include "FormTestSupport.h"
@@ -21,7 +22,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
@@ -363,20 +363,14 @@ TEST(FormReading, RulesCountWhatTheBuilderMakesInEverySpelling)
 TEST(FormReading, ShippedFormsAndFixturesAreCountedAsBuilt)
 {
     int counted = 0;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            if (info.fileName().startsWith("hostile_"))
-                continue;
-            SCOPED_TRACE(info.filePath().toStdString());
-            QFile file(info.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray form = file.readAll();
-            if (AUILib::CheckedForm(form, nullptr).isEmpty())
-                continue;   // not a form at all
-            ExpectCountedAsBuilt(form);
-            ++counted;
-        }
+    for (const FolderForm& form : FolderForms()) {
+        if (form.name.startsWith("hostile_"))
+            continue;
+        SCOPED_TRACE(form.path.toStdString());
+        if (AUILib::CheckedForm(form.bytes, nullptr).isEmpty())
+            continue;   // not a form at all
+        ExpectCountedAsBuilt(form.bytes);
+        ++counted;
     }
     EXPECT_GT(counted, 25);
 }

@@ -6,6 +6,7 @@
 // within a moment of processor time. A hyperlink that opens links itself
 // opens no other URL the program gives it.
 #include "AgnosticUIException.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormReading.h"
 #include "FormResources.h"
@@ -18,9 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
@@ -173,17 +172,12 @@ TEST(FormTextLinks, ImagesAndLinksOfTheSystemAreRefusedUnread)
 TEST(FormTextLinks, WebAndResourceLinksPassAndOpen)
 {
     int shipped = 0;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            QFile file(info.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray built = AUILib::ReadFormAsBuilt(file.readAll(), nullptr);
-            if (info.fileName().startsWith("hostile_") || built.isEmpty())
-                continue;
-            EXPECT_TRUE(AUILib::FormResourceRefused(built).isNull()) << info.filePath().toStdString();
-            ++shipped;
-        }
+    for (const FolderForm& form : FolderForms()) {
+        const QByteArray built = AUILib::ReadFormAsBuilt(form.bytes, nullptr);
+        if (form.name.startsWith("hostile_") || built.isEmpty())
+            continue;
+        EXPECT_TRUE(AUILib::FormResourceRefused(built).isNull()) << form.path.toStdString();
+        ++shipped;
     }
     EXPECT_GT(shipped, 25);
 

@@ -4,6 +4,7 @@
 // value, a number out of its bounds, a style sheet outside its plain
 // subset) is refused with its reason before Qt sees it.
 #include "AgnosticUIException.h"
+#include "FormFolders.h"
 #include "FormLimits.h"
 #include "FormReading.h"
 #include "FormStyleSheet.h"
@@ -14,9 +15,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QUiLoader>
 
@@ -35,20 +33,14 @@ QString TableRefused(const QByteArray& form)
 TEST(FormVocabulary, ShippedFormsAndFixturesThatLoadPassTheTable)
 {
     int passed = 0;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
-            if (info.fileName().startsWith("hostile_") || info.fileName() == "notxml.ui")
-                continue;
-            SCOPED_TRACE(info.filePath().toStdString());
-            QFile file(info.filePath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray form = file.readAll();
-            EXPECT_EQ(TableRefused(form), QString());
-            QString why;
-            EXPECT_FALSE(AUILib::CheckedForm(form, &why).isEmpty()) << why.toStdString();
-            ++passed;
-        }
+    for (const FolderForm& form : FolderForms()) {
+        if (form.name.startsWith("hostile_") || form.name == "notxml.ui")
+            continue;
+        SCOPED_TRACE(form.path.toStdString());
+        EXPECT_EQ(TableRefused(form.bytes), QString());
+        QString why;
+        EXPECT_FALSE(AUILib::CheckedForm(form.bytes, &why).isEmpty()) << why.toStdString();
+        ++passed;
     }
     EXPECT_GT(passed, 25);
 }

@@ -58,13 +58,17 @@
 //     with cells at 0, 0 and 999, 999 took 5 s; the largest real grid has
 //     17 rows and 13 columns). A form layout has the columns its builder
 //     gives: an item at column 0 stands in the label's, at any other in
-//     the field's, and with a column span over 1 across both; a second
-//     item holding a widget or a layout in a taken cell is refused, as the
-//     builder places only the first, keeps what it made for the other and
-//     leaves its widget standing over the layout (a spacer it cannot place
-//     shows nothing). A grid's items laid over each other, in one cell or
-//     by their spans, are priced by what they paint once built
-//     (FormPaintPrice.h);
+//     the field's, and with a column span over 1 across both. Each row
+//     has two places, the label's and the field's, and an item spanning
+//     the row takes the field's: a label and a spanning item in one row
+//     are both placed, laid over each other. A second item holding a
+//     widget or a layout in a taken place (two labels, or two of fields
+//     and spanning items) is refused, as the builder places only the
+//     first, keeps what it made for the other and leaves its widget
+//     standing over the layout (a spacer it cannot place shows nothing).
+//     Items laid over each other, in a grid's cell, by a grid's spans or
+//     by a form layout's spanning item, are priced by what they paint
+//     once built (FormPaintPrice.h);
 //   - layouts nested directly in layouts (each in an item of the one around
 //     it) at most kMaxFormLayoutChain deep: Qt lays out a grid again for
 //     every level around it, so each level doubled the time (20 took a

@@ -21,7 +21,8 @@
 //   Every road by which a widget comes to show is priced: of a stack's
 //   pages (a tab widget's), shown one at a time, the dearest, laid out
 //   where the current one stands; a scroll area's contents whole, as
-//   scrolling brings every part of them into view;
+//   scrolling brings every part of them into view; each of a splitter's
+//   panes laid out at the most a drag of its handles can give it;
 //   - arrows: the square pixels of every shown tool button's arrow, which
 //     is drawn scaled to the square it has, anew at every paint (one of
 //     4000 by 4000 pixels took 8 s and 344 MB). Alone on its button it has
@@ -37,6 +38,13 @@
 // hundred pixels, nested a few deep, uses a few percent of it (the forms'
 // tests print the use of the library's own). The price is taken at the
 // screen at hand: a window is cut to the screen's free area when built.
+//
+// A window grows after it is built: the user resizes or maximises it, the
+// dialog fits one led by a scroll area to its contents. What it paints at
+// each size it takes is priced before it paints there (WindowGrowthHold.h);
+// a size over a budget is measured along the way to it (laid out there, the
+// window itself untouched and no handler told) for the largest size within
+// them, which the window takes instead.
 #pragma once
 
 #include <QSize>
@@ -66,6 +74,19 @@ void LayOutAsShown(QWidget* window);
 
 // What window, laid out by LayOutAsShown, will paint when shown.
 PaintPrice PriceOfPainting(QWidget* window);
+
+// What window will paint when it has size: laid out there for the price,
+// then laid out again at the size it has.
+PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
+
+// The largest size on the line from from, within the budgets, to to
+// that is within them, to the pixel, measured at each size tried; window
+// is left laid out at its size.
+QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);
+
+// Whether a window is being laid out at a size it only may take, to price
+// it: the application's handlers are not told of that layout.
+bool LaidOutForPrice();
 
 // Which part of price is over its budget, named with both figures for a
 // log, or a null text.

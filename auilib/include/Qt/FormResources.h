@@ -11,7 +11,9 @@
 // else is refused before anything of it is read. A picture that stays within
 // the resources but names none of them (a window icon of the program the
 // form was drawn for) is dropped with a log line: Qt would show none. So is
-// an empty name, which Qt would look for beside the working folder.
+// an empty name, which Qt would look for beside the working folder, and,
+// without a log line, the "." the form editor writes in every theme icon,
+// which Qt reads as the working folder itself.
 //
 // Checked, in a form as Qt's form reader takes it (FormReading.h):
 //   - pictures and icons (pixmap, iconset and its state elements, brush
@@ -64,13 +66,17 @@ bool WithinResources(const QString& name);
 // and then as that name with each picture suffix it knows (a FIFO there
 // waits for ever), or one that stays within the resources and names none
 // of them. A name of blanks alone is an empty name, as Qt's reader reads
-// it. A picture goes with its property or attribute, an icon's state alone
-// while others stay; an icon left with no picture stays, with its theme's
-// name, as the empty icon Qt would make, one state naming nothing within
-// the resources in place of what went: it shows the theme's icon where the
-// theme has it, else nothing, and takes an icon's room in its widget as
-// Qt's does. Each name dropped, empty ones too, is added to dropped, for a
-// log.
+// it. So, in an icon (a state or its own text), is the "." the form editor
+// writes beside every theme icon, or any name that cleans to it ("./",
+// "a/.."), which Qt reads as the working folder, naming no file; blanks
+// around it, added by hand, are taken off first. A picture goes with its
+// property or attribute, an icon's state alone while others stay; an icon
+// left with no picture stays, with its theme's name, as the empty icon Qt
+// would make, one state naming nothing within the resources in place of
+// what went: it shows the theme's icon where the theme has it, else
+// nothing, and takes an icon's room in its widget as Qt's does. Each name
+// dropped, empty ones too, is added to dropped, for a log; the editor's
+// "."s are not: they are no picture that went missing.
 QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped);
 
 // Whether name is one of the program's own resources that exists, spelt

@@ -1,0 +1,335 @@
+// A dialog's price holds at every size its window takes after the load:
+// the fit of a dialog led by a scroll area, a resize by the user or the
+// application, a drag of a splitter's handle. Each shape is set beside its
+// control, the same dialog without what makes it dear.
+#include "AgnosticUIException.h"
+#include "FormBudgetShapes.h"
+#include "FormFidelity.h"
+#include "FormFolders.h"
+#include "FormLimits.h"
+#include "FormPaintPrice.h"
+#include "FormTestSupport.h"
+#include "LanguageFileDir.h"
+#include "WindowGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace budget_shapes;
+
+bool Within(const AUILib::PaintPrice& price) { return AUILib::PaintBudgetExceeded(price).isNull(); }
+
+// The square pixels of every widget that shows now and paints more than a
+// plain container: what the window paints as it stands.
+long long ShownArea(const QWidget* window)
+{
+    long long area = 0;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const QByteArray type = widget->metaObject()->className();
+        if (widget->isVisible() && !widget->isWindow() && type != "QWidget" && type != "AUILib::ChildDialogQt")
+            area += static_cast<long long>(widget->width()) * widget->height();
+    }
+    return area;
+}
+
+struct Loaded {
+    std::unique_ptr<VetoDialog> dialog;
+    QWidget* window = nullptr;
+};
+
+Loaded Load(LanguageFileDir& dir, const QByteArray& form, double screenRatio = 0.9)
+{
+    Loaded loaded;
+    if (!dir.WriteEnciphered(QStringLiteral("grown.ui.kw"), form))
+        return loaded;
+    try {
+        loaded.dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("grown.ui.kw")), nullptr, 0, screenRatio);
+        loaded.window = loaded.dialog->GetWndPtr();
+    } catch (const AUILib::AgnosticUIException&) {
+    }
+    return loaded;
+}
+
+// The fit goes to the size the contents ask, up to the share of the screen,
+// where that is within the budgets; else to the largest size that is, the
+// window fixed there and never under what its layout needs.
+TEST(FormGrowth, TheFitGoesNoFurtherThanTheBudgets)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    // A share of the screen that asks for 2000 by 1500 pixels or so from
+    // the offscreen platform's screen.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const double ratio = 2000.0 / screen.width();
+    const struct {
+        const char* what;
+        QByteArray form;
+        bool shortOfContents;
+    } cases[] = {
+        {"the control: contents alone", ScrollAreaLedDialog(QByteArray()), false},
+        {"ten nests of twelve spin boxes in one cell", ScrollAreaLedDialog(SpinNests(10, 12)), true},
+        {"two nests of twelve labels scaling a picture", ScrollAreaLedDialog(ScalingNests(2, 12)), true},
+        {"one spin box", ScrollAreaLedDialog(SpinNests(1, 1)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarningLog log;
+        Loaded loaded = Load(dir, c.form, ratio);
+        ASSERT_TRUE(loaded.window) << log.Text();
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+        loaded.dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        loaded.dialog->ResizeDialogAccordingScreen(loaded.dialog.get());
+        QApplication::processEvents();
+        const QSize size = window->size();
+        EXPECT_EQ(window->minimumSize(), size);
+        EXPECT_EQ(window->maximumSize(), size);
+        const QSize need = window->layout()->totalMinimumSize();
+        EXPECT_GE(size.width(), need.width());
+        EXPECT_GE(size.height(), need.height());
+        const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
+        EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
+        if (c.shortOfContents) {
+            EXPECT_EQ(log.Count("short of its contents"), 1) << log.Text();
+            // Shrunk no more than the budgets ask: a little larger is over.
+            const long long used = std::max(shown.paintedArea * 100 / AUILib::kBudgetPaintedArea,
+                                            shown.scaledArea * 100 / AUILib::kBudgetScaledArea);
+            EXPECT_GE(used, 95);
+        } else {
+            EXPECT_EQ(log.Count("AUILib"), 0) << log.Text();
+            EXPECT_GE(size.width(), 1950);
+            EXPECT_GE(size.height(), 1450);
+        }
+        // Painted at that size: the price read above is what paints.
+        EXPECT_FALSE(window->grab().isNull());
+        // Fitted again at the same request, it stays.
+        loaded.dialog->ResizeDialogAccordingScreen(loaded.dialog.get());
+        EXPECT_EQ(window->size(), size);
+        EXPECT_EQ(log.Count("short of its contents"), c.shortOfContents ? 1 : 0);
+    }
+}
+
+// A resize by the user or the application stops at the largest size within
+// the budgets, to the pixel; a dialog within them at any size resizes as
+// far as it is asked.
+TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    const QSize asked(4352, 4352);
+    const struct {
+        const char* what;
+        QByteArray form;
+        bool held;
+    } cases[] = {
+        {"the control: an empty grid", InOneCell(QByteArray()), false},
+        {"a label filling it", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QLabel\">" +
+                                         Text("text", "A label") + "</widget></item>"),
+         true},
+        {"ten nests of fifteen spin boxes in one cell", InOneCell(SpinNests(10, 15)), true},
+        {"one nest of fifteen spin boxes", InOneCell(SpinNests(1, 15)), true},
+        {"two nests of fifteen labels scaling a picture", InOneCell(ScalingNests(2, 15)), true},
+        {"a push button", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QPushButton\"/></item>"), false},
+    };
+    for (const auto& c : cases) {
+        // Resized once shown, as a user does, or before it shows, as an
+        // application may.
+        for (const bool shownFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (shownFirst ? ", shown first" : ", resized first"));
+            WarningLog log;
+            Loaded loaded = Load(dir, c.form);
+            ASSERT_TRUE(loaded.window) << log.Text();
+            QWidget* window = loaded.window;
+            WindowGuard guard(window);
+            // The sizes the application hears of.
+            std::vector<QSize> heard;
+            loaded.dialog->OnResize.Connect([&heard, window]() { heard.push_back(window->size()); });
+            if (shownFirst) {
+                loaded.dialog->DoModeless();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+                window->resize(asked);
+            } else {
+                window->resize(asked);
+                loaded.dialog->DoModeless();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            }
+            QApplication::processEvents();
+            const QSize size = window->size();
+            const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
+            EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
+            if (c.held) {
+                EXPECT_LT(size.width() + size.height(), asked.width() + asked.height());
+                // One pixel more each way is over a budget.
+                EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, size + QSize(1, 1))));
+                EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
+            } else {
+                EXPECT_EQ(size, asked);
+                EXPECT_EQ(log.Count("AUILib"), 0) << log.Text();
+            }
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), size);
+            for (const QSize& at : heard)
+                EXPECT_TRUE(Within(AUILib::PriceOfPaintingAt(window, at))) << at.width() << " by " << at.height();
+            // Laid out as it stands: the layout's room is the window's.
+            if (window->layout()) {
+                EXPECT_EQ(window->layout()->geometry(), window->rect());
+            }
+            EXPECT_FALSE(window->grab().isNull());
+            // Back to a small size and up again, within the budgets.
+            window->resize(300, 200);
+            EXPECT_EQ(window->size(), QSize(300, 200));
+            window->resize(asked);
+            EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+            EXPECT_EQ(window->size() == asked, !c.held);
+        }
+    }
+}
+
+// A layout that sets its window's largest size sets it once, within the
+// bound: its later activations do not lift it.
+TEST(FormGrowth, ALayoutSettingItsWindowsMaximumStaysWithinTheBound)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    for (const char* constraint : {"QLayout::SetMaximumSize", "QLayout::SetMinAndMaxSize"}) {
+        SCOPED_TRACE(constraint);
+        const QByteArray form = Dialog(Extent("geometry", 200, 100, "rect") + "<layout class=\"QGridLayout\">" +
+                                       Enum("sizeConstraint", constraint) + SpinNests(10, 15) + "</layout>");
+        Loaded loaded = Load(dir, form);
+        ASSERT_TRUE(loaded.window);
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        loaded.dialog->DoModeless();
+        window->layout()->invalidate();
+        window->layout()->activate();
+        window->resize(4000, 4000);
+        QApplication::processEvents();
+        EXPECT_LT(window->width(), 4000);
+        EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+    }
+}
+
+// Each pane of a splitter is priced at the most a drag of its handle gives
+// it: a narrow pane too dear when dragged wide is refused; one within the
+// budgets is priced no lower than any drag makes it.
+TEST(FormGrowth, ASplittersPanesArePricedAtTheMostADragGivesThem)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    auto splitter = SplitterWithNarrowPane;
+    {
+        WarningLog log;
+        Loaded refused = Load(dir, splitter(4000, 1500, SpinNests(10, 14)));
+        EXPECT_FALSE(refused.window);
+        EXPECT_EQ(log.Count("square pixels painted by the dialog's widgets"), 1) << log.Text();
+    }
+    // The narrow pane's maximum is the form's, which a drag cannot pass;
+    // with no maximum it is dragged to the splitter's whole width.
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held to its maximum" : "free");
+        QByteArray form = splitter(1500, 600, SpinNests(1, 2));
+        if (!held)
+            form.replace(Extent("maximumSize", 40, 16777215), QByteArray());
+        Loaded loaded = Load(dir, form);
+        ASSERT_TRUE(loaded.window);
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        const AUILib::PaintPrice priced = AUILib::PriceOfPainting(window);
+        loaded.dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* split = window->findChild<QSplitter*>("splitter");
+        ASSERT_TRUE(split);
+        const QWidget* narrow = window->findChild<QWidget*>("narrow");
+        ASSERT_TRUE(narrow);
+        const QList<int> sizes = split->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        // The handle dragged all the way, one way then the other.
+        for (const QList<int>& dragged : {QList<int>{sizes[0] + sizes[1], 0}, QList<int>{0, sizes[0] + sizes[1]}}) {
+            split->setSizes(dragged);
+            QApplication::processEvents();
+            EXPECT_LE(ShownArea(window), priced.paintedArea);
+            if (dragged[0] > 0) {
+                if (held)
+                    EXPECT_LE(narrow->width(), 40);
+                else
+                    EXPECT_GE(narrow->width(), 1400);
+            }
+        }
+    }
+}
+
+// The library's own forms, the gallery's and the fixtures' show at the size
+// they showed at before the bound, a dialog led by a scroll area fitted to
+// all its contents, and resize as far as Qt's own builder's window does to
+// the sizes of large screens.
+TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    int resized = 0;
+    int fitted = 0;
+    for (const FolderForm& form : FolderForms()) {
+        if (AUILib::CheckedForm(form.bytes, nullptr).isEmpty())
+            continue;   // the hostile fixtures
+        SCOPED_TRACE(form.path.toStdString());
+        WarningLog log;
+        Loaded loaded = Load(dir, form.bytes);
+        if (!loaded.window)
+            continue;   // refused once built, as some fixtures mean to be
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        std::unique_ptr<QWidget> reference =
+            FormFidelity::Reference(form.bytes, QFileInfo(form.path).absolutePath());
+        ASSERT_TRUE(reference);
+        const QSize loadedAt = window->size();
+        loaded.dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        const QLayout* layout = window->layout();
+        if (layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget())) {
+            ++fitted;
+            EXPECT_EQ(log.Count("fitted"), 0) << log.Text();
+            EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+            continue;
+        }
+        EXPECT_EQ(window->size(), loadedAt);
+        reference->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(reference.get()));
+        for (const QSize& large : {QSize(1920, 1200), QSize(2560, 1600)}) {
+            window->resize(large);
+            reference->resize(large);
+            QApplication::processEvents();
+            // Held smaller only where the size asked is over a budget.
+            if (window->size() != reference->size()) {
+                const AUILib::PaintPrice asked = AUILib::PriceOfPaintingAt(window, reference->size());
+                EXPECT_FALSE(Within(asked)) << large.width() << " by " << large.height() << ": held at "
+                                            << window->width() << " by " << window->height() << ", "
+                                            << asked.paintedArea << " painted";
+            }
+        }
+        ++resized;
+        std::printf("%-40s grows to %5d by %5d\n", qPrintable(form.name), window->maximumWidth(),
+                    window->maximumHeight());
+    }
+    EXPECT_GT(resized, 30);
+    EXPECT_GE(fitted, 2);
+}
+
+} // namespace
