@@ -334,15 +334,24 @@ bool Dialog::LoadCustomCursor(const unsigned char* data, int length, int hotX, i
 
 // The frame's margins as the platform window has them: the difference of
 // the frame's geometry and the window's may be read a resize apart, while
-// the window's own size is pending.
-static QMargins FrameMarginsOf(QWidget* window)
+// the window's own size is pending. Margins no frame has (over a quarter of
+// the screen, or negative) are read as none: a window manager that has not
+// framed the window yet answers with its whole screen.
+static QMargins FrameMarginsOf(QWidget* window, const QSize& screen)
 {
-    if (const QWindow* handle = window->windowHandle())
-        return handle->frameMargins();
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
+    QMargins margins;
+    if (const QWindow* handle = window->windowHandle()) {
+        margins = handle->frameMargins();
+    } else {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        margins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    }
+    const bool framed = margins.left() >= 0 && margins.right() >= 0 && margins.top() >= 0 && margins.bottom() >= 0 &&
+                        (margins.left() + margins.right()) * 4 <= screen.width() &&
+                        (margins.top() + margins.bottom()) * 4 <= screen.height();
+    return framed ? margins : QMargins();
 }
 
 struct Dialog::PricedFit {
@@ -389,11 +398,9 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     const QRect screenGeometry = screen->geometry();
     const int sw = screenGeometry.width();
     const int sh = screenGeometry.height();
-    const QMargins frame = FrameMarginsOf(window);
+    const QMargins frame = FrameMarginsOf(window, screenGeometry.size());
     const int dw = frame.left() + frame.right();
     const int dh = frame.top() + frame.bottom();
-    if (frame.left() < 0 || frame.right() < 0 || frame.top() < 0 || frame.bottom() < 0)
-        return;
     const int fw = area->frameWidth();
     const QMargins margins = window->layout()->contentsMargins();
     const int L = margins.left(), T = margins.top(), R = margins.right(), B = margins.bottom();
@@ -545,6 +552,10 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window->setMinimumSize(priced.givenWindow);
     window->setMaximumSize(priced.givenWindow);
+    // A size the platform gave it since (a window manager's late answer)
+    // gives way to the fit's.
+    if (window->size() != priced.givenWindow)
+        window->resize(priced.givenWindow);
     window->layout()->activate();
     if (!positioned_)
         window->move(topLeft);

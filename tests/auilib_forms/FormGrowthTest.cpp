@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -124,6 +125,50 @@ TEST(FormGrowth, TheFitGoesNoFurtherThanTheBudgets)
         EXPECT_EQ(window->size(), size);
         EXPECT_EQ(log.Count("short of its contents"), c.shortOfContents ? 1 : 0);
     }
+}
+
+// The fit reads the frame's margins from the platform window: a resize the
+// platform has not yet reported (as under a busy window manager) changes
+// nothing of what the fit gives, and the window is never fixed under what
+// its layout needs, nor at an empty size.
+TEST(FormGrowth, TheFitReadsTheFrameAsThePlatformHasItWhileAResizeIsPending)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    QSize fitted;
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "a resize pending" : "none pending");
+        Loaded loaded = Load(dir, ScrollAreaLedDialog(SpinNests(1, 1)), 0.5);
+        ASSERT_TRUE(loaded.window);
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        loaded.dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QApplication::processEvents();
+        if (pending) {
+            // Asked of the platform window, heard of by the widget only when
+            // the platform reports it.
+            window->windowHandle()->resize(200, 1);
+            window->windowHandle()->setFramePosition(QPoint(5, 7));
+        }
+        loaded.dialog->ResizeDialogAccordingScreen(loaded.dialog.get());
+        if (!pending)
+            fitted = window->minimumSize();
+        EXPECT_EQ(window->minimumSize(), fitted);
+        EXPECT_EQ(window->maximumSize(), fitted);
+        QApplication::processEvents();
+        loaded.dialog->ResizeDialogAccordingScreen(loaded.dialog.get());
+        QApplication::processEvents();
+        const QSize need = window->layout()->totalMinimumSize();
+        EXPECT_GE(window->width(), need.width());
+        EXPECT_GE(window->height(), need.height());
+        EXPECT_EQ(window->minimumSize(), fitted);
+        EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_GT(fitted.width(), 100);
+    EXPECT_GT(fitted.height(), 100);
+    EXPECT_LE(fitted.width(), screen.width() / 2 + 40);
 }
 
 // A resize by the user or the application stops at the largest size within

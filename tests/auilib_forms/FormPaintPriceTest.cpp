@@ -173,4 +173,43 @@ TEST(FormPaintPrice, ADialogOverTheBudgetIsDestroyedUnpainted)
         << log.Text();
 }
 
+// A plain container (a page, a holder: the library's own class for
+// Designer's plain widget) paints nothing of its own: nested, it costs
+// nothing; made to fill its background it is priced as any widget that
+// paints. A sheet's background is drawn only for Qt's own plain widget
+// class, not for a class made from it, as the library's holder is.
+TEST(FormPaintPrice, PlainContainersArePricedOnlyWhereTheyFillTheirBackground)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    const struct {
+        const char* what;
+        QByteArray properties;
+        bool loads;
+    } cases[] = {
+        {"plain", QByteArray(), true},
+        {"filling its background", "<property name=\"autoFillBackground\"><bool>true</bool></property>", false},
+        {"under a sheet's background", Text("styleSheet", "background-color: #e0e0e0;"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two holders of 3,000 by 3,000 pixels, one in the other: 18,000,000
+        // square pixels if each painted its area.
+        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("holders.ui.kw"), NestedPlaced("QWidget", 2, 3000, c.properties)));
+        WarningLog log;
+        std::unique_ptr<VetoDialog> dialog;
+        try {
+            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("holders.ui.kw")));
+        } catch (const AUILib::AgnosticUIException&) {
+        }
+        EXPECT_EQ(dialog != nullptr, c.loads) << log.Text();
+        if (dialog) {
+            WindowGuard guard(dialog->GetWndPtr());
+            EXPECT_EQ(AUILib::PriceOfPainting(dialog->GetWndPtr()).paintedArea, 0);
+        } else {
+            EXPECT_EQ(log.Count(QStringLiteral("18000000 at")), 1) << log.Text();
+        }
+    }
+}
+
 } // namespace
