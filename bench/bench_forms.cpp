@@ -26,6 +26,10 @@
 // stack at the first click). Goal: each refused or loaded within 100 ms of
 // the process's processor time, the peer of its REPORT line.
 //
+// Then windows grown after the load (FormGrowth.h): the fit, a resize, a
+// splitter's drag, each beside its control in fresh processes. Goal: within
+// 2 s of processor time and 500 MB beyond the control.
+//
 // Last, the walk of the admitted values (FormWalk.h): for each widget class
 // the forms' table admits, every property of a number, a size or a
 // rectangle at its dearest admitted value (its end farthest from 0; a
@@ -51,6 +55,7 @@
 #include "FormPaintPrice.h"
 #include "FormReading.h"
 #include "FormVocabulary.h"
+#include "FormGrowth.h"
 #include "FormWalk.h"
 #include "../tests/auilib_forms/FormBudgetShapes.h"
 
@@ -318,6 +323,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     AUILib::GetAUILibConfig();   // registers the controls
+    // A growth case alone, in the fresh process its report started.
+    if (coldrun::RunCaseIfAsked(argc, argv, form_growth::Cases()))
+        return 0;
 
     static const std::wstring lines = Form("Lines", LineWidget);
     static const std::wstring buttons = Form("Buttons", ButtonWidget);
@@ -524,6 +532,10 @@ int main(int argc, char** argv)
             met = false;   // over the budget, or not taken as it should be
     }
     benchmark::Shutdown();
+
+    // Windows grown after the load, each case in a process of its own.
+    if (!form_growth::ReportGrowth())
+        met = false;
 
     // The walk, after the benchmarks: a line per class, judged against an
     // empty dialog of the same size.
