@@ -66,9 +66,9 @@ inline long PeakKib()
     return usage.ru_maxrss;
 }
 
-// Shows window and processes events until widget (the view's viewport) has
-// been painted once: the first paint a user waits for.
-inline void ShowAndPaint(QWidget* window, QWidget* widget)
+// Does what causes a paint, then processes events until widget has painted
+// once (for a minute at most).
+inline void UntilPainted(QWidget* widget, const std::function<void()>& cause)
 {
     struct PaintSeen : QObject {
         bool seen = false;
@@ -80,12 +80,19 @@ inline void ShowAndPaint(QWidget* window, QWidget* widget)
         }
     } paint;
     widget->installEventFilter(&paint);
-    window->show();
+    cause();
     QElapsedTimer limit;
     limit.start();
     while (!paint.seen && limit.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     widget->removeEventFilter(&paint);
+}
+
+// Shows window and processes events until widget (the view's viewport) has
+// been painted once: the first paint a user waits for.
+inline void ShowAndPaint(QWidget* window, QWidget* widget)
+{
+    UntilPainted(widget, [window]() { window->show(); });
 }
 
 // Where a case's measurement starts: a case that prepares its input first

@@ -24,7 +24,6 @@
 #include "../tests/support/LanguageFileDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSplitter>
 
 #include <cstdio>
@@ -37,22 +36,7 @@ namespace form_growth {
 // Processes events until widget has painted once more.
 inline void PaintedAgain(QWidget* widget)
 {
-    struct PaintSeen : QObject {
-        bool seen = false;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                seen = true;
-            return false;
-        }
-    } paint;
-    widget->installEventFilter(&paint);
-    widget->update();
-    QElapsedTimer limit;
-    limit.start();
-    while (!paint.seen && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    widget->removeEventFilter(&paint);
+    coldrun::UntilPainted(widget, [widget]() { widget->update(); });
 }
 
 enum class Growth { Fit, Resize, Drag };

@@ -538,7 +538,7 @@ void Dialog::ResizeDialogAccordingScreen(BaseGUIObject* ctrl)
         area->setVerticalScrollBarPolicy(priced.vertical);
         area->setMinimumSize(priced.areaMinimum);
         area->setMaximumSize(priced.areaMaximum);
-        // Laid out now, not at a later request: nothing paints it as priced.
+        // Laid out at once: nothing paints the sizes tried.
         window->layout()->activate();
         return;
     }

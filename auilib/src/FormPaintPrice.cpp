@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -171,7 +172,9 @@ void LayOutSettled(QWidget* top, bool withTop)
 
 // The splitters below top and how they share their room: a splitter given
 // another size shares it anew, and not always back as it was.
-using SplitterSizes = std::vector<std::pair<QSplitter*, QList<int>>>;
+// (A signal of a widget laid out, a bar's value clamped, may reach the
+// application, whose handler may delete a splitter.)
+using SplitterSizes = std::vector<std::pair<QPointer<QSplitter>, QList<int>>>;
 
 SplitterSizes SizesOfSplitters(const QWidget* top)
 {
@@ -184,7 +187,7 @@ SplitterSizes SizesOfSplitters(const QWidget* top)
 void RestoreSplitters(const SplitterSizes& sizes)
 {
     for (const auto& splitter : sizes) {
-        if (splitter.first->sizes() != splitter.second)
+        if (splitter.first && splitter.first->sizes() != splitter.second)
             splitter.first->setSizes(splitter.second);
     }
 }

@@ -10,6 +10,7 @@
 #include "FormReading.h"
 #include "FormResources.h"
 #include "FormTestSupport.h"
+#include "IconThemeFixture.h"
 #include "LanguageFileDir.h"
 #include "TempFolder.h"
 #include "WatchedFifo.h"
@@ -95,28 +96,7 @@ TEST(FormThemeIcon, TheEditorsThemeIconsLoadWithTheirThemeAndReadNothingOfTheWor
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
-    TempFolder themes;
-    const QString theme = QString::fromStdString(themes.Path("editor"));
-    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/actions")));
-    {
-        QFile index(theme + QStringLiteral("/index.theme"));
-        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=editor\nDirectories=16x16/actions\n[16x16/actions]\nSize=16\n");
-        QImage picture(16, 16, QImage::Format_ARGB32);
-        picture.fill(Qt::red);
-        ASSERT_TRUE(picture.save(theme + QStringLiteral("/16x16/actions/list-add.png")));
-    }
-    struct ThemeKept {
-        QStringList paths = QIcon::themeSearchPaths();
-        QString name = QIcon::themeName();
-        ~ThemeKept()
-        {
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setThemeName(name);
-        }
-    } themeKept;
-    QIcon::setThemeSearchPaths({QString::fromStdString(themes.Path(""))});
-    QIcon::setThemeName(QStringLiteral("editor"));
+    const IconThemeFixture theme("editor", "list-add");
     ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("list-add")));
     ASSERT_FALSE(QIcon::hasThemeIcon(QStringLiteral("no-such-icon-anywhere")));
 

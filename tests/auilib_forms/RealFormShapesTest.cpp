@@ -8,6 +8,7 @@
 #include "FormFidelity.h"
 #include "FormLimits.h"
 #include "FormTestSupport.h"
+#include "IconThemeFixture.h"
 #include "LanguageFileDir.h"
 #include "TempFolder.h"
 
@@ -231,28 +232,7 @@ TEST(RealFormShapes, AnIconWhosePictureGoesKeepsItsThemeAndItsRoom)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
-    TempFolder themes;
-    const QString theme = QString::fromStdString(themes.Path("shapes"));
-    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/actions")));
-    {
-        QFile index(theme + QStringLiteral("/index.theme"));
-        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=shapes\nDirectories=16x16/actions\n[16x16/actions]\nSize=16\n");
-        QImage picture(16, 16, QImage::Format_ARGB32);
-        picture.fill(Qt::red);
-        ASSERT_TRUE(picture.save(theme + QStringLiteral("/16x16/actions/go-up.png")));
-    }
-    struct ThemeKept {
-        QStringList paths = QIcon::themeSearchPaths();
-        QString name = QIcon::themeName();
-        ~ThemeKept()
-        {
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setThemeName(name);
-        }
-    } kept;
-    QIcon::setThemeSearchPaths({QString::fromStdString(themes.Path(""))});
-    QIcon::setThemeName(QStringLiteral("shapes"));
+    const IconThemeFixture theme("shapes", "go-up");
     ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("go-up")));
 
     auto button = [](const char* name, const char* icon) {
