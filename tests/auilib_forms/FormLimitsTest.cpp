@@ -15,6 +15,9 @@
 #include "LanguageFileDir.h"
 #include "RichTextShape.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -649,6 +652,20 @@ TEST(FormLimits, NumbersThatSizeStorageAtAndOverTheirLimits)
     }
 }
 
+// While it lives, what is allocated is not reported as leaked (in the
+// sanitizer build): for Qt's own builder, given a shape it leaks on.
+struct QtsBuilderLeaks {
+#if defined(__SANITIZE_ADDRESS__)
+    QtsBuilderLeaks() { __lsan_disable(); }
+    ~QtsBuilderLeaks() { __lsan_enable(); }
+#else
+    QtsBuilderLeaks() {}
+    ~QtsBuilderLeaks() {}
+#endif
+    QtsBuilderLeaks(const QtsBuilderLeaks&) = delete;
+    QtsBuilderLeaks& operator=(const QtsBuilderLeaks&) = delete;
+};
+
 // Two items in one row of a form layout, checked and built by Qt's own
 // loader: the check refuses a row exactly where the loader leaves a widget
 // or a layout standing outside the layout, with the place it could not take
@@ -724,7 +741,13 @@ TEST(FormLimits, FormLayoutRowsRefusedExactlyWhereQtsLoaderLeavesAnItemOut)
         buffer.setData(form);
         buffer.open(QIODevice::ReadOnly);
         QUiLoader loader;
-        std::unique_ptr<QWidget> root(loader.load(&buffer));
+        std::unique_ptr<QWidget> root;
+        {
+            // Qt's builder keeps the item it cannot place, unreachable: a
+            // leak of its own, which the check spares the library's loads.
+            const QtsBuilderLeaks leaks;
+            root.reset(loader.load(&buffer));
+        }
         ASSERT_TRUE(root);
         const QFormLayout* built = root->findChild<QFormLayout*>(QStringLiteral("form"));
         ASSERT_TRUE(built);
