@@ -38,13 +38,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Resize || holding_)
+        if (event->type() != QEvent::Resize)
+            return false;
+        const QSize asked = static_cast<QResizeEvent*>(event)->size();
+        // The size the hold is giving the window, priced already; any other
+        // (a handler's, while it is given) is priced as every one is.
+        if (watched == giving_ && asked == given_)
             return false;
         const auto found = held_.find(watched);
         if (found == held_.end())
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QSize asked = static_cast<QResizeEvent*>(event)->size();
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, asked));
         if (over.isNull()) {
             found->within = asked;
@@ -58,7 +62,12 @@ protected:
         found->within = held;
         const QPointer<QWidget> alive(window);
         const bool shown = window->isVisible();
-        holding_ = true;
+        QObject* const wasGiving = giving_;
+        const QSize wasGiven = given_;
+        giving_ = window;
+        // As Qt gives it: never under the window's minimum (priced when it
+        // was built), so never asked again.
+        given_ = held.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
         window->resize(held);
         // A window not shown yet hears of its size as it shows, now: the
         // size asked, which it heard of in its place, is not its own.
@@ -66,7 +75,8 @@ protected:
             QResizeEvent resized(window->size(), static_cast<QResizeEvent*>(event)->oldSize());
             QCoreApplication::sendEvent(window, &resized);
         }
-        holding_ = false;
+        giving_ = wasGiving;
+        given_ = wasGiven;
         // The size asked is no longer the window's: nothing is laid out for it.
         return true;
     }
@@ -79,7 +89,8 @@ private:
         bool logged;
     };
     QHash<QObject*, Held> held_;
-    bool holding_ = false;
+    QObject* giving_ = nullptr;   // the window the hold is giving a size, and the size
+    QSize given_;
 };
 
 } // namespace

@@ -247,6 +247,30 @@ TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
     }
 }
 
+// A handler that resizes the window when it hears of a size (the one the
+// hold gave) is held as any resize is.
+TEST(FormGrowth, AResizeFromAResizeHandlerIsHeldToo)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    Loaded loaded = Load(dir, InOneCell(SpinNests(10, 15)));
+    ASSERT_TRUE(loaded.window);
+    QWidget* window = loaded.window;
+    WindowGuard guard(window);
+    loaded.dialog->DoModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    int heard = 0;
+    loaded.dialog->OnResize.Connect([&heard, window]() {
+        if (heard++ == 0)
+            window->resize(4000, 3000);
+    });
+    window->resize(4352, 4352);
+    QApplication::processEvents();
+    EXPECT_GE(heard, 1);
+    EXPECT_LT(window->width(), 4000);
+    EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+}
+
 // A layout that sets its window's largest size sets it once, within the
 // bound: its later activations do not lift it.
 TEST(FormGrowth, ALayoutSettingItsWindowsMaximumStaysWithinTheBound)
