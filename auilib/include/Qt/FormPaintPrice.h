@@ -76,7 +76,7 @@ void LayOutAsShown(QWidget* window);
 PaintPrice PriceOfPainting(QWidget* window);
 
 // What window will paint when it has size: laid out there for the price,
-// then laid out again at the size it has.
+// then laid out again where its widgets stood.
 PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
 
 // The largest size on the line from from, within the budgets, to to
