@@ -208,13 +208,21 @@ void LayOutWithin(QWidget* window, const QSize& size)
 
 // Where window's widgets stand now, to lay them out there again after a
 // layout for the price: the room its layout was last given (which may not
-// be the window's size yet, while Qt resizes it), and how its splitters
-// share theirs.
+// be the window's size yet, while Qt resizes it), how its splitters share
+// theirs, and where each page not current stands (Qt places only the
+// current page when it lays a stack out, so a page laid out for the price
+// would keep the size it was priced at).
 struct Standing {
     explicit Standing(QWidget* window)
         : window(window), room(window->layout() ? window->layout()->geometry() : QRect()),
           splitters(SizesOfSplitters(window))
     {
+        for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+            for (QObject* child : stack->children()) {
+                if (IsPage(child) && !ShowsWithParent(child))
+                    pages.emplace_back(static_cast<QWidget*>(child), static_cast<QWidget*>(child)->geometry());
+            }
+        }
     }
     void Restore() const
     {
@@ -222,11 +230,18 @@ struct Standing {
             layout->setGeometry(room.isValid() ? room : window->contentsRect());
         LayOutSettled(window, false);
         RestoreSplitters(splitters);
+        for (const auto& page : pages) {
+            if (page.first && page.first->geometry() != page.second) {
+                page.first->setGeometry(page.second);
+                LayOutSettled(page.first, true);
+            }
+        }
     }
 
     QWidget* window;
     QRect room;
     SplitterSizes splitters;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> pages;
 };
 
 // Marks a layout done for the price alone, which the application does not

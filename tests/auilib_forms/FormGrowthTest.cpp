@@ -247,6 +247,35 @@ TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
     }
 }
 
+// The gallery's dialog (tabs and stacks whose pages not current Qt leaves
+// where they last stood) asked for ever larger sizes: held within the
+// budgets each time, its pages not current included, as the sizes tried
+// on the way leave them where they stood.
+TEST(FormGrowth, PagesNotCurrentStayWhereTheyStoodThroughTheSizesTried)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    QByteArray gallery;
+    for (const FolderForm& form : FolderForms()) {
+        if (form.name == QLatin1String("gallery.ui"))
+            gallery = form.bytes;
+    }
+    ASSERT_FALSE(gallery.isEmpty());
+    Loaded loaded = Load(dir, gallery);
+    ASSERT_TRUE(loaded.window);
+    QWidget* window = loaded.window;
+    WindowGuard guard(window);
+    loaded.dialog->DoModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const QSize& asked : {QSize(2560, 1440), QSize(3840, 2160), QSize(5120, 2880), QSize(7680, 4320)}) {
+        window->resize(asked);
+        QApplication::processEvents();
+        const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
+        EXPECT_TRUE(Within(shown)) << asked.width() << " by " << asked.height() << ": held at " << window->width()
+                                   << " by " << window->height() << ", " << shown.paintedArea << " painted";
+    }
+}
+
 // A handler that resizes the window when it hears of a size (the one the
 // hold gave) is held as any resize is.
 TEST(FormGrowth, AResizeFromAResizeHandlerIsHeldToo)

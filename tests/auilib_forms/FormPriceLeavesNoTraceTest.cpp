@@ -1,9 +1,10 @@
 // A size is priced by laying the window out there, unseen, and then where it
 // stands. One random sequence of resizes, fits and splitter drags is played
 // on a dialog of each form, and after each step a size it may be asked to
-// take is priced: the dialog then stands as before (the window's size, the
-// place of every widget that shows, what shows, how each splitter shares
-// its room) and its price is unchanged.
+// take is priced, and the sizes on the way to one three times as large:
+// the dialog then stands as before (the window's size, the place of every
+// widget that shows, what shows, how each splitter shares its room) and
+// its price, its pages not current included, is unchanged.
 //
 // More seeds by hand: FORM_TRACE_SEEDS=count.
 #include "AgnosticUIException.h"
@@ -127,6 +128,10 @@ TEST(FormPriceLeavesNoTrace, APricedSizeLeavesTheDialogAsItStood)
                 ASSERT_EQ(StateOf(window), before)
                     << "step " << step << ", kind " << kind << ", priced at " << probe.width() << " by "
                     << probe.height();
+                // As the sizes tried on the way to a size over the budgets.
+                AUILib::LargestWithinBudgets(window, window->size(), probe * 3);
+                ASSERT_EQ(StateOf(window), before) << "step " << step << ", the largest size on the way to "
+                                                   << probe.width() * 3 << " by " << probe.height() * 3;
             }
         }
     }
