@@ -206,29 +206,23 @@ void LayOutWithin(QWidget* window, const QSize& size)
     LayOutSettled(window, false);
 }
 
-// Where window's widgets stand now, to lay them out there again after a
-// layout for the price: the room its layout was last given (which may not
-// be the window's size yet, while Qt resizes it), how its splitters share
-// theirs, and where each page not current stands (Qt places only the
-// current page when it lays a stack out, so a page laid out for the price
-// would keep the size it was priced at).
-struct Standing {
-    explicit Standing(QWidget* window)
-        : window(window), room(window->layout() ? window->layout()->geometry() : QRect()),
-          splitters(SizesOfSplitters(window))
+// What Qt does not lay out again as it stood, below top: how its splitters
+// share their room, and where each page not current stands (Qt places only
+// the current page when it lays a stack out, so a page laid out for the
+// price would keep the size it was priced at).
+struct Arrangement {
+    explicit Arrangement(const QWidget* top) : splitters(SizesOfSplitters(top))
     {
-        for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        for (QStackedWidget* stack : top->findChildren<QStackedWidget*>()) {
             for (QObject* child : stack->children()) {
                 if (IsPage(child) && !ShowsWithParent(child))
                     pages.emplace_back(static_cast<QWidget*>(child), static_cast<QWidget*>(child)->geometry());
             }
         }
     }
+    // Once what holds them is laid out again where it stood.
     void Restore() const
     {
-        if (QLayout* layout = window->layout())
-            layout->setGeometry(room.isValid() ? room : window->contentsRect());
-        LayOutSettled(window, false);
         RestoreSplitters(splitters);
         for (const auto& page : pages) {
             if (page.first && page.first->geometry() != page.second) {
@@ -238,10 +232,30 @@ struct Standing {
         }
     }
 
-    QWidget* window;
-    QRect room;
     SplitterSizes splitters;
     std::vector<std::pair<QPointer<QWidget>, QRect>> pages;
+};
+
+// Where window's widgets stand now, to lay them out there again after a
+// layout for the price: the room its layout was last given (which may not
+// be the window's size yet, while Qt resizes it), and what Qt would not
+// put back.
+struct Standing {
+    explicit Standing(QWidget* window)
+        : window(window), room(window->layout() ? window->layout()->geometry() : QRect()), arrangement(window)
+    {
+    }
+    void Restore() const
+    {
+        if (QLayout* layout = window->layout())
+            layout->setGeometry(room.isValid() ? room : window->contentsRect());
+        LayOutSettled(window, false);
+        arrangement.Restore();
+    }
+
+    QWidget* window;
+    QRect room;
+    Arrangement arrangement;
 };
 
 // Marks a layout done for the price alone, which the application does not
@@ -343,13 +357,13 @@ void PricePaneAtItsLargest(QWidget* pane, const QSplitter* splitter, const QPoin
         return;
     }
     const PricingLayout pricing;
-    const SplitterSizes inner = SizesOfSplitters(pane);
+    const Arrangement inner(pane);
     pane->setGeometry(largest);
     LayOutSettled(pane, true);
     PriceChild(pane, origin, visible, price);
     pane->setGeometry(standing);
     LayOutSettled(pane, true);
-    RestoreSplitters(inner);
+    inner.Restore();
 }
 
 void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price)
