@@ -189,6 +189,7 @@ FormCensus Census(const QByteArray& form)
         int place = -1;
         bool holds = false;
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
+        int splitters = 0;     // splitters open around and at the element, it included
         long long rows = 0;    // of a grid: the rows and columns its cells reach
         long long columns = 0;
     };
@@ -296,6 +297,15 @@ FormCensus Census(const QByteArray& form)
         }
         if ((name == QLatin1String("widget") || layout) && !open.empty() && open.back().item)
             open.back().holds = true;
+        // A splitter is priced at the dearest way its handles can share its
+        // room, each pane laid out at its largest and at its least, and the
+        // panes of a splitter within it again in each of those: the work
+        // doubles with each splitter nested in another. Real forms nest 2.
+        element.splitters = open.empty() ? 0 : open.back().splitters;
+        if (name == QLatin1String("widget") &&
+            reader.attributes().value(QLatin1String("class")) == QLatin1String("QSplitter") &&
+            ++element.splitters > kMaxFormSplitterNesting)
+            return breach(QStringLiteral("splitters nested in splitters more than %1 deep").arg(kMaxFormSplitterNesting));
         open.push_back(element);
         if (name == QLatin1String("widget") || layout) {
             ++(layout ? census.layouts : census.widgets);

@@ -2,8 +2,12 @@
 
 #include "ChildDialogQt.h"
 #include "FormBudget.h"
+#include "PaintWeights.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QHeaderView>
+#include <QSignalBlocker>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -57,17 +61,6 @@ bool IsScrolledContents(const QWidget* widget)
 }
 
 long long Area(const QRect& rect) { return static_cast<long long>(rect.width()) * rect.height(); }
-
-// A plain widget paints nothing of its own unless it fills its background
-// or a style sheet gives it one (the sheet's style then marks it). The
-// library builds Designer's plain widget (a page, a holder, a scroll
-// area's contents) as a class of its own that paints no more.
-bool PaintsItself(const QWidget* widget)
-{
-    const QMetaObject* type = widget->metaObject();
-    const bool plain = type == &QWidget::staticMetaObject || type == &ChildDialogQt::staticMetaObject;
-    return !plain || widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground);
-}
 
 // The side of the square a tool button's arrow is drawn in, as the style
 // places it: alone, in the whole button; beside or under a text, in the
@@ -258,6 +251,43 @@ struct Standing {
     Arrangement arrangement;
 };
 
+// What a layout for the price must leave as it found, unheard: the values
+// of scroll bars and sliders (a view laid out smaller clamps them), and
+// what those and a view's headers say while laid out. The values go back,
+// silently, once the widgets stand where they stood; a view reads its
+// bars' values as it paints, so it shows what it showed.
+class QuietWhilePriced {
+public:
+    explicit QuietWhilePriced(const QWidget* top)
+    {
+        for (QAbstractSlider* slider : top->findChildren<QAbstractSlider*>()) {
+            values_.emplace_back(slider, slider->value());
+            Block(slider);
+        }
+        for (QHeaderView* header : top->findChildren<QHeaderView*>())
+            Block(header);
+    }
+    ~QuietWhilePriced()
+    {
+        for (const auto& value : values_) {
+            if (value.first && value.first->value() != value.second)
+                value.first->setValue(value.second);
+        }
+        for (const auto& blocked : blocked_) {
+            if (blocked.first)
+                blocked.first->blockSignals(blocked.second);
+        }
+    }
+    QuietWhilePriced(const QuietWhilePriced&) = delete;
+    QuietWhilePriced& operator=(const QuietWhilePriced&) = delete;
+
+private:
+    void Block(QObject* object) { blocked_.emplace_back(object, object->blockSignals(true)); }
+
+    std::vector<std::pair<QPointer<QAbstractSlider>, int>> values_;
+    std::vector<std::pair<QPointer<QObject>, bool>> blocked_;   // and whether it was blocked before
+};
+
 // Marks a layout done for the price alone, which the application does not
 // hear of.
 class PricingLayout {
@@ -322,48 +352,98 @@ void PriceChild(QWidget* child, const QPoint& origin, const QRect& visible, Pain
         PriceShown(child, at.topLeft(), part, price);
 }
 
-// The largest geometry a drag of splitter's handles can give pane: the
-// splitter's whole length, less what the panes that cannot collapse keep
-// (handles are not taken off: a little more room is a dearer price), up to
-// the pane's maximum; where the panes start.
-QRect LargestByDrag(const QSplitter* splitter, const QWidget* pane)
+// The most and the least a drag of splitter's handles can give pane, as
+// geometries where the panes stand. The most: the splitter's whole length,
+// less what the panes that cannot collapse keep (handles are not taken off:
+// a little more room is a dearer price), up to the pane's maximum. The
+// least: nothing where the pane collapses, else its minimum, or what the
+// others leave at their maximum.
+QRect ByDrag(const QSplitter* splitter, const QWidget* pane, bool largest)
 {
     const bool across = splitter->orientation() == Qt::Horizontal;
     const QRect room = splitter->contentsRect();
-    int length = across ? room.width() : room.height();
+    const int whole = across ? room.width() : room.height();
+    int length = whole;
+    long long othersMost = 0;
+    bool collapsible = false;
     for (int i = 0; i < splitter->count(); ++i) {
         const QWidget* other = splitter->widget(i);
-        if (other != pane && !other->isHidden() && !splitter->isCollapsible(i))
+        if (other == pane) {
+            collapsible = splitter->isCollapsible(i);
+            continue;
+        }
+        if (other->isHidden())
+            continue;
+        if (!splitter->isCollapsible(i))
             length -= across ? other->minimumWidth() : other->minimumHeight();
+        othersMost += across ? other->maximumWidth() : other->maximumHeight();
     }
     const QRect at = pane->geometry();
-    if (across) {
-        const int width = std::max(at.width(), std::min(length, pane->maximumWidth()));
-        return QRect(room.left(), at.top(), width, at.height());
+    int extent = 0;
+    if (largest) {
+        extent = std::max(across ? at.width() : at.height(),
+                          std::min(length, across ? pane->maximumWidth() : pane->maximumHeight()));
+    } else {
+        const QSize least = pane->minimumSizeHint().expandedTo(pane->minimumSize());
+        extent = collapsible ? 0 : (across ? least.width() : least.height());
+        extent = static_cast<int>(std::max<long long>(extent, whole - othersMost));
+        extent = std::max(0, std::min(extent, across ? at.width() : at.height()));
     }
-    const int height = std::max(at.height(), std::min(length, pane->maximumHeight()));
-    return QRect(at.left(), room.top(), at.width(), height);
+    return across ? QRect(room.left(), at.top(), extent, at.height())
+                  : QRect(at.left(), room.top(), at.width(), extent);
 }
 
-// pane, one of a splitter's, as the user may drag it: laid out at the most
-// a drag gives it and priced there, then laid out again where it stands.
-void PricePaneAtItsLargest(QWidget* pane, const QSplitter* splitter, const QPoint& origin, const QRect& visible,
-                           PaintPrice& price)
+// pane, one of a splitter's, priced laid out at geometry, then laid out
+// again where it stands.
+PaintPrice PricePaneAt(QWidget* pane, const QRect& geometry, const QPoint& origin, const QRect& visible)
 {
+    PaintPrice price;
     const QRect standing = pane->geometry();
-    const QRect largest = LargestByDrag(splitter, pane);
-    if (largest == standing) {
+    if (geometry == standing) {
         PriceChild(pane, origin, visible, price);
-        return;
+        return price;
     }
+    if (geometry.isEmpty())
+        return price;   // collapsed: nothing of it shows
+    const QuietWhilePriced quiet(pane);
     const PricingLayout pricing;
     const Arrangement inner(pane);
-    pane->setGeometry(largest);
+    pane->setGeometry(geometry);
     LayOutSettled(pane, true);
     PriceChild(pane, origin, visible, price);
     pane->setGeometry(standing);
     LayOutSettled(pane, true);
     inner.Restore();
+    return price;
+}
+
+// A splitter's panes at the dearest way a drag of its handles shares its
+// room: each pane in turn at its largest with the others at their least,
+// the dearest taken (each kind of paint on its own, so the sum is never
+// under what one arrangement paints).
+void PriceSplitterPanes(const QSplitter* splitter, const std::vector<QWidget*>& panes, const QPoint& origin,
+                        const QRect& visible, PaintPrice& price)
+{
+    std::vector<PaintPrice> largest, least;
+    PaintPrice leastSum;
+    for (QWidget* pane : panes) {
+        largest.push_back(PricePaneAt(pane, ByDrag(splitter, pane, true), origin, visible));
+        least.push_back(PricePaneAt(pane, ByDrag(splitter, pane, false), origin, visible));
+        leastSum.paintedArea += least.back().paintedArea;
+        leastSum.arrowArea += least.back().arrowArea;
+        leastSum.scaledArea += least.back().scaledArea;
+    }
+    PaintPrice dearest;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        dearest.paintedArea =
+            std::max(dearest.paintedArea, leastSum.paintedArea - least[i].paintedArea + largest[i].paintedArea);
+        dearest.arrowArea = std::max(dearest.arrowArea, leastSum.arrowArea - least[i].arrowArea + largest[i].arrowArea);
+        dearest.scaledArea =
+            std::max(dearest.scaledArea, leastSum.scaledArea - least[i].scaledArea + largest[i].scaledArea);
+    }
+    price.paintedArea += dearest.paintedArea;
+    price.arrowArea += dearest.arrowArea;
+    price.scaledArea += dearest.scaledArea;
 }
 
 void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, PaintPrice& price)
@@ -371,9 +451,9 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
     // A widget that shows at all is painted whole: a style draws a
     // button's, a combo box's or a spin box's bevel, and an arrow or a
     // scaled picture is made, at the widget's whole size, whatever part of
-    // it its parents show.
-    if (PaintsItself(widget))
-        price.paintedArea += Area(widget->rect());
+    // it its parents show; each square pixel weighed by what the widget's
+    // own paint costs there (PaintWeights.h).
+    price.paintedArea += Area(widget->rect()) * PaintWeightOf(widget) / kPaintWeightScale;
     if (const auto* button = qobject_cast<const QToolButton*>(widget)) {
         const long long side = ArrowSide(button);
         price.arrowArea += side * side;
@@ -382,6 +462,7 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
             price.scaledArea += Area(label->contentsRect());
     }
     const auto* splitter = qobject_cast<const QSplitter*>(widget);
+    std::vector<QWidget*> panes;
     // Of a stack's pages, shown one at a time, the dearest counts.
     PaintPrice dearestPage;
     // A copy: a pane laid out anew may change what its parent holds.
@@ -395,14 +476,14 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
             dearestPage.scaledArea = std::max(dearestPage.scaledArea, page.scaledArea);
         } else if (ShowsWithParent(child)) {
             auto* shown = static_cast<QWidget*>(child);
-            // Each pane at the most a drag can give it, as if dragged there
-            // in turn.
             if (splitter && splitter->indexOf(shown) >= 0)
-                PricePaneAtItsLargest(shown, splitter, origin, visible, price);
+                panes.push_back(shown);
             else
                 PriceChild(shown, origin, visible, price);
         }
     }
+    if (!panes.empty())
+        PriceSplitterPanes(splitter, panes, origin, visible, price);
     price.paintedArea += dearestPage.paintedArea;
     price.arrowArea += dearestPage.arrowArea;
     price.scaledArea += dearestPage.scaledArea;
@@ -426,6 +507,7 @@ PaintPrice PriceOfPainting(QWidget* window) { return PriceWithin(window, window-
 
 PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
 {
+    const QuietWhilePriced quiet(window);
     const PricingLayout pricing;
     const Standing standing(window);
     LayOutWithin(window, size);
@@ -436,6 +518,7 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
 
 QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
 {
+    const QuietWhilePriced quiet(window);
     const PricingLayout pricing;
     const Standing standing(window);
     // To the pixel along the longer way from one to the other.
@@ -469,7 +552,8 @@ QString PaintBudgetExceeded(const PaintPrice& price)
         {price.arrowArea, kBudgetArrowArea, "square pixels of tool button arrows"},
         {price.scaledArea, kBudgetScaledArea, "square pixels of pictures scaled to their labels"},
         {price.paintedArea, kBudgetPaintedArea,
-         "square pixels painted by the dialog's widgets (each widget over another counted again)"},
+         "square pixels painted by the dialog's widgets (each weighed by what its paint costs, and each "
+         "widget over another counted again)"},
     });
     if (over.isNull())
         return over;

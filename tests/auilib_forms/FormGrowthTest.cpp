@@ -9,6 +9,7 @@
 #include "FormLimits.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
+#include "PaintWeights.h"
 #include "LanguageFileDir.h"
 #include "WindowGuard.h"
 
@@ -34,15 +35,15 @@ using namespace budget_shapes;
 
 bool Within(const AUILib::PaintPrice& price) { return AUILib::PaintBudgetExceeded(price).isNull(); }
 
-// The square pixels of every widget that shows now and paints more than a
-// plain container: what the window paints as it stands.
+// The square pixels of every widget that shows now, each weighed by what
+// its paint costs: what the window paints as it stands.
 long long ShownArea(const QWidget* window)
 {
     long long area = 0;
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
-        const QByteArray type = widget->metaObject()->className();
-        if (widget->isVisible() && !widget->isWindow() && type != "QWidget" && type != "AUILib::ChildDialogQt")
-            area += static_cast<long long>(widget->width()) * widget->height();
+        if (widget->isVisible() && !widget->isWindow())
+            area += static_cast<long long>(widget->width()) * widget->height() * AUILib::PaintWeightOf(widget) /
+                    AUILib::kPaintWeightScale;
     }
     return area;
 }
@@ -334,7 +335,7 @@ TEST(FormGrowth, ASplittersPanesArePricedAtTheMostADragGivesThem)
     auto splitter = SplitterWithNarrowPane;
     {
         WarningLog log;
-        Loaded refused = Load(dir, splitter(4000, 1500, SpinNests(10, 14)));
+        Loaded refused = Load(dir, splitter(4000, 1500, SpinNests(30, 14)));
         EXPECT_FALSE(refused.window);
         EXPECT_EQ(log.Count("square pixels painted by the dialog's widgets"), 1) << log.Text();
     }

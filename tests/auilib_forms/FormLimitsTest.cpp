@@ -386,8 +386,8 @@ TEST(FormLimits, HostileFormFixturesAreRefusedOrDefused)
         {"hostile_colspan_cell", "AUILib: form refused: rich text with a cell spanning more than 100 rows or columns",
          nullptr},
         {"hostile_span_cells", "AUILib: form refused: more than 1000 rich text table cells", nullptr},
-        {"hostile_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
-        {"hostile_spelled_splitters", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
+        {"hostile_splitters", "AUILib: form refused: splitters nested in splitters more than 3 deep", nullptr},
+        {"hostile_spelled_splitters", "AUILib: form refused: splitters nested in splitters more than 3 deep", nullptr},
         {"hostile_groupboxes", "AUILib: form refused: widgets and layouts nested more than 32 deep", nullptr},
     };
     for (const auto& c : cases) {

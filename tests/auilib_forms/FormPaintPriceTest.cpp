@@ -157,7 +157,7 @@ TEST(FormPaintPrice, ADialogOverTheBudgetIsDestroyedUnpainted)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
-    ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("dear.ui.kw"), NestedPlaced("QPushButton", 3, 2900)));
+    ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("dear.ui.kw"), NestedPlaced("QComboBox", 3, 2900)));
     const int widgetsBefore = QApplication::allWidgets().size();
     PaintCounter counter;
     WarningLog log;
@@ -167,7 +167,8 @@ TEST(FormPaintPrice, ADialogOverTheBudgetIsDestroyedUnpainted)
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
     EXPECT_EQ(log.Count(QStringLiteral("AUILib: form refused: over the form's budget of 16777216 square pixels "
-                                       "painted by the dialog's widgets (each widget over another counted again): "
+                                       "painted by the dialog's widgets (each weighed by what its paint costs, and "
+                                       "each widget over another counted again): "
                                        "25230000 at 800 by 600 pixels")),
               1)
         << log.Text();
@@ -175,9 +176,10 @@ TEST(FormPaintPrice, ADialogOverTheBudgetIsDestroyedUnpainted)
 
 // A plain container (a page, a holder: the library's own class for
 // Designer's plain widget) paints nothing of its own: nested, it costs
-// nothing; made to fill its background it is priced as any widget that
-// paints. A sheet's background is drawn only for Qt's own plain widget
-// class, not for a class made from it, as the library's holder is.
+// nothing; made to fill its background it is priced as a fill of one colour
+// costs, far under what a bevel costs. A sheet's background is drawn only
+// for Qt's own plain widget class, not for a class made from it, as the
+// library's holder is.
 TEST(FormPaintPrice, PlainContainersArePricedOnlyWhereTheyFillTheirBackground)
 {
     GermanStrings strings(false);
@@ -185,16 +187,16 @@ TEST(FormPaintPrice, PlainContainersArePricedOnlyWhereTheyFillTheirBackground)
     const struct {
         const char* what;
         QByteArray properties;
-        bool loads;
+        bool fills;
     } cases[] = {
-        {"plain", QByteArray(), true},
-        {"filling its background", "<property name=\"autoFillBackground\"><bool>true</bool></property>", false},
-        {"under a sheet's background", Text("styleSheet", "background-color: #e0e0e0;"), true},
+        {"plain", QByteArray(), false},
+        {"filling its background", "<property name=\"autoFillBackground\"><bool>true</bool></property>", true},
+        {"under a sheet's background", Text("styleSheet", "background-color: #e0e0e0;"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Two holders of 3,000 by 3,000 pixels, one in the other: 18,000,000
-        // square pixels if each painted its area.
+        // square pixels if each painted its area at a bevel's cost.
         ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("holders.ui.kw"), NestedPlaced("QWidget", 2, 3000, c.properties)));
         WarningLog log;
         std::unique_ptr<VetoDialog> dialog;
@@ -202,12 +204,14 @@ TEST(FormPaintPrice, PlainContainersArePricedOnlyWhereTheyFillTheirBackground)
             dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("holders.ui.kw")));
         } catch (const AUILib::AgnosticUIException&) {
         }
-        EXPECT_EQ(dialog != nullptr, c.loads) << log.Text();
-        if (dialog) {
-            WindowGuard guard(dialog->GetWndPtr());
-            EXPECT_EQ(AUILib::PriceOfPainting(dialog->GetWndPtr()).paintedArea, 0);
+        ASSERT_TRUE(dialog) << log.Text();
+        WindowGuard guard(dialog->GetWndPtr());
+        const long long price = AUILib::PriceOfPainting(dialog->GetWndPtr()).paintedArea;
+        if (c.fills) {
+            EXPECT_GT(price, 0);
+            EXPECT_LT(price, 18000000 / 10);
         } else {
-            EXPECT_EQ(log.Count(QStringLiteral("18000000 at")), 1) << log.Text();
+            EXPECT_EQ(price, 0);
         }
     }
 }

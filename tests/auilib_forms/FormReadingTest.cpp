@@ -395,12 +395,12 @@ TEST(FormReading, HostileSpellingsWithinTheLimitsAreCountedAsBuilt)
         if (*c.hostile) {
             form.replace(c.hostile, c.within);
         } else {
-            // The splitters cut to 20 levels.
-            const int cut = form.indexOf("<WIDGET class=\"QSplitter\" name=\"s20\">");
+            // The splitters cut to the 3 levels a form may nest.
+            const int cut = form.indexOf("<WIDGET class=\"QSplitter\" name=\"s3\">");
             const int leaf = form.indexOf("<widget class=\"QLabel\" name=\"leaf\"/>");
             ASSERT_GT(cut, 0);
             form = form.left(cut) + form.mid(leaf, form.indexOf("</WIDGET>", leaf) - leaf) +
-                   QByteArray("</WIDGET>").repeated(20) + "\n </item></layout>\n </widget>\n</ui>\n";
+                   QByteArray("</WIDGET>").repeated(3) + "\n </item></layout>\n </widget>\n</ui>\n";
         }
         ExpectCountedAsBuilt(form);
     }

@@ -75,6 +75,10 @@
 //     second, 31 minutes); real forms nest a chain of 6. At these bounds
 //     1,000 grids of 32 by 32 cells show in 0.14 s, a chain of 12 grids in
 //     7 ms;
+//   - splitters nested in splitters at most kMaxFormSplitterNesting deep:
+//     a splitter is priced at the dearest way its handles share its room,
+//     each pane laid out at its largest and at its least, so the work
+//     doubles with each level (real forms nest 2);
 //   - table row and column counts at most kMaxFormTableLines;
 //   - a splitter's handle width at most kMaxFormHandleWidth;
 //   - widths and heights of geometries and sizes, layout margins and
@@ -138,6 +142,7 @@ constexpr int kMaxFormFrameWidth = 32;
 constexpr int kMaxFormIconSize = 256;
 constexpr int kMaxFormCombiningRun = 30;
 constexpr int kMaxFormNesting = 32;
+constexpr int kMaxFormSplitterNesting = 3;
 constexpr int kMaxFormMaskLength = 64;
 constexpr int kMaxFormFormatLength = 64;
 constexpr int kMaxRichTextTables = 1;

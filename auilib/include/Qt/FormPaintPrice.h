@@ -15,14 +15,19 @@
 //     nested by geometry in a dialog of 800 by 600 took 11.6 s, where the
 //     part that shows would take 0.3 s; 127 group boxes of 4000 by 4000 in
 //     one cell of a form layout 13 s; 15 spin boxes nested by layouts at
-//     3,600 pixels 26 s). The dialog itself is not counted (its price is
-//     an empty dialog's), nor a plain container that fills no background
-//     (a page, a layout's holder), whose paint is empty;
+//     3,600 pixels 26 s). Each widget's square pixels are weighed by what
+//     its own paint costs per pixel against a combo box's (PaintWeights.h):
+//     a view's frame, a group box's or a label is a line or a text around
+//     what its children paint, and costs little whatever its size. The
+//     dialog itself is not counted (its price is an empty dialog's), nor a
+//     plain container that fills no background (a page, a layout's
+//     holder), whose paint is empty;
 //   Every road by which a widget comes to show is priced: of a stack's
 //   pages (a tab widget's), shown one at a time, the dearest, laid out
 //   where the current one stands; a scroll area's contents whole, as
-//   scrolling brings every part of them into view; each of a splitter's
-//   panes laid out at the most a drag of its handles can give it;
+//   scrolling brings every part of them into view; a splitter's panes at
+//   the dearest way a drag of its handles shares its room (each pane in
+//   turn at its largest, the others at their least);
 //   - arrows: the square pixels of every shown tool button's arrow, which
 //     is drawn scaled to the square it has, anew at every paint (one of
 //     4000 by 4000 pixels took 8 s and 344 MB). Alone on its button it has
@@ -40,11 +45,10 @@
 // screen at hand: a window is cut to the screen's free area when built.
 //
 // A window grows after it is built: the user resizes or maximises it, the
-// dialog fits one led by a scroll area to its contents. What it paints at
-// each size it takes is priced before it paints there (WindowGrowthHold.h);
-// a size over a budget is measured along the way to it (laid out there, the
-// window itself untouched and no handler told) for the largest size within
-// them, which the window takes instead.
+// dialog fits one led by a scroll area to its contents. Its bound is priced
+// and told to the platform before it paints there (WindowGrowthHold.h): a
+// size is measured laid out there, the window itself untouched, no handler
+// told and no scroll value moved, for the largest size within the budgets.
 #pragma once
 
 #include <QSize>

@@ -1,12 +1,23 @@
 // A dialog's window is priced when it is built, at the size it shows at; it
-// takes other sizes later: the user resizes or maximises it, the
-// application or the dialog's fit resizes it. Each size it is given is
-// priced before anything is laid out or painted at it (FormPaintPrice.h):
-// over a budget, the window takes the largest size within the budgets on
-// the way from its last size within them to the one asked, and one line is
-// logged. The application hears of that size only; the one asked is never
-// laid out for it. A user dragging the window's edge past that size sees
-// the window stop there.
+// takes other sizes later: the user drags, maximises or makes it full
+// screen, the application or the dialog's fit resizes it. The window system
+// sizes a window before the application hears of it, and a window manager
+// answers a resize it does not like with its own size again, so the bound is
+// told to the platform before it acts: as the window shows, and when its
+// screen changes (another screen, another size or density), what it would
+// paint at the whole free area of its screen is priced (FormPaintPrice.h);
+// over a budget, the largest size within them on the way there becomes the
+// window's maximum size, which Qt hands on to the platform (size hints for a
+// window manager), so that a maximise, a drag or the application's resize
+// stops there. A window within the budgets at its screen's whole size gets
+// no maximum.
+//
+// A size past the sizes priced so far (a resize larger than the screen) is
+// priced before it is laid out, and over a budget sets the maximum the same
+// way. Where the platform still gives a size past the bound (full screen, a
+// window manager that ignores the hint), the window takes it without asking
+// again, and its widgets are laid out within the bound at its top left; the
+// rest shows the window's background. One line is logged per window.
 #pragma once
 
 class QWidget;

@@ -1,0 +1,35 @@
+// What a widget costs to paint per square pixel of its own area, its
+// children apart, against the dearest widget per pixel, a combo box, at
+// each one's dearest look the forms admit. A combo box's bevel and a push
+// button's gradient are drawn over the whole widget; a label, a group box
+// or a view's frame draws a line or a text and leaves the rest to what lies
+// under it; a view's viewport is the view's own contents (items, text,
+// grid lines) and is weighed as those. bench_paint_weights measures every
+// row against the combo box and fails when one costs more than its row.
+//
+// Whatever a style sheet styles, and a background filled with anything but
+// one colour, is weighed as the combo box; a class no row names likewise.
+#pragma once
+
+class QWidget;
+
+namespace AUILib {
+
+// Weights are thousandths of the combo box's cost per square pixel.
+constexpr int kPaintWeightScale = 1000;
+
+struct PaintWeightRow {
+    const char* className;   // a Qt class; a row serves its subclasses too
+    int own;                 // the widget's own paint
+    int viewport;            // a scroll area's viewport: its contents; 0 where the class is none
+};
+
+// Every row, dearest class first (for the benchmark and the tests).
+const PaintWeightRow* PaintWeightRows(int* count);
+
+// widget's weight: its row's (a viewport's, its area's viewport column), at
+// the dearest where a sheet styles it or it fills its background with more
+// than one colour; 0 for a plain container that fills nothing.
+int PaintWeightOf(const QWidget* widget);
+
+} // namespace AUILib
