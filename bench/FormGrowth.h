@@ -11,7 +11,14 @@
 //     (near the budget there);
 //   - a drag of a 3000 by 1500 splitter's handle across its narrow pane,
 //     which holds 10 nests of 14 spin boxes (refused at the load: the pane
-//     is priced at the whole splitter's width).
+//     is priced at the whole splitter's width);
+//   - the dearest shape for the measuring itself: splitters nested as deep
+//     as forms may nest them, each pane at its largest and at its least
+//     laid out again for the price, over a stack of 10 pages of 300 plain
+//     widgets; shown, resized to 4352 by 4352, resized in 100 steps on the
+//     way there, and three of them (of 100 widgets a page, within the
+//     widgets' budget) under a scroll area fitted to them,
+//     each beside the same dialog without the splitters.
 // Each case runs in a fresh process (ColdRun.h): loaded, shown and
 // painted, grown, painted again. Goal: within 2 s of processor time and
 // 500 MB of peak memory beyond its control.
@@ -20,6 +27,7 @@
 #include "AgnosticUIException.h"
 #include "ColdRun.h"
 #include "Dialog.h"
+#include "FormLimits.h"
 #include "../tests/auilib_forms/FormBudgetShapes.h"
 #include "../tests/support/LanguageFileDir.h"
 
@@ -39,7 +47,22 @@ inline void PaintedAgain(QWidget* widget)
     coldrun::UntilPainted(widget, [widget]() { widget->update(); });
 }
 
-enum class Growth { Fit, Resize, Drag };
+enum class Growth { Fit, Resize, Drag, Steps };
+
+// Splitters nested depth deep, each with a label beside the next, over a
+// stack of pages of plain widgets; none at depth 0.
+inline QByteArray SplittersOverStack(int depth, int pages, int perPage)
+{
+    using namespace budget_shapes;
+    QByteArray inner = "<widget class=\"QStackedWidget\">";
+    for (int page = 0; page < pages; ++page)
+        inner += "<widget class=\"QWidget\">" + QByteArray("<widget class=\"QWidget\"/>").repeated(perPage) + "</widget>";
+    inner += "</widget>";
+    for (int level = 0; level < depth; ++level)
+        inner = QByteArray("<widget class=\"QSplitter\">") + Enum("orientation", level % 2 ? "Qt::Vertical" : "Qt::Horizontal") +
+                "<widget class=\"QLabel\">" + Text("text", "pane") + "</widget>" + inner + "</widget>";
+    return inner;
+}
 
 struct Shape {
     std::string name;
@@ -56,6 +79,11 @@ inline const std::vector<Shape>& Shapes()
         QByteArray form = SplitterWithNarrowPane(3000, 1500, items);
         return form.replace(Extent("maximumSize", 40, 16777215), QByteArray());
     };
+    // A widget in the next cell of a grid's first column.
+    auto cell = [](const QByteArray& widget) {
+        static int row = 0;
+        return "<item row=\"" + QByteArray::number(row++) + "\" column=\"0\">" + widget + "</item>";
+    };
     static const std::vector<Shape> shapes = {
         {"fit_control", "", ScrollAreaLedDialog(QByteArray()), Growth::Fit},
         {"fit_spin_nests_10", "fit_control", ScrollAreaLedDialog(SpinNests(10, 12)), Growth::Fit},
@@ -71,6 +99,18 @@ inline const std::vector<Shape>& Shapes()
         {"resize_scaling_nests_2", "resize_control", InOneCell(ScalingNests(2, 15)), Growth::Resize},
         {"drag_control", "", splitter(QByteArray()), Growth::Drag},
         {"drag_spin_nests_10", "drag_control", splitter(SpinNests(10, 14)), Growth::Drag},
+        {"stack_resize_control", "", InOneCell(cell(SplittersOverStack(0, 10, 300))), Growth::Resize},
+        {"splitters_resize", "stack_resize_control", InOneCell(cell(SplittersOverStack(AUILib::kMaxFormSplitterNesting, 10, 300))),
+         Growth::Resize},
+        {"stack_steps_control", "", InOneCell(cell(SplittersOverStack(0, 10, 300))), Growth::Steps},
+        {"splitters_steps", "stack_steps_control", InOneCell(cell(SplittersOverStack(AUILib::kMaxFormSplitterNesting, 10, 300))),
+         Growth::Steps},
+        {"stacks_fit_control", "", ScrollAreaLedDialog(cell(SplittersOverStack(0, 10, 100)) + cell(SplittersOverStack(0, 10, 100)) +
+                                                  cell(SplittersOverStack(0, 10, 100))), Growth::Fit},
+        {"splitters_fit", "stacks_fit_control",
+         ScrollAreaLedDialog(cell(SplittersOverStack(AUILib::kMaxFormSplitterNesting, 10, 100)) +
+                             cell(SplittersOverStack(AUILib::kMaxFormSplitterNesting, 10, 100)) +
+                             cell(SplittersOverStack(AUILib::kMaxFormSplitterNesting, 10, 100))), Growth::Fit},
     };
     return shapes;
 }
@@ -98,6 +138,15 @@ inline void Grow(const Shape& shape, coldrun::Meter& meter)
     case Growth::Resize:
         window->resize(4352, 4352);
         break;
+    case Growth::Steps: {
+        const QSize from = window->size();
+        const QSize to(4352, 4352);
+        for (int step = 1; step <= 100; ++step) {
+            window->resize(from + (to - from) * step / 100);
+            QApplication::processEvents();
+        }
+        break;
+    }
     case Growth::Drag:
         if (auto* split = window->findChild<QSplitter*>()) {
             const QList<int> sizes = split->sizes();

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QStringList>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -22,11 +24,20 @@ struct FolderForm {
 
 // Every form of the three folders, folder by folder in the order the folder
 // lists them. A form that cannot be read fails the test calling this.
+// By hand, FORM_FOLDERS (folders separated by ':') adds the forms below each
+// of them: other programs' forms, which nobody here wrote.
 inline std::vector<FolderForm> FolderForms()
 {
     std::vector<FolderForm> forms;
-    for (const QString& folder : {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
-                                  QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")}) {
+    QStringList folders = {QStringLiteral(AGENT_FORMS_DIR), QStringLiteral(GALLERY_FORMS_DIR),
+                           QStringLiteral(AUILIB_FIXTURES_PLAIN "/auiresources/ui")};
+    for (const QString& root : qEnvironmentVariable("FORM_FOLDERS").split(':', Qt::SkipEmptyParts)) {
+        QDirIterator below(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        folders << root;
+        while (below.hasNext())
+            folders << below.next();
+    }
+    for (const QString& folder : folders) {
         for (const QFileInfo& info : QDir(folder).entryInfoList({"*.ui"}, QDir::Files)) {
             QFile file(info.filePath());
             if (file.open(QIODevice::ReadOnly))

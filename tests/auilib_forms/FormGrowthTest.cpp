@@ -411,7 +411,7 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
         EXPECT_EQ(window->size(), loadedAt);
         reference->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(reference.get()));
-        for (const QSize& large : {QSize(1920, 1200), QSize(2560, 1600)}) {
+        for (const QSize& large : {QSize(1920, 1200), QSize(2560, 1600), QSize(3840, 2160)}) {
             window->resize(large);
             reference->resize(large);
             QApplication::processEvents();
