@@ -248,6 +248,83 @@ TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
     }
 }
 
+// As the window shows, before the platform sizes it, its bound at its
+// screen's whole free area is its maximum, which the platform hands on to a
+// window manager: a held form gets the largest size within the budgets on
+// the way there, an ordinary one none.
+TEST(FormGrowth, TheBoundIsTheWindowsMaximumAsItShows)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const bool dear : {true, false}) {
+        SCOPED_TRACE(dear ? "held" : "ordinary");
+        WarningLog log;
+        Loaded loaded = Load(dir, InOneCell(dear ? SpinNests(10, 15) : QByteArray()));
+        ASSERT_TRUE(loaded.window);
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        loaded.dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (dear) {
+            const QSize bound = window->maximumSize();
+            EXPECT_LT(bound.width(), screen.width());
+            EXPECT_LT(bound.height(), screen.height());
+            EXPECT_TRUE(Within(AUILib::PriceOfPaintingAt(window, bound)));
+            EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, bound + QSize(1, 1))));
+            EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
+            // The application's resize stops there, as Qt keeps a maximum.
+            window->resize(screen);
+            EXPECT_EQ(window->size(), bound);
+        } else {
+            EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            EXPECT_EQ(log.Count("AUILib"), 0) << log.Text();
+        }
+    }
+}
+
+// A size past the bound that the window takes all the same (the platform's
+// full screen, or a minimum the application sets): the window takes it
+// without asking again, and its widgets are laid out within the bound at
+// its top left, the rest its background; back within the bound, as ever.
+TEST(FormGrowth, ASizeForcedPastTheBoundLaysTheWidgetsOutWithinIt)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    WarningLog log;
+    Loaded loaded = Load(dir, InOneCell(SpinNests(10, 15)));
+    ASSERT_TRUE(loaded.window);
+    QWidget* window = loaded.window;
+    WindowGuard guard(window);
+    loaded.dialog->DoModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QSize bound = window->maximumSize();
+    int resizes = 0;
+    loaded.dialog->OnResize.Connect([&resizes]() { ++resizes; });
+    window->setMinimumSize(3000, 2000);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(3000, 2000));
+    EXPECT_LE(window->layout()->geometry().width(), bound.width());
+    EXPECT_LE(window->layout()->geometry().height(), bound.height());
+    EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+    // A change within the window lays it out within the bound again.
+    window->layout()->invalidate();
+    QApplication::processEvents();
+    EXPECT_LE(window->layout()->geometry().width(), bound.width());
+    const int heard = resizes;
+    QApplication::processEvents();
+    EXPECT_EQ(resizes, heard);   // nothing asked again
+    EXPECT_FALSE(window->grab().isNull());
+    window->setMinimumSize(0, 0);
+    window->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    EXPECT_EQ(window->layout()->geometry(), window->rect());
+    EXPECT_TRUE(window->layout()->isEnabled());
+    EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
+}
+
 // The gallery's dialog (tabs and stacks whose pages not current Qt leaves
 // where they last stood) asked for ever larger sizes: held within the
 // budgets each time, its pages not current included, as the sizes tried
