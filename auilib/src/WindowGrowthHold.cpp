@@ -133,18 +133,9 @@ private:
                 return false;
             }
         }
+        // Else priced: the application's, or its maximum lifted since (the
+        // dialog's fit, a layout that sets its window's largest size).
         const QPointer<QWidget> alive(window);
-        if (held_[window].bound.isValid() && !Fits(asked, held_[window].bound)) {
-            // Its maximum lifted since (a layout that sets its window's
-            // largest size does at every activation): told again.
-            SetBound(window, held_[window], held_[window].bound);
-            if (!alive || !held_.contains(window))
-                return true;
-            if (window->size() != asked)
-                return true;
-            LayOutWithinBound(window, held_[window]);
-            return false;
-        }
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, asked));
         if (!alive || !held_.contains(window))
             return true;
