@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -516,6 +517,19 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
     return price;
 }
 
+namespace {
+
+// How far price goes into its budgets: the largest share of any, 1 at a
+// budget's edge.
+double ShareOfBudgets(const PaintPrice& price)
+{
+    return std::max({static_cast<double>(price.paintedArea) / kBudgetPaintedArea,
+                     static_cast<double>(price.arrowArea) / kBudgetArrowArea,
+                     static_cast<double>(price.scaledArea) / kBudgetScaledArea});
+}
+
+} // namespace
+
 QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
 {
     const QuietWhilePriced quiet(window);
@@ -528,18 +542,43 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
                      from.height() +
                          static_cast<int>(static_cast<long long>(to.height() - from.height()) * step / steps));
     };
-    auto within = [window](const QSize& size) {
+    auto shareAt = [&](int step) {
+        const QSize size = at(step);
         LayOutWithin(window, size);
-        return PaintBudgetExceeded(PriceWithin(window, size)).isNull();
+        const PaintPrice price = PriceWithin(window, size);
+        return PaintBudgetExceeded(price).isNull() ? std::min(ShareOfBudgets(price), 1.0)
+                                                   : std::max(ShareOfBudgets(price), 1.0 + 1e-9);
     };
+    // Each step measured, the bracket narrowed from both ends. The price
+    // grows about as a size's area, so the root of a share grows about as
+    // the step: the next step tried is where that line meets the budget,
+    // kept off the ends; a guess that leaves most of the bracket is
+    // followed by a halving, so it takes no more steps than halving alone
+    // (log2 of the steps, twice at worst), and far fewer where the guess
+    // holds.
     int good = 0;
     int bad = steps;
-    while (bad - good > 1) {
-        const int middle = good + (bad - good) / 2;
-        if (within(at(middle)))
-            good = middle;
-        else
-            bad = middle;
+    if (steps > 1) {
+        double goodRoot = std::sqrt(shareAt(good));
+        double badRoot = std::sqrt(shareAt(bad));
+        bool halve = false;
+        while (bad - good > 1) {
+            int next = good + (bad - good) / 2;
+            if (!halve && badRoot > goodRoot) {
+                const double guess = good + (bad - good) * (1.0 - goodRoot) / (badRoot - goodRoot);
+                next = std::min(bad - 1, std::max(good + 1, static_cast<int>(guess)));
+            }
+            const int before = bad - good;
+            const double share = shareAt(next);
+            if (share <= 1.0) {
+                good = next;
+                goodRoot = std::sqrt(share);
+            } else {
+                bad = next;
+                badRoot = std::sqrt(share);
+            }
+            halve = !halve && (bad - good) * 2 > before;
+        }
     }
     standing.Restore();
     return steps > 0 ? at(good) : from;

@@ -153,7 +153,9 @@ TEST(FormSplitterViews, ResizesMoveNoScrollValueSelectionOrFocusAndTellWhatQtsOw
         list->setCurrentIndex(list->model()->index(250, 0));
         w->findChild<QWidget*>("text")->setFocus();
     }
-    QApplication::processEvents();
+    // A text edit lays a long text out in the background, a piece at a
+    // time, and widens its bar's range as it goes.
+    QTest::qWait(300);
     Bars ours(window);
     Bars theirs(reference.get());
     ours.ToTheirEnds();
@@ -163,7 +165,7 @@ TEST(FormSplitterViews, ResizesMoveNoScrollValueSelectionOrFocusAndTellWhatQtsOw
         const std::map<std::string, int> before = ours.Values();
         window->resize(window->size() + step);
         reference->resize(reference->size() + step);
-        QApplication::processEvents();
+        QTest::qWait(100);
         // A value stays where the user left it unless the new range cuts
         // it, as Qt's own builder's window keeps it, and is told once. (The
         // library's table scrolls by pixels, Qt's by rows: the text edits
