@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QtGui/qtguiglobal.h>
@@ -37,6 +38,55 @@ bool IconElement(const QStringRef& name)
 }
 
 bool PictureElement(const QStringRef& name) { return name == QLatin1String("pixmap") || IconElement(name); }
+
+// An icon's states in the order Qt's builder adds their pictures: the first
+// picture added picks the engine that reads them all.
+const struct {
+    const char* name;
+    QIcon::Mode mode;
+    QIcon::State state;
+} kIconStates[] = {
+    {"normaloff", QIcon::Normal, QIcon::Off},     {"normalon", QIcon::Normal, QIcon::On},
+    {"disabledoff", QIcon::Disabled, QIcon::Off}, {"disabledon", QIcon::Disabled, QIcon::On},
+    {"activeoff", QIcon::Active, QIcon::Off},     {"activeon", QIcon::Active, QIcon::On},
+    {"selectedoff", QIcon::Selected, QIcon::Off}, {"selectedon", QIcon::Selected, QIcon::On},
+};
+
+// An icon as the form gives it, none of its pictures found.
+struct MissingIcon {
+    QString theme;
+    QString ownText;
+    std::vector<std::pair<QString, QString>> states;   // each state given: its element and its name
+};
+
+// Whether Qt's builder makes a null icon of one whose pictures are all
+// missing. A theme Qt has gives the theme's icon; else the pictures are added
+// as the builder adds them (the states, or without any the icon's own text),
+// and the engine the first one picks says: Qt's SVG engine holds nothing of
+// an SVG picture it cannot read and is null, the picture engine is never
+// null. Only names within the resources are added, none of which exists; a
+// name the builder would look up outside them (an empty one, the editor's
+// ".") stands as a name within them that has no picture suffix either, so
+// nothing outside the resources is read here.
+bool NullAsBuilt(const MissingIcon& icon)
+{
+    if (!icon.theme.isEmpty() && QIcon::hasThemeIcon(icon.theme))
+        return false;
+    QIcon built;
+    auto add = [&](const QString& name, QIcon::Mode mode, QIcon::State state) {
+        built.addFile(WithinResources(name) ? QDir::cleanPath(name) : QLatin1String(kNoPicture), QSize(), mode,
+                      state);
+    };
+    if (icon.states.empty())
+        add(icon.ownText, QIcon::Normal, QIcon::Off);
+    for (const auto& state : kIconStates) {
+        for (const auto& given : icon.states) {
+            if (given.first == QLatin1String(state.name))
+                add(given.second, state.mode, state.state);
+        }
+    }
+    return built.isNull();
+}
 
 // The form editor writes "." for each state of a theme icon and for the
 // icon's own text. The builder takes it, as every name that cleans to it
@@ -262,7 +312,8 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
         std::vector<int> owners;   // open properties and attributes: their indices
         struct Icon {
             int index;
-            int states = 0;   // states kept
+            int states = 0;       // states kept
+            MissingIcon missing;  // its theme and every state given
         };
         std::vector<Icon> icons;   // open icons
         struct Open {
@@ -292,7 +343,8 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                 if (name == QLatin1String("property") || name == QLatin1String("attribute"))
                     owners.push_back(index);
                 else if (name == QLatin1String("iconset"))
-                    icons.push_back(Icon{index});
+                    icons.push_back(Icon{index, 0, {reader.attributes().value(QLatin1String("theme")).toString(),
+                                                    QString(), {}}});
             } else if (token == QXmlStreamReader::Characters) {
                 if (!open.empty())
                     open.back().text += reader.text();
@@ -321,22 +373,34 @@ QByteArray DropMissingPictures(const QByteArray& form, QStringList* dropped)
                     icons.pop_back();
                     // With states Qt reads only them; without, the icon's
                     // own text. With none of either left, Qt's icon is the
-                    // theme's, when the theme has it, or an empty one that
-                    // still takes an icon's room in its widget: the icon
-                    // stays, its theme's name with it, given a state that
-                    // names nothing within the resources in place of what
-                    // went (Qt would read the empty name).
+                    // theme's, when the theme has it, or one with no
+                    // picture: null where the pictures went to Qt's SVG
+                    // engine, so that a button shows its text in its place,
+                    // else empty, taking an icon's room in its widget. A
+                    // null one goes with its property, as a widget's icon is
+                    // null without one; an empty one stays, its theme's name
+                    // with it, given a state that names nothing within the
+                    // resources in place of what went (Qt would read the
+                    // empty name).
                     if (icon.states > 0) {
                         if (!BlankText(text) && missing) {
                             textless[static_cast<std::size_t>(index)] = true;
                             drop(text, editorsDot);
                         }
                     } else if (missing) {
-                        textless[static_cast<std::size_t>(index)] = true;
-                        emptied[static_cast<std::size_t>(index)] = true;
                         drop(text, editorsDot);
+                        MissingIcon given = icon.missing;
+                        given.ownText = text;
+                        if (NullAsBuilt(given)) {
+                            dropOwner();
+                        } else {
+                            textless[static_cast<std::size_t>(index)] = true;
+                            emptied[static_cast<std::size_t>(index)] = true;
+                        }
                     }
                 } else if (PictureElement(name)) {
+                    if (!icons.empty() && name != QLatin1String("pixmap"))
+                        icons.back().missing.states.emplace_back(name.toString(), text);
                     if (missing) {
                         skipped[static_cast<std::size_t>(index)] = true;
                         drop(text, editorsDot);

@@ -1,10 +1,12 @@
 #include "FormVocabulary.h"
 
 #include "FormBudget.h"
+#include "FormEnumProps.h"
 #include "FormLimits.h"
 #include "FormReading.h"
 #include "FormStyleSheet.h"
 #include "ListBoxQt.h"
+#include "SliderTicks.h"
 #include "SpinEditQt.h"
 
 #include <QAbstractButton>
@@ -44,7 +46,9 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace AUILib {
@@ -58,8 +62,10 @@ enum class Kind {
 
 // "Qt has no maximum": what Designer writes for a maximum size.
 constexpr double kNoMaximum = 16777215;
-constexpr double kSliderReach = 5000;
-constexpr double kSliderStep = 10000;
+// The ticks a slider may show: ten thousand values a tick apiece. Qt's
+// styles step every tick of the range at each paint; a range alone paints
+// nothing.
+constexpr long long kMaxFormSliderTicks = 10001;
 // A layout's stretches and least sizes, one a row or column: the builder
 // sets those of the rows and columns the layout has, and no more.
 constexpr int kMaxLayoutStretches = kMaxFormGridLines;
@@ -133,15 +139,18 @@ const Property kProperties[] = {
     {"QPlainTextEdit", "cursorWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
     {"QComboBox", "minimumContentsLength", Kind::Number, 0, kMaxContentsLength, nullptr},
     {"QTreeView", "indentation", Kind::Number, 0, kMaxFormExtent, nullptr},
-    {"QScrollBar", "value", Kind::Number, 0, kSliderStep, nullptr},
-    // A slider paints a tick per interval of its range.
-    {"QSlider", "minimum", Kind::Number, -kSliderReach, kSliderReach, nullptr},
-    {"QSlider", "maximum", Kind::Number, -kSliderReach, kSliderReach, nullptr},
-    {"QSlider", "value", Kind::Number, -kSliderReach, kSliderReach, nullptr},
-    {"QSlider", "sliderPosition", Kind::Number, -kSliderReach, kSliderReach, nullptr},
-    {"QSlider", "singleStep", Kind::Number, 0, kSliderStep, nullptr},
-    {"QSlider", "pageStep", Kind::Number, 0, kSliderStep, nullptr},
-    {"QSlider", "tickInterval", Kind::Number, 0, kSliderStep, nullptr},
+    {"QScrollBar", "value", Kind::Number, 0, 10000, nullptr},
+    // A slider's range, value and steps at any value Qt takes: it makes a
+    // negative step positive (INT_MIN has no positive: it would stay
+    // negative) and a negative tick interval 0. What it paints, the ticks it
+    // shows, is counted over them all once the slider is read (SliderGiven).
+    {"QSlider", "minimum", Kind::Number, INT_MIN, INT_MAX, nullptr},
+    {"QSlider", "maximum", Kind::Number, INT_MIN, INT_MAX, nullptr},
+    {"QSlider", "value", Kind::Number, INT_MIN, INT_MAX, nullptr},
+    {"QSlider", "sliderPosition", Kind::Number, INT_MIN, INT_MAX, nullptr},
+    {"QSlider", "singleStep", Kind::Number, -INT_MAX, INT_MAX, nullptr},
+    {"QSlider", "pageStep", Kind::Number, -INT_MAX, INT_MAX, nullptr},
+    {"QSlider", "tickInterval", Kind::Number, INT_MIN, INT_MAX, nullptr},
     {"QSplitter", "handleWidth", Kind::Number, -1, kMaxFormHandleWidth, nullptr},
     {"QStackedWidget", "currentIndex", Kind::Number, -1, kMaxFormChildren, nullptr},
     {"QTabWidget", "currentIndex", Kind::Number, -1, kMaxFormChildren, nullptr},
@@ -540,6 +549,48 @@ bool NumberList(const QString& text, double low, double high, int most)
     return true;
 }
 
+// What sets the ticks a slider shows, as Qt's builder gives it: property by
+// property in the order written, so the last of a name counts and a minimum
+// past the maximum moves it (and the other way round), as QAbstractSlider's
+// setters do. QSlider's own defaults stand for what the form leaves out.
+struct SliderGiven {
+    int minimum = 0;
+    int maximum = 99;
+    int tickInterval = 0;
+    int pageStep = 10;
+    bool ticksShown = false;
+
+    // A value the table admitted: a number within its row, or a key of the
+    // tick position, with or without its scope.
+    void Take(const char* name, const QString& value)
+    {
+        auto is = [&](const char* property) { return qstrcmp(name, property) == 0; };
+        if (is("tickPosition")) {
+            // Any key but NoTicks shows ticks (a key the builder did not
+            // know would set -1, all sides).
+            ticksShown = EnumKeyAsBuilt(value) != QLatin1String("NoTicks");
+            return;
+        }
+        const int number = value.toInt();
+        if (is("minimum")) {
+            minimum = number;
+            maximum = std::max(maximum, number);
+        } else if (is("maximum")) {
+            maximum = number;
+            minimum = std::min(minimum, number);
+        } else if (is("tickInterval")) {
+            tickInterval = std::max(0, number);
+        } else if (is("pageStep")) {
+            pageStep = std::abs(number);   // within -INT_MAX..INT_MAX
+        }
+    }
+
+    long long Ticks() const
+    {
+        return ticksShown ? SliderTickCount(minimum, maximum, tickInterval, pageStep) : 0;
+    }
+};
+
 // What one element may hold and say, as the table reads it.
 struct Frame {
     enum Role {
@@ -574,6 +625,7 @@ struct Frame {
     QString objectName;           // of a widget, layout or spacer: its name attribute
     long long rows = 0;           // of a table: its rows and columns given as items
     long long columns = 0;
+    SliderGiven slider;           // of a slider: what sets its ticks
 };
 
 const Property kNoProperty = {"", "", Kind::Text, 0, 0, nullptr};
@@ -1084,12 +1136,24 @@ private:
         }
     }
 
+    // A slider's property admitted, given to the slider it is of.
+    void TakeSliderValue(const Frame& value)
+    {
+        if (!why_.isNull() || frames_.size() < 2 || frames_.back().role != Frame::PropertyElement)
+            return;
+        Frame& widget = frames_[frames_.size() - 2];
+        if (widget.role == Frame::Widget && OfClass(MetaOf(kWidgetClasses, widget.owner), "QSlider"))
+            widget.slider.Take(value.property.name, value.text);
+    }
+
     void End()
     {
         const Frame frame = frames_.back();
         frames_.pop_back();
         switch (frame.role) {
         case Frame::Value:
+            CheckValueText(frame);
+            return TakeSliderValue(frame);
         case Frame::ValuePart:
             return CheckValueText(frame);
         case Frame::PropertyElement:
@@ -1108,6 +1172,16 @@ private:
                                   .arg(frame.rows)
                                   .arg(frame.columns)
                                   .arg(kBudgetTableCells));
+            if (frame.slider.Ticks() > kMaxFormSliderTicks)
+                return Refuse(QStringLiteral("a slider \"%1\" showing %2 ticks, over %3 (from %4 to %5, a tick "
+                                             "interval of %6, a page step of %7)")
+                                  .arg(frame.objectName)
+                                  .arg(frame.slider.Ticks())
+                                  .arg(kMaxFormSliderTicks)
+                                  .arg(frame.slider.minimum)
+                                  .arg(frame.slider.maximum)
+                                  .arg(frame.slider.tickInterval)
+                                  .arg(frame.slider.pageStep));
             break;
         case Frame::Leaf:
             if (frame.name == QLatin1String("include") && !frame.text.isEmpty())

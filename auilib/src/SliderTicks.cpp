@@ -29,6 +29,13 @@ long long StyleTickInterval(const QStyleOptionSlider& option, int available)
 
 } // namespace
 
+long long SliderTickCount(int minimum, int maximum, int tickInterval, int pageStep)
+{
+    const long long range = std::max(0LL, static_cast<long long>(maximum) - minimum);
+    const long long step = tickInterval > 0 ? tickInterval : pageStep > 0 ? pageStep : 1;
+    return range / step + 1;
+}
+
 int DrawnTickInterval(const QStyleOptionSlider& option, int available)
 {
     const long long range = static_cast<long long>(option.maximum) - option.minimum;

@@ -70,8 +70,12 @@ bool WithinResources(const QString& name);
 // writes beside every theme icon, or any name that cleans to it ("./",
 // "a/.."), which Qt reads as the working folder, naming no file; blanks
 // around it, added by hand, are taken off first. A picture goes with its
-// property or attribute, an icon's state alone while others stay; an icon
-// left with no picture stays, with its theme's name, as the empty icon Qt
+// property or attribute, an icon's state alone while others stay. An icon
+// left with no picture is left as Qt's builder leaves it: where Qt would
+// make a null icon of the names that went (Qt's SVG engine gives one for an
+// SVG picture it cannot read) and no theme it has stands for them, the icon
+// goes with its property or attribute, so a button shows its text as in
+// Qt's build; else it stays, with its theme's name, as the empty icon Qt
 // would make, one state naming nothing within the resources in place of
 // what went: it shows the theme's icon where the theme has it, else
 // nothing, and takes an icon's room in its widget as Qt's does. Each name

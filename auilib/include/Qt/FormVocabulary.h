@@ -40,9 +40,11 @@
 //     that size storage or painting. A text edit's html, which the editor
 //     writes for any text edit given a text, is read as rich text under the
 //     limits of every text (FormLimits.h); its markdown stays refused.
-// Numbers that cost storage or painting are bounded: a slider's minimum,
-// maximum and value lie in [-5000, 5000], its steps and tick interval in
-// [0, 10000], so a slider paints at most 10,001 ticks; the counts of
+// Numbers that cost storage or painting are bounded: a slider's range,
+// value and steps may be any Qt takes (a range alone paints nothing), and
+// the ticks it shows, where its tick position shows any, number at most
+// 10,001: its range over its tick interval, or with none over its page step
+// (SliderTicks.h), whatever order the form gives them in; the counts of
 // FormLimits.h bound a table's rows and columns, a splitter's handle,
 // margins, spacings, frame lines, icon sizes, indents and extents alike;
 // every other number reflection finds has a range of its own, a few times

@@ -15,4 +15,12 @@ namespace AUILib {
 // Qt's, evenly spread.
 int DrawnTickInterval(const QStyleOptionSlider& option, int available);
 
+// The ticks a slider over [minimum, maximum] shows as Qt's styles step them,
+// the first at the minimum: one per tick interval, or with no interval one
+// per page step (1 for none). With no interval the styles take the single
+// step instead where it spans 3 pixels of the groove or more, which is no
+// more ticks than a third of the groove's pixels: those are counted by the
+// groove, not here. Counted without overflow over the whole int range.
+long long SliderTickCount(int minimum, int maximum, int tickInterval, int pageStep);
+
 } // namespace AUILib
