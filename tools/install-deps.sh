@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libpugixml-dev libexpat1-dev
   clang libclang-rt-14-dev
   xvfb xauth procps curl python3 fonts-dejavu-core
+  openbox wmctrl xdotool x11-utils
   openssl
 )
 missing=()

@@ -1,0 +1,203 @@
+// A dialog under a real window manager (openbox on a virtual X screen),
+// maximised, made full screen or dragged by its corner as a user does: it
+// comes to rest at once, resized no more and spending next to no processor
+// time, and its widgets are never laid out over the paint budgets. A form
+// dear at the screen's size stops at the largest size within them (the
+// window's maximum, which the manager honours when it maximises or lets a
+// drag go on); one cheap at any size is left to the manager as Qt's own
+// form builder's window is, the control each case is set beside.
+#include "ProbeRun.h"
+#include "WindowManagerDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <iostream>
+
+namespace {
+
+// Ten nests of fifteen spin boxes, one in another, in one grid cell: within
+// the budgets at the dialog's own size, far over them at a screen's.
+const QString kHeldForm = QStringLiteral("spin-nests-10x15");
+// An empty grid: within them at any size.
+const QString kOrdinaryForm = QStringLiteral("empty-grid");
+
+const QSize kNoMaximum(16777215, 16777215);
+
+// What the tests need that is not installed, as a reason to skip them; an
+// empty text when all is there.
+std::string MissingTools()
+{
+    QStringList missing = WindowManagerDisplay::MissingPrograms();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        missing << QStringLiteral("xdotool");
+    if (missing.isEmpty())
+        return std::string();
+    return "not installed: " + missing.join(QStringLiteral(", ")).toStdString() +
+           " (tools/install-deps.sh installs them)";
+}
+
+bool Fits(const QSize& size, const QSize& box) { return size.width() <= box.width() && size.height() <= box.height(); }
+
+// The probe's run, its line printed for the log.
+ProbeLine Probe(const WindowManagerDisplay& display, const QString& form, const QString& build, const QString& action)
+{
+    const ProbeLine line = RunProbe(display, form, build, action);
+    std::cout << "[ probe    ] " << line.what.toStdString() << ": "
+              << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
+    return line;
+}
+
+// At rest within two seconds of the action's end, then two seconds without a
+// resize or a repaint and with next to no processor time.
+void ExpectAtRest(const ProbeLine& line)
+{
+    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
+    EXPECT_EQ(line.Number("settled"), 1);
+    EXPECT_LE(line.Number("settle_ms"), 2000);
+    EXPECT_EQ(line.Number("resizes_after"), 0);
+    EXPECT_EQ(line.Number("repaints_after"), 0);
+    EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
+}
+
+// The library's window never laid out over the budgets; a dear form's
+// window held at a maximum smaller than the screen, told once; a cheap
+// form's left without one.
+void ExpectLibraryHolds(const ProbeLine& line, bool held)
+{
+    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
+    EXPECT_EQ(line.Number("over_seen"), 0);
+    EXPECT_EQ(line.Number("held_logged"), held ? 1 : 0);
+    const QSize maximum = line.Size("max");
+    if (held) {
+        EXPECT_TRUE(Fits(maximum, line.Size("screen")));
+        EXPECT_NE(maximum, line.Size("screen"));
+        EXPECT_TRUE(Fits(line.Size("laid_out"), maximum));
+    } else {
+        EXPECT_EQ(maximum, kNoMaximum);
+    }
+}
+
+struct Pair {
+    ProbeLine library;
+    ProbeLine reference;
+};
+
+// The library's window and the control, run one after the other on display.
+bool RunPair(const WindowManagerDisplay& display, const QString& form, const QString& action, Pair* pair)
+{
+    pair->library = Probe(display, form, QStringLiteral("library"), action);
+    pair->reference = Probe(display, form, QStringLiteral("reference"), action);
+    EXPECT_TRUE(pair->library.failure.isEmpty()) << pair->library.failure.toStdString();
+    EXPECT_TRUE(pair->reference.failure.isEmpty()) << pair->reference.failure.toStdString();
+    return pair->library.failure.isEmpty() && pair->reference.failure.isEmpty();
+}
+
+TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    WindowManagerDisplay display(QSize(1920, 1080));
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+    for (const bool held : {true, false}) {
+        const QString form = held ? kHeldForm : kOrdinaryForm;
+        SCOPED_TRACE(form.toStdString());
+        Pair pair;
+        if (!RunPair(display, form, QStringLiteral("maximise"), &pair))
+            continue;
+        ExpectAtRest(pair.library);
+        ExpectAtRest(pair.reference);
+        ExpectLibraryHolds(pair.library, held);
+        if (held) {
+            // Stopped at its maximum, where the control took the screen and
+            // was laid out over the budgets there.
+            EXPECT_TRUE(Fits(pair.library.Size("window"), pair.library.Size("max")));
+            EXPECT_FALSE(Fits(pair.reference.Size("window"), pair.library.Size("max")));
+            EXPECT_EQ(pair.reference.Number("over_seen"), 1);
+        } else {
+            EXPECT_EQ(pair.library.Size("window"), pair.reference.Size("window"));
+        }
+        EXPECT_EQ(pair.library.Size("restored"), pair.reference.Size("restored"));
+    }
+}
+
+// Larger screens: the bound is found anew for the screen's size.
+TEST(WindowManager, AMaximisedDearDialogRestsWithinTheBudgetsOnLargeScreens)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    for (const QSize& screen : {QSize(2560, 1440), QSize(3840, 2160)}) {
+        SCOPED_TRACE(screen.width());
+        WindowManagerDisplay display(screen);
+        ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+        const ProbeLine line = Probe(display, kHeldForm, QStringLiteral("library"), QStringLiteral("maximise"));
+        ASSERT_TRUE(line.failure.isEmpty()) << line.failure.toStdString();
+        ExpectAtRest(line);
+        ExpectLibraryHolds(line, true);
+        EXPECT_TRUE(Fits(line.Size("window"), line.Size("max")));
+    }
+}
+
+// Full screen, the manager's to give as it sees fit: the window's widgets
+// are laid out within the bound whatever size it gives.
+TEST(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    WindowManagerDisplay display(QSize(1920, 1080));
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+    for (const bool held : {true, false}) {
+        const QString form = held ? kHeldForm : kOrdinaryForm;
+        SCOPED_TRACE(form.toStdString());
+        Pair pair;
+        if (!RunPair(display, form, QStringLiteral("fullscreen"), &pair))
+            continue;
+        ExpectAtRest(pair.library);
+        ExpectAtRest(pair.reference);
+        ExpectLibraryHolds(pair.library, held);
+        // Openbox keeps a window within its maximum in full screen too; a
+        // manager that gives it the whole screen has its widgets laid out
+        // within the bound all the same.
+        const QSize window = pair.library.Size("window");
+        if (held)
+            EXPECT_TRUE(window == pair.library.Size("screen") || Fits(window, pair.library.Size("max")));
+        else
+            EXPECT_EQ(window, pair.library.Size("screen"));
+        EXPECT_EQ(pair.reference.Size("window"), pair.reference.Size("screen"));
+        EXPECT_EQ(pair.reference.Number("over_seen"), held ? 1 : 0);
+        EXPECT_EQ(pair.library.Size("restored"), pair.reference.Size("restored"));
+    }
+}
+
+// A user's drag of the frame's corner, out to the screen's corner, back and
+// out again: it stops at the maximum of a dear form's window.
+TEST(WindowManager, ADraggedDialogRestsWithinTheBudgets)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    WindowManagerDisplay display(QSize(1920, 1080));
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+    for (const bool held : {true, false}) {
+        const QString form = held ? kHeldForm : kOrdinaryForm;
+        SCOPED_TRACE(form.toStdString());
+        Pair pair;
+        if (!RunPair(display, form, QStringLiteral("drag"), &pair))
+            continue;
+        ExpectAtRest(pair.library);
+        ExpectAtRest(pair.reference);
+        ExpectLibraryHolds(pair.library, held);
+        if (held) {
+            EXPECT_TRUE(Fits(pair.library.Size("window"), pair.library.Size("max")));
+            EXPECT_FALSE(Fits(pair.reference.Size("window"), pair.library.Size("max")));
+            EXPECT_EQ(pair.reference.Number("over_seen"), 1);
+        } else {
+            EXPECT_EQ(pair.library.Size("window"), pair.reference.Size("window"));
+        }
+    }
+}
+
+} // namespace

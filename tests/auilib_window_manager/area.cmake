@@ -1,0 +1,11 @@
+# The probe: a program of its own that shows a dialog on an X display under
+# a window manager (tests/support/WindowManagerDisplay.h); the tests run it
+# once per case with the display's environment.
+add_executable(auilib_window_manager_probe ${dir}/probe/main.cpp ${dir}/probe/ManagerActions.cpp
+  ${dir}/probe/ManagerActions.h ${dir}/probe/ProbeWindow.h ${dir}/probe/ResizeWatch.h ${dir}/probe/Settling.h)
+target_link_libraries(auilib_window_manager_probe PRIVATE auilib testkit)
+# The form shapes and Qt's own builder of a form, shared with the form tests.
+target_include_directories(auilib_window_manager_probe PRIVATE ${dir}/probe ${CMAKE_CURRENT_SOURCE_DIR}/auilib_forms)
+add_dependencies(test_auilib_window_manager auilib_window_manager_probe)
+target_compile_definitions(test_auilib_window_manager PRIVATE
+  WINDOW_MANAGER_PROBE="$<TARGET_FILE:auilib_window_manager_probe>")

@@ -1,0 +1,72 @@
+// The window under test, built from a form either by the widget library (a
+// dialog from the enciphered form, as an application loads one) or by Qt's
+// own form builder, the control; gone with the object.
+#pragma once
+
+#include "AUILibConfig.h"
+#include "AgnosticUIException.h"
+#include "Dialog.h"
+#include "FormFidelity.h"
+#include "LanguageFileDir.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ProbeWindow {
+public:
+    ProbeWindow(const QByteArray& form, bool library) : library_(library)
+    {
+        if (library) {
+            AUILib::SetCurrentLanguage(L"en-US", true);
+            AUILib::SetWorkingDirPath(folder_.Path());
+            if (!folder_.WriteEnciphered(QStringLiteral("probe.ui.kw"), form)) {
+                failure_ = QStringLiteral("the form could not be written");
+                return;
+            }
+            try {
+                dialog_ = std::make_unique<AUILib::Dialog>(folder_.PathOf(QStringLiteral("probe.ui.kw")));
+                window_ = dialog_->GetWndPtr();
+            } catch (const AUILib::AgnosticUIException&) {
+                failure_ = QStringLiteral("the library refused the form");
+            }
+        } else {
+            window_ = FormFidelity::Reference(form, QString::fromStdWString(folder_.Path())).release();
+            if (!window_)
+                failure_ = QStringLiteral("Qt's form builder refused the form");
+        }
+    }
+    ~ProbeWindow()
+    {
+        // The library's dialog deletes its window when closed; here it is
+        // deleted before the dialog that built it, as the application object
+        // outlives neither.
+        delete window_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+    QWidget* Window() const { return window_; }
+    QString Failure() const { return failure_; }
+
+    void Show()
+    {
+        if (library_)
+            dialog_->DoModeless();
+        else
+            window_->show();
+    }
+
+private:
+    bool library_;
+    LanguageFileDir folder_;
+    std::unique_ptr<AUILib::Dialog> dialog_;
+    QPointer<QWidget> window_;
+    QString failure_;
+};
