@@ -454,7 +454,8 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
     // scaled picture is made, at the widget's whole size, whatever part of
     // it its parents show; each square pixel weighed by what the widget's
     // own paint costs there (PaintWeights.h).
-    price.paintedArea += Area(widget->rect()) * PaintWeightOf(widget) / kPaintWeightScale;
+    // (Rounded up: a widget that paints at all costs something.)
+    price.paintedArea += (Area(widget->rect()) * PaintWeightOf(widget) + kPaintWeightScale - 1) / kPaintWeightScale;
     if (const auto* button = qobject_cast<const QToolButton*>(widget)) {
         const long long side = ArrowSide(button);
         price.arrowArea += side * side;

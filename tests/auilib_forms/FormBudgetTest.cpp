@@ -194,7 +194,7 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
     };
     // count group boxes of 1024 by 1024 pixels in one grid cell.
     auto fixedInCell = [](int count) {
-        return QByteArray("<item row=\"0\" column=\"0\">" + Fixed("QGroupBox", 1024) + "</item>").repeated(count);
+        return QByteArray("<item row=\"0\" column=\"0\">" + Fixed("QComboBox", 1024) + "</item>").repeated(count);
     };
     // A label scaling a picture, shown at its minimum of width by height.
     auto scaledUnder = [](int width, int height) {
@@ -253,13 +253,14 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
         {"a rich text table in a table", RichLabel(RichTable(1, 1) + RichTable(1, 1)), RichLabel(RichTable(1, 1, 1)),
          "rich text with tables nested more than 1 deep"},
         // What the dialog paints, measured on the window Qt built: every
-        // widget that shows counted whole, each over another again.
-        {"group boxes placed over each other", Placed("QGroupBox", 16, 1024, 1024, 0),
-         Placed("QGroupBox", 17, 1024, 1024, 0), kPainted, true},
-        {"group boxes over each other in one grid cell", Dialog("<layout class=\"QGridLayout\">" + fixedInCell(16) +
+        // widget that shows counted whole, each over another again (combo
+        // boxes, the unit the other kinds are weighed against).
+        {"combo boxes placed over each other", Placed("QComboBox", 16, 1024, 1024, 0),
+         Placed("QComboBox", 17, 1024, 1024, 0), kPainted, true},
+        {"combo boxes over each other in one grid cell", Dialog("<layout class=\"QGridLayout\">" + fixedInCell(16) +
                                                                  "</layout>"),
          Dialog("<layout class=\"QGridLayout\">" + fixedInCell(17) + "</layout>"), kPainted, true},
-        {"push buttons nested by geometry", NestedPlaced("QPushButton", 2, 2896), NestedPlaced("QPushButton", 2, 2897),
+        {"combo boxes nested by geometry", NestedPlaced("QComboBox", 2, 2896), NestedPlaced("QComboBox", 2, 2897),
          kPainted, true},
         {"a combo box at the largest extent, and a pixel more",
          Dialog(LargestGeometry() + "<widget class=\"QComboBox\">" + Extent("geometry", 4096, 4096, "rect") +

@@ -42,7 +42,8 @@ long long ShownArea(const QWidget* window)
     long long area = 0;
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->isVisible() && !widget->isWindow())
-            area += static_cast<long long>(widget->width()) * widget->height() * AUILib::PaintWeightOf(widget) /
+            area += (static_cast<long long>(widget->width()) * widget->height() * AUILib::PaintWeightOf(widget) +
+                     AUILib::kPaintWeightScale - 1) /
                     AUILib::kPaintWeightScale;
     }
     return area;
@@ -186,9 +187,10 @@ TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
         bool held;
     } cases[] = {
         {"the control: an empty grid", InOneCell(QByteArray()), false},
+        // A label draws a text, not a bevel: at any size, within.
         {"a label filling it", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QLabel\">" +
                                          Text("text", "A label") + "</widget></item>"),
-         true},
+         false},
         {"ten nests of fifteen spin boxes in one cell", InOneCell(SpinNests(10, 15)), true},
         {"one nest of fifteen spin boxes", InOneCell(SpinNests(1, 15)), true},
         {"two nests of fifteen labels scaling a picture", InOneCell(ScalingNests(2, 15)), true},

@@ -19,7 +19,7 @@ namespace AUILib {
 constexpr int kPaintWeightScale = 1000;
 
 struct PaintWeightRow {
-    const char* className;   // a Qt class; a row serves its subclasses too
+    const char* className;   // a class exactly, as its meta-object names it
     int own;                 // the widget's own paint
     int viewport;            // a scroll area's viewport: its contents; 0 where the class is none
 };
