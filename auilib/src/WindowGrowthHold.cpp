@@ -186,6 +186,11 @@ private:
                 return;
             whole = room.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
             from = Fits(held.lastWithin, whole) ? held.lastWithin : window->minimumSize();
+            // Nothing to tell where the window can take no size it has not
+            // been priced at (a window of fixed size, one as large as its
+            // screen).
+            if (Fits(whole, held.proven))
+                return;
         }
         // (Pricing tells no handler, but held_ is looked up anew after it
         // all the same.)
@@ -312,7 +317,6 @@ private:
         if (found == held_.end())
             return;
         found->proven = found->lastWithin;
-        found->bound = QSize();
         BoundOnScreen(window);
     }
 
