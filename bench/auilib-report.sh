@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The widget library's benchmarks in one table: builds Release (in
 # build/release of this checkout, or $BUILD_DIR), runs bench_forms,
-# bench_text_paste and every bench_tree* and bench_list* benchmark, and prints
+# bench_paint_weights, bench_text_paste and every bench_tree* and bench_list*
+# benchmark, and prints
 # benchmark, size, time, the peer's time from the same run, both peak
 # memories where the benchmark measured them, their ratio and the goal,
 # marking each ratio over its goal; it exits non-zero when one is over its
@@ -30,7 +31,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 build_dir="${BUILD_DIR:-build/release}"
 
 # Found by name, so that a new tree view or list box benchmark is picked up.
-names=(bench_forms bench_text_paste)
+names=(bench_forms bench_paint_weights bench_text_paste)
 for src in bench/bench_tree*.cpp bench/bench_list*.cpp; do
   [[ -e $src ]] && names+=("$(basename "$src" .cpp)")
 done
