@@ -153,11 +153,25 @@ TEST(FormSplitterViews, ResizesMoveNoScrollValueSelectionOrFocusAndTellWhatQtsOw
         list->setCurrentIndex(list->model()->index(250, 0));
         w->findChild<QWidget*>("text")->setFocus();
     }
-    // A text edit lays a long text out in the background, a piece at a
-    // time, and widens its bar's range as it goes.
-    QTest::qWait(300);
     Bars ours(window);
     Bars theirs(reference.get());
+    // A text edit lays a long text out in the background, a piece at a
+    // time, and widens its bar's range as it goes: read once every range
+    // stands (slowly, in a sanitizer build).
+    auto settled = [&]() {
+        std::vector<int> last;
+        for (int unchanged = 0, round = 0; unchanged < 3 && round < 200; ++round) {
+            QTest::qWait(50);
+            std::vector<int> ranges;
+            for (const Bars* bars : {&ours, &theirs}) {
+                for (const auto& bar : bars->bars)
+                    ranges.push_back(bar.second->maximum());
+            }
+            unchanged = ranges == last ? unchanged + 1 : 0;
+            last = ranges;
+        }
+    };
+    settled();
     ours.ToTheirEnds();
     theirs.ToTheirEnds();
     for (const QSize& step : {QSize(1, 0), QSize(20, 20), QSize(-20, -20), QSize(300, 200)}) {
@@ -165,7 +179,7 @@ TEST(FormSplitterViews, ResizesMoveNoScrollValueSelectionOrFocusAndTellWhatQtsOw
         const std::map<std::string, int> before = ours.Values();
         window->resize(window->size() + step);
         reference->resize(reference->size() + step);
-        QTest::qWait(100);
+        settled();
         // A value stays where the user left it unless the new range cuts
         // it, as Qt's own builder's window keeps it, and is told once. (The
         // library's table scrolls by pixels, Qt's by rows: the text edits
