@@ -7,7 +7,6 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QHeaderView>
-#include <QSignalBlocker>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
