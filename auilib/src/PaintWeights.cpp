@@ -143,6 +143,9 @@ int PaintWeightOf(const QWidget* widget)
         return kPaintWeightScale;
     int weight = 0;
     if (const QAbstractScrollArea* area = AreaOfViewport(widget)) {
+        // A sheet styles a view's contents through the view.
+        if (Styled(area))
+            return kPaintWeightScale;
         const PaintWeightRow* row = RowOf(area->metaObject()->className());
         weight = row && row->viewport > 0 ? row->viewport : kPaintWeightScale;
     } else if (!plain) {

@@ -9,6 +9,7 @@
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
 #include "LanguageFileDir.h"
+#include "PaintWeights.h"
 #include "WindowGuard.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -213,6 +215,56 @@ TEST(FormPaintPrice, PlainContainersArePricedOnlyWhereTheyFillTheirBackground)
         } else {
             EXPECT_EQ(price, 0);
         }
+    }
+}
+
+// A view paints its frame, and its contents into its viewport: the viewport
+// is weighed as the view's contents, the frame as a frame; a sheet on the
+// view styles both, which then count as the dearest paint.
+TEST(FormPaintPrice, AViewsContentsAreWeighedAsTheViewsAndASheetMakesThemTheDearest)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    long long plainPrice = 0;
+    for (const bool styled : {false, true}) {
+        SCOPED_TRACE(styled ? "under a sheet" : "plain");
+        const QByteArray edit =
+            Fixed("QTextEdit", 2000, styled ? Text("styleSheet", "QTextEdit { background: #f0f0f0; }") : QByteArray());
+        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("view.ui.kw"),
+                                        Dialog("<layout class=\"QVBoxLayout\"><item>" + edit + "</item></layout>")));
+        WarningLog log;
+        std::unique_ptr<VetoDialog> dialog;
+        try {
+            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("view.ui.kw")));
+        } catch (const AUILib::AgnosticUIException&) {
+        }
+        ASSERT_TRUE(dialog) << log.Text();
+        QWidget* window = dialog->GetWndPtr();
+        WindowGuard guard(window);
+        const auto* view = window->findChild<QAbstractScrollArea*>();
+        ASSERT_TRUE(view);
+        int rows = 0;
+        const AUILib::PaintWeightRow* table = AUILib::PaintWeightRows(&rows);
+        const AUILib::PaintWeightRow* row = nullptr;
+        for (int i = 0; i < rows; ++i) {
+            if (std::strcmp(table[i].className, view->metaObject()->className()) == 0)
+                row = &table[i];
+        }
+        ASSERT_TRUE(row) << view->metaObject()->className();
+        const long long price = AUILib::PriceOfPainting(window).paintedArea;
+        if (!styled) {
+            EXPECT_EQ(AUILib::PaintWeightOf(view->viewport()), row->viewport);
+            EXPECT_GT(row->viewport, 0);
+            EXPECT_LT(row->viewport, AUILib::kPaintWeightScale);
+            plainPrice = price;
+        } else {
+            EXPECT_EQ(AUILib::PaintWeightOf(view->viewport()), AUILib::kPaintWeightScale);
+            EXPECT_EQ(AUILib::PaintWeightOf(view), AUILib::kPaintWeightScale);
+            EXPECT_GT(price, 2 * plainPrice);
+        }
+        // The viewport's whole area, at its weight, is in the price.
+        const long long viewportArea = static_cast<long long>(view->viewport()->width()) * view->viewport()->height();
+        EXPECT_GE(price, viewportArea * AUILib::PaintWeightOf(view->viewport()) / AUILib::kPaintWeightScale);
     }
 }
 
