@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -97,21 +98,31 @@ bool RunPair(const WindowManagerDisplay& display, const QString& form, const QSt
     return pair->library.failure.isEmpty() && pair->reference.failure.isEmpty();
 }
 
-TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
+// action done to the held form and the ordinary one, each beside its
+// control, on a screen of 1920 by 1080; both come to rest, and the library
+// holds exactly the dear one. check judges what is particular to action.
+void ForHeldAndOrdinary(const QString& action, const std::function<void(const Pair&, bool held)>& check)
 {
-    if (!MissingTools().empty())
-        GTEST_SKIP() << MissingTools();
     WindowManagerDisplay display(QSize(1920, 1080));
     ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
     for (const bool held : {true, false}) {
         const QString form = held ? kHeldForm : kOrdinaryForm;
         SCOPED_TRACE(form.toStdString());
         Pair pair;
-        if (!RunPair(display, form, QStringLiteral("maximise"), &pair))
+        if (!RunPair(display, form, action, &pair))
             continue;
         ExpectAtRest(pair.library);
         ExpectAtRest(pair.reference);
         ExpectLibraryHolds(pair.library, held);
+        check(pair, held);
+    }
+}
+
+TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    ForHeldAndOrdinary(QStringLiteral("maximise"), [](const Pair& pair, bool held) {
         if (held) {
             // Stopped at its maximum, where the control took the screen and
             // was laid out over the budgets there.
@@ -122,7 +133,7 @@ TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
             EXPECT_EQ(pair.library.Size("window"), pair.reference.Size("window"));
         }
         EXPECT_EQ(pair.library.Size("restored"), pair.reference.Size("restored"));
-    }
+    });
 }
 
 // Larger screens: the bound is found anew for the screen's size.
@@ -148,17 +159,7 @@ TEST(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
 {
     if (!MissingTools().empty())
         GTEST_SKIP() << MissingTools();
-    WindowManagerDisplay display(QSize(1920, 1080));
-    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
-    for (const bool held : {true, false}) {
-        const QString form = held ? kHeldForm : kOrdinaryForm;
-        SCOPED_TRACE(form.toStdString());
-        Pair pair;
-        if (!RunPair(display, form, QStringLiteral("fullscreen"), &pair))
-            continue;
-        ExpectAtRest(pair.library);
-        ExpectAtRest(pair.reference);
-        ExpectLibraryHolds(pair.library, held);
+    ForHeldAndOrdinary(QStringLiteral("fullscreen"), [](const Pair& pair, bool held) {
         // Openbox keeps a window within its maximum in full screen too; a
         // manager that gives it the whole screen has its widgets laid out
         // within the bound all the same.
@@ -170,7 +171,7 @@ TEST(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
         EXPECT_EQ(pair.reference.Size("window"), pair.reference.Size("screen"));
         EXPECT_EQ(pair.reference.Number("over_seen"), held ? 1 : 0);
         EXPECT_EQ(pair.library.Size("restored"), pair.reference.Size("restored"));
-    }
+    });
 }
 
 // A user's drag of the frame's corner, out to the screen's corner, back and
@@ -179,17 +180,7 @@ TEST(WindowManager, ADraggedDialogRestsWithinTheBudgets)
 {
     if (!MissingTools().empty())
         GTEST_SKIP() << MissingTools();
-    WindowManagerDisplay display(QSize(1920, 1080));
-    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
-    for (const bool held : {true, false}) {
-        const QString form = held ? kHeldForm : kOrdinaryForm;
-        SCOPED_TRACE(form.toStdString());
-        Pair pair;
-        if (!RunPair(display, form, QStringLiteral("drag"), &pair))
-            continue;
-        ExpectAtRest(pair.library);
-        ExpectAtRest(pair.reference);
-        ExpectLibraryHolds(pair.library, held);
+    ForHeldAndOrdinary(QStringLiteral("drag"), [](const Pair& pair, bool held) {
         if (held) {
             EXPECT_TRUE(Fits(pair.library.Size("window"), pair.library.Size("max")));
             EXPECT_FALSE(Fits(pair.reference.Size("window"), pair.library.Size("max")));
@@ -197,7 +188,7 @@ TEST(WindowManager, ADraggedDialogRestsWithinTheBudgets)
         } else {
             EXPECT_EQ(pair.library.Size("window"), pair.reference.Size("window"));
         }
-    }
+    });
 }
 
 } // namespace
