@@ -1,3 +1,22 @@
+// The form check: what a form, read from a file the program does not
+// control, may make the library's controls do. A form goes through it in
+// this order:
+//   1. read (FormReading): the text as Qt's builder will read it, refused
+//      where it is not well-formed;
+//   2. vocabulary (FormVocabulary, FormEnumProps, FormStyleSheet): only the
+//      classes, properties, values and sheets the table admits;
+//   3. limits (this file, FormBudget, FormResources, FormConnections): the
+//      counts and sizes the form text may reach, the resources it names,
+//      the connections it asks for;
+//   4. build (KwQUiLoader, SliderTicks): Qt's builder, making the library's
+//      controls;
+//   5. price (FormPaintPrice, PaintWeights): what the built window will
+//      paint, measured laid out as it shows, before it paints;
+//   6. hold (WindowGrowthHold): the same price kept on every size the
+//      window takes afterwards.
+// The dialog (DialogImplQt.cpp) runs the steps; any step refuses a form
+// with one logged line saying why.
+
 #include "FormLimits.h"
 
 #include "FormBudget.h"
