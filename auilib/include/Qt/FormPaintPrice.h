@@ -79,6 +79,12 @@ void LayOutAsShown(QWidget* window);
 // What window, laid out by LayOutAsShown, will paint when shown.
 PaintPrice PriceOfPainting(QWidget* window);
 
+// What window paints as its widgets stand laid out now, about to be
+// painted: only what shows (the current page, each splitter's panes where
+// they stand), no widget laid out anew. Never over PriceOfPainting at the
+// same layout.
+PaintPrice PriceOfPaintingAsLaidOut(QWidget* window);
+
 // What window will paint when it has size: laid out there for the price,
 // then laid out again where its widgets stood.
 PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
@@ -91,6 +97,10 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);
 // Whether a window is being laid out at a size it only may take, to price
 // it: the application's handlers are not told of that layout.
 bool LaidOutForPrice();
+
+// How far price goes into its budgets: the largest share of any, 1 at a
+// budget's edge.
+double ShareOfBudgets(const PaintPrice& price);
 
 // Which part of price is over its budget, named with both figures for a
 // log, or a null text.

@@ -90,6 +90,10 @@ long long ArrowSide(const QToolButton* button)
 // How many are laying a window out at a size it only may take, to price it.
 int pricingLayouts = 0;
 
+// Whether a price counts only what is laid out now (the current page, each
+// splitter's panes as they stand), as it is about to be painted.
+bool pricingAsLaidOut = false;
+
 // Lays widget out at its size: its layout activated, then told its size,
 // which is when the widgets that place their parts themselves (a scroll
 // area's viewport and bars, a tab widget's bar and pages, a splitter's
@@ -469,7 +473,7 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
     // A copy: a pane laid out anew may change what its parent holds.
     const QObjectList children = widget->children();
     for (QObject* child : children) {
-        if (IsPage(child)) {
+        if (IsPage(child) && !pricingAsLaidOut) {
             PaintPrice page;
             PriceChild(static_cast<QWidget*>(child), origin, visible, page);
             dearestPage.paintedArea = std::max(dearestPage.paintedArea, page.paintedArea);
@@ -477,7 +481,7 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
             dearestPage.scaledArea = std::max(dearestPage.scaledArea, page.scaledArea);
         } else if (ShowsWithParent(child)) {
             auto* shown = static_cast<QWidget*>(child);
-            if (splitter && splitter->indexOf(shown) >= 0)
+            if (splitter && splitter->indexOf(shown) >= 0 && !pricingAsLaidOut)
                 panes.push_back(shown);
             else
                 PriceChild(shown, origin, visible, price);
@@ -506,6 +510,14 @@ PaintPrice PriceWithin(QWidget* window, const QSize& size)
 
 PaintPrice PriceOfPainting(QWidget* window) { return PriceWithin(window, window->size()); }
 
+PaintPrice PriceOfPaintingAsLaidOut(QWidget* window)
+{
+    pricingAsLaidOut = true;
+    const PaintPrice price = PriceWithin(window, window->size());
+    pricingAsLaidOut = false;
+    return price;
+}
+
 PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
 {
     const QuietWhilePriced quiet(window);
@@ -517,18 +529,12 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
     return price;
 }
 
-namespace {
-
-// How far price goes into its budgets: the largest share of any, 1 at a
-// budget's edge.
 double ShareOfBudgets(const PaintPrice& price)
 {
     return std::max({static_cast<double>(price.paintedArea) / kBudgetPaintedArea,
                      static_cast<double>(price.arrowArea) / kBudgetArrowArea,
                      static_cast<double>(price.scaledArea) / kBudgetScaledArea});
 }
-
-} // namespace
 
 QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
 {

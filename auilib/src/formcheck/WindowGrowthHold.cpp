@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace AUILib {
 
@@ -39,15 +42,43 @@ QSize RoomOnScreen(const QWidget* window)
 
 struct Held {
     QSize lastWithin;     // the last size priced within the budgets
-    QSize proven;         // every size within it is within them
+    QSize proven;         // every size within it is within them, as long as nothing in the window changes
     QSize bound;          // the largest size within them found on the way past proven; none yet
     QSize ownMaximum;     // the window's maximum as the form or the application set it
     QSize applied;        // the maximum the hold gave the window
-    bool bounded = false; // larger than bound, its widgets laid out within it
+    QSize ownMinimum;     // likewise its minimum
+    QSize appliedMinimum; // the minimum the hold gave the window
+    QSize room;           // where its widgets stand while bounded: within the bound, or a size priced within
+    bool bounded = false; // its widgets laid out within room, not over the window's size
     bool watching = false;
     bool logged = false;
+    // The last line: what the window is about to paint is priced as it
+    // stands whenever something in it moved since.
+    bool moved = true;        // a widget in it was resized, moved, shown, hidden or restyled
+    bool treeChanged = false; // ... other than by the window's own resize
+    bool reboundQueued = false;
+    double lastUse = 0;       // the share of the budgets it stood at, at lastUseSize
+    QSize lastUseSize;
     QMetaObject::Connection screenSignals[3];
 };
+
+// Events that change what a window's widgets paint, or where.
+bool MovesWidgets(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::ParentChange:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Sees every resize before Qt lays the window out for it: an object's own
 // filters come after its layout, the application's before.
@@ -72,7 +103,12 @@ public:
         held.proven = window->size();
         held.ownMaximum = window->maximumSize();
         held.applied = held.ownMaximum;
+        held.ownMinimum = window->minimumSize();
+        held.appliedMinimum = held.ownMinimum;
         held_.insert(window, held);
+        // After the window's layout has placed its widgets for a resize (an
+        // object's own filters come after its layout), and before its paint.
+        window->installEventFilter(&gate_);
         // The key only: the window is gone when this runs.
         connect(window, &QObject::destroyed, this, [this, window]() {
             const auto found = held_.find(window);
@@ -81,6 +117,12 @@ public:
             for (const QMetaObject::Connection& connection : found->screenSignals)
                 disconnect(connection);
             held_.erase(found);
+            for (auto handle = handles_.begin(); handle != handles_.end();) {
+                if (handle.value() == window)
+                    handle = handles_.erase(handle);
+                else
+                    ++handle;
+            }
         });
     }
 
@@ -88,10 +130,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::LayoutRequest)
+        if (!MovesWidgets(type) || held_.isEmpty() || LaidOutForPrice() || !watched->isWidgetType())
             return false;
         const auto found = held_.find(watched);
-        if (found == held_.end() || LaidOutForPrice())
+        if (found == held_.end()) {
+            // A widget within a held window: the window's last line prices
+            // it before it paints.
+            const auto within = held_.find(static_cast<QWidget*>(watched)->window());
+            if (within != held_.end()) {
+                within->moved = true;
+                within->treeChanged = true;
+            }
+            return false;
+        }
+        found->moved = true;
+        if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::LayoutRequest)
             return false;
         auto* window = static_cast<QWidget*>(watched);
         switch (type) {
@@ -102,6 +155,12 @@ protected:
                 found->watching = true;
                 WatchScreen(window);
                 BoundOnScreen(window);
+            }
+            if (QWindow* handle = window->windowHandle()) {
+                if (!handles_.contains(handle)) {
+                    handles_.insert(handle, window);
+                    handle->installEventFilter(&gate_);
+                }
             }
             return false;
         case QEvent::LayoutRequest:
@@ -114,7 +173,167 @@ protected:
     }
 
 private:
-    using QObject::QObject;
+    explicit GrowthHold(QObject* parent) : QObject(parent), gate_(this) {}
+
+    // The window's own filter, and its platform window's: after its layout
+    // has placed its widgets for a resize, when an update is about to paint
+    // it, and when the platform exposes it (a resize by the window system
+    // paints at once, with no update asked).
+    class Gate : public QObject {
+    public:
+        explicit Gate(GrowthHold* hold) : hold_(hold) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::Expose) {
+                if (QWidget* window = hold_->handles_.value(watched))
+                    hold_->LastLine(window);
+            } else if ((type == QEvent::Resize || type == QEvent::UpdateRequest) && watched->isWidgetType()) {
+                hold_->LastLine(static_cast<QWidget*>(watched));
+            }
+            return false;
+        }
+
+    private:
+        GrowthHold* hold_;
+    };
+
+    // Before the window paints: what it is about to paint, priced as its
+    // widgets stand (a walk, no layout). The sizes proven on the way to a
+    // bound say nothing of a tree the application has changed since, nor of
+    // a narrower window where a text wraps taller (height for width). Over
+    // the budgets, the widgets are laid out within the last size priced
+    // within them, at once, and the bound the platform is told is found
+    // again, deferred.
+    void LastLine(QWidget* window)
+    {
+        const auto found = held_.find(window);
+        if (found == held_.end() || !found->moved || checking_ || LaidOutForPrice() || !window->isVisible())
+            return;
+        checking_ = true;
+        const QPointer<QWidget> alive(window);
+        Checked(window);
+        if (alive && held_.contains(window))
+            held_[window].moved = false;
+        checking_ = false;
+    }
+
+    void Checked(QWidget* window)
+    {
+        const PaintPrice price = PriceOfPaintingAsLaidOut(window);
+        QString over = PaintBudgetExceeded(price);
+        Held& held = held_[window];
+        const bool grew = held.treeChanged;
+        held.treeChanged = false;
+        if (over.isNull()) {
+            const double use = ShareOfBudgets(price);
+            if (!held.bounded)
+                held.lastWithin = window->size();
+            // Something in the window grew dearer for its size (the
+            // application showed or filled widgets): the bound told to the
+            // platform is found again for the tree as it is now, before a
+            // maximise asks for more. A window that only grew, or a text
+            // changed in place, costs what it cost for its size.
+            const QSize size = window->size();
+            const double area = static_cast<double>(size.width()) * size.height();
+            const double lastArea =
+                static_cast<double>(held.lastUseSize.width()) * std::max(1, held.lastUseSize.height());
+            if (grew && held.lastUseSize.isValid() && lastArea > 0 &&
+                use > held.lastUse * area / lastArea * 1.25 + 0.01)
+                QueueRebound(window);
+            held.lastUse = use;
+            held.lastUseSize = window->size();
+            return;
+        }
+        // Laid out within the last size priced within; a tree changed since
+        // may be over there too, and is then laid out within the largest
+        // size within the budgets from its least.
+        QSize room = held.lastWithin.isValid() ? held.lastWithin : window->minimumSize();
+        held.room = room;
+        LayOutWithinBound(window, held);
+        if (!PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull()) {
+            const QPointer<QWidget> alive(window);
+            room = LargestWithinBudgets(window, window->minimumSize(), window->size());
+            if (!alive || !held_.contains(window))
+                return;
+            Held& again = held_[window];
+            again.room = room;
+            again.lastWithin = room;
+            LayOutWithinBound(window, again);
+            const QString still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
+            if (!still.isNull())
+                over = still;   // over even at its least: the most the hold can do
+        }
+        Held& now = held_[window];
+        Log(now, room, over);
+        now.lastUse = ShareOfBudgets(PriceOfPaintingAsLaidOut(window));
+        now.lastUseSize = window->size();
+        QueueRebound(window);
+    }
+
+    // The platform told the bound anew, once the events at hand are done:
+    // many changes at once (a drag, an application filling a window) find
+    // it once.
+    void QueueRebound(QWidget* window)
+    {
+        Held& held = held_[window];
+        if (held.reboundQueued)
+            return;
+        held.reboundQueued = true;
+        const QPointer<QWidget> alive(window);
+        QTimer::singleShot(0, this, [this, alive]() {
+            if (!alive || !held_.contains(alive))
+                return;
+            held_[alive].reboundQueued = false;
+            if (alive->isVisible())
+                ReboundForTree(alive);
+        });
+    }
+
+    // The bound found again for the window's tree as it stands: past the
+    // size its widgets stand laid out within, a maximum, as the window
+    // shows; short of it (a narrower window where a text wraps taller), a
+    // minimum, the size nearest the window's on the way that is within.
+    void ReboundForTree(QWidget* window)
+    {
+        Held& held = held_[window];
+        const QSize size = window->size();
+        const QSize room = held.bounded && held.room.isValid() ? held.room : held.lastWithin;
+        if (!room.isValid() || Fits(room, size)) {
+            held.proven = room.isValid() ? room : QSize();
+            held.lastWithin = room.isValid() ? room : window->minimumSize();
+            BoundOnScreen(window);
+            return;
+        }
+        // Narrower or shorter than a size within: the platform gave it, past
+        // a minimum already told (a manager that ignores it), or the
+        // application asked for it. A minimum the hold told already is not
+        // told again: the widgets stand within room.
+        if (held.appliedMinimum != held.ownMinimum && window->minimumSize() == held.appliedMinimum &&
+            !Fits(held.appliedMinimum, size))
+            return;
+        const QPointer<QWidget> alive(window);
+        const QSize nearest = LargestWithinBudgets(window, room, size);
+        if (!alive || !held_.contains(window))
+            return;
+        Held& again = held_[window];
+        if (window->minimumSize() != again.appliedMinimum)
+            again.ownMinimum = window->minimumSize();   // the application's since
+        QSize minimum = again.ownMinimum;
+        if (size.width() < nearest.width())
+            minimum.setWidth(std::max(minimum.width(), nearest.width()));
+        if (size.height() < nearest.height())
+            minimum.setHeight(std::max(minimum.height(), nearest.height()));
+        minimum = minimum.boundedTo(window->maximumSize());
+        again.appliedMinimum = minimum;
+        again.lastWithin = nearest;
+        again.proven = again.proven.isValid() ? again.proven : nearest;
+        // Qt resizes a smaller window to it, and tells the platform.
+        if (window->minimumSize() != minimum)
+            window->setMinimumSize(minimum);
+    }
 
     bool Resized(QWidget* window, QResizeEvent* event)
     {
@@ -225,6 +444,7 @@ private:
 
     void SetBound(QWidget* window, Held& held, const QSize& bound)
     {
+        held.room = QSize();
         held.bound = bound;
         held.proven = bound;
         held.lastWithin = bound;
@@ -246,7 +466,7 @@ private:
         if (!layout)
             return;
         layout->setEnabled(false);
-        QRect room(QPoint(0, 0), held.bound.boundedTo(window->size()));
+        QRect room(QPoint(0, 0), held.room.isValid() ? held.room : held.bound.boundedTo(window->size()));
         if (!window->testAttribute(Qt::WA_LayoutOnEntireRect))
             room = room.marginsRemoved(window->contentsMargins());
         layout->setGeometry(room);
@@ -259,6 +479,8 @@ private:
         if (!held.bounded)
             return;
         held.bounded = false;
+        held.room = QSize();
+        held.moved = true;
         if (QLayout* layout = window->layout()) {
             layout->setEnabled(true);
             if (layOutNow) {
@@ -321,6 +543,9 @@ private:
     }
 
     QHash<QObject*, Held> held_;
+    QHash<QObject*, QWidget*> handles_;   // each held window's platform window
+    Gate gate_;
+    bool checking_ = false;
 };
 
 } // namespace
