@@ -240,29 +240,37 @@ private:
             const double area = static_cast<double>(size.width()) * size.height();
             const double lastArea =
                 static_cast<double>(held.lastUseSize.width()) * std::max(1, held.lastUseSize.height());
-            if (grew && held.lastUseSize.isValid() && lastArea > 0 &&
-                use > held.lastUse * area / lastArea * 1.25 + 0.01)
-                QueueRebound(window);
+            const bool dearer = grew && held.lastUseSize.isValid() && lastArea > 0 &&
+                                use > held.lastUse * area / lastArea * 1.25 + 0.01;
             held.lastUse = use;
-            held.lastUseSize = window->size();
+            held.lastUseSize = size;
+            if (dearer)
+                QueueRebound(window);
             return;
         }
         // Laid out within the last size priced within; a tree changed since
         // may be over there too, and is then laid out within the largest
-        // size within the budgets from its least.
+        // size within the budgets from its least. (A layout tells handlers
+        // of bars' new ranges: one may close the window.)
+        const QPointer<QWidget> alive(window);
+        auto gone = [&]() { return !alive || !held_.contains(window); };
         QSize room = held.lastWithin.isValid() ? held.lastWithin : window->minimumSize();
         held.room = room;
         LayOutWithinBound(window, held);
-        if (!PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull()) {
-            const QPointer<QWidget> alive(window);
+        if (gone())
+            return;
+        QString still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
+        if (!still.isNull()) {
             room = LargestWithinBudgets(window, window->minimumSize(), window->size());
-            if (!alive || !held_.contains(window))
+            if (gone())
                 return;
             Held& again = held_[window];
             again.room = room;
             again.lastWithin = room;
             LayOutWithinBound(window, again);
-            const QString still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
+            if (gone())
+                return;
+            still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
             if (!still.isNull())
                 over = still;   // over even at its least: the most the hold can do
         }
@@ -278,10 +286,10 @@ private:
     // it once.
     void QueueRebound(QWidget* window)
     {
-        Held& held = held_[window];
-        if (held.reboundQueued)
+        const auto held = held_.find(window);
+        if (held == held_.end() || held->reboundQueued)
             return;
-        held.reboundQueued = true;
+        held->reboundQueued = true;
         const QPointer<QWidget> alive(window);
         QTimer::singleShot(0, this, [this, alive]() {
             if (!alive || !held_.contains(alive))
