@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 class StepCost {
 public:
     // The peak is reset where the kernel allows it, so that a step is not
