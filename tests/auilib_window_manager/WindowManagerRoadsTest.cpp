@@ -10,7 +10,9 @@
 //     and the window maximised.
 // Qt's own form builder's window, the control, goes through the same road
 // beside each: over the budgets on it where the form is dear there, and
-// where it is not, the library's window takes the control's sizes.
+// where it is not, the library's window takes the control's sizes. What a
+// step may cost the library is measured from what the control's dearest
+// step cost.
 #include "ProbeRun.h"
 #include "WindowManagerDisplay.h"
 
@@ -41,19 +43,24 @@ struct Road {
     const char* action;   // the probe's action
     QSize screen;
     bool dear;            // over the budgets somewhere on the road
+    bool control;         // the control runs beside; else a step's cost is measured from none
 };
 
 std::ostream& operator<<(std::ostream& out, const Road& road) { return out << road.name; }
 
+// The nests maximised on the larger screens go without the control: it
+// would take a minute of a sanitizer build's processor time there, and the
+// row on the smallest shows the road dear. A window held within the
+// budgets takes a fraction of a second at any screen's size.
 const Road kRoads[] = {
-    {"ButtonNarrowedByTheApplication", "wrapped-label-button", "narrow-app", {1920, 1080}, true},
-    {"ButtonNarrowedByADrag", "wrapped-label-button", "narrow-drag", {1920, 1080}, true},
-    {"ComboNarrowedByTheApplication", "wrapped-label-combo", "narrow-app", {1920, 1080}, true},
-    {"ComboNarrowedByADrag", "wrapped-label-combo", "narrow-drag", {1920, 1080}, true},
-    {"NestsShownLaterMaximised", "spin-nests-later-10x15", "show-later-maximise", {1920, 1080}, true},
-    {"NestsShownLaterMaximisedOn2560", "spin-nests-later-10x15", "show-later-maximise", {2560, 1440}, true},
-    {"NestsShownLaterMaximisedOn3840", "spin-nests-later-10x15", "show-later-maximise", {3840, 2160}, true},
-    {"DetailsShownLaterMaximised", "details-later", "show-later-maximise", {1920, 1080}, false},
+    {"ButtonNarrowedByTheApplication", "wrapped-label-button", "narrow-app", {1920, 1080}, true, true},
+    {"ButtonNarrowedByADrag", "wrapped-label-button", "narrow-drag", {1920, 1080}, true, true},
+    {"ComboNarrowedByTheApplication", "wrapped-label-combo", "narrow-app", {1920, 1080}, true, true},
+    {"ComboNarrowedByADrag", "wrapped-label-combo", "narrow-drag", {1920, 1080}, true, true},
+    {"NestsShownLaterMaximised", "spin-nests-later-10x15", "show-later-maximise", {1920, 1080}, true, true},
+    {"NestsShownLaterMaximisedOn2560", "spin-nests-later-10x15", "show-later-maximise", {2560, 1440}, true, false},
+    {"NestsShownLaterMaximisedOn3840", "spin-nests-later-10x15", "show-later-maximise", {3840, 2160}, true, false},
+    {"DetailsShownLaterMaximised", "details-later", "show-later-maximise", {1920, 1080}, false, true},
 };
 
 std::string MissingTools()
@@ -106,16 +113,19 @@ TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
     WindowManagerDisplay display(road.screen);
     ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
     const ProbeLine library = Probe(display, road, "library");
-    const ProbeLine reference = Probe(display, road, "reference");
     ASSERT_TRUE(library.failure.isEmpty()) << library.failure.toStdString();
-    ASSERT_TRUE(reference.failure.isEmpty()) << reference.failure.toStdString();
-
     ExpectAtRest(library);
     SCOPED_TRACE(library.what.toStdString() + ": " + library.text.toStdString());
-    SCOPED_TRACE(reference.what.toStdString() + ": " + reference.text.toStdString());
     EXPECT_EQ(library.Number("over_seen"), 0);
-    EXPECT_LE(Worst(library, "step_cpu_ms"), Worst(reference, "step_cpu_ms") + kStepCpuMsOverControl);
     EXPECT_LE(Worst(library, "step_mb"), kStepMb);
+    if (!road.control) {
+        EXPECT_LE(Worst(library, "step_cpu_ms"), kStepCpuMsOverControl);
+        return;
+    }
+    const ProbeLine reference = Probe(display, road, "reference");
+    ASSERT_TRUE(reference.failure.isEmpty()) << reference.failure.toStdString();
+    SCOPED_TRACE(reference.what.toStdString() + ": " + reference.text.toStdString());
+    EXPECT_LE(Worst(library, "step_cpu_ms"), Worst(reference, "step_cpu_ms") + kStepCpuMsOverControl);
     if (road.dear) {
         // The road is dear: the control was laid out over the budgets on it.
         EXPECT_EQ(reference.Number("over_seen"), 1);
