@@ -453,7 +453,8 @@ inline const QByteArray kOkButton = "<item><widget class=\"QDialogButtonBox\" na
 inline QByteArray ScrollAreaLedDialog(const QByteArray& items)
 {
     return Dialog(Extent("geometry", 200, 100, "rect") +
-                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\" name=\"scrollArea\">" +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" + Text("text", "Terms") +
+                  "</widget></item><item><widget class=\"QScrollArea\" name=\"scrollArea\">" +
                   Extent("maximumSize", 40, 40) + "<property name=\"widgetResizable\"><bool>true</bool></property>"
                   "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QGridLayout\">" + items +
                   "<item row=\"0\" column=\"0\">" + Spacer("Qt::Horizontal", 4000, 0) +
@@ -478,6 +479,63 @@ inline QByteArray SplitterWithNarrowPane(int width, int height, const QByteArray
                   "<layout class=\"QGridLayout\">" + items +
                   "</layout></widget><widget class=\"QLabel\" name=\"wide\">" + Text("text", "wide") +
                   "</widget></widget></item></layout>");
+}
+
+// Shapes a window escapes its first price by: narrowed, or with widgets
+// shown after it opened.
+
+// A dialog of width by height pixels: a heading, and under it a scroll
+// area that resizes its contents, whose one row is a word-wrapped label of
+// characters characters and beside it beside: the narrower the window, the
+// taller the label, and the row with it.
+inline QByteArray WrappedLabelBeside(int width, int height, int characters, const QByteArray& beside)
+{
+    return Dialog(Extent("geometry", width, height, "rect") +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" + Text("text", "Terms") +
+                  "</widget></item><item><widget class=\"QScrollArea\" name=\"scrollArea\">"
+                  "<property name=\"widgetResizable\"><bool>true</bool></property>"
+                  "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QHBoxLayout\">"
+                  "<item><widget class=\"QLabel\" name=\"wrapped\"><property name=\"wordWrap\"><bool>true</bool>"
+                  "</property>" + Text("text", Words(characters)) + "</widget></item><item>" + beside +
+                  "</item></layout></widget></widget></item></layout>");
+}
+
+// A widget of className width pixels wide (its minimum and its maximum),
+// as tall as its row lets it.
+inline QByteArray FixedWidthExpanding(const char* className, int width)
+{
+    return QByteArray("<widget class=\"") + className + "\">" +
+           "<property name=\"sizePolicy\"><sizepolicy hsizetype=\"Fixed\" vsizetype=\"Expanding\">"
+           "<horstretch>0</horstretch><verstretch>0</verstretch></sizepolicy></property>" +
+           Extent("minimumSize", width, 0) + Extent("maximumSize", width, 16777215) + "</widget>";
+}
+
+// SpinNests, each nest's outermost spin box named prefix and its number,
+// for an application to reach it by name.
+inline QByteArray NamedSpinNests(int nests, int perNest, const QByteArray& prefix)
+{
+    QByteArray items;
+    for (int i = 0; i < nests; ++i) {
+        QByteArray nest = Nest("QSpinBox", perNest);
+        nest.insert(int(sizeof("<widget class=\"QSpinBox\"") - 1), " name=\"" + prefix + QByteArray::number(i) + "\"");
+        items += "<item row=\"0\" column=\"0\">" + nest + "</item>";
+    }
+    return items;
+}
+
+// An ordinary dialog: a line of text, a details section named details (a
+// group box of a few fields) and an OK button.
+inline QByteArray DialogWithDetails()
+{
+    const QByteArray label = "<widget class=\"QLabel\">" + Text("text", "Name") + "</widget>";
+    const QByteArray fields =
+        "<layout class=\"QFormLayout\"><item row=\"0\" column=\"0\">" + label +
+        "</item><item row=\"0\" column=\"1\"><widget class=\"QLineEdit\"/></item>"
+        "<item row=\"1\" column=\"1\"><widget class=\"QCheckBox\">" + Text("text", "Remember") +
+        "</widget></item></layout>";
+    return Dialog(Extent("geometry", 320, 120, "rect") + "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" +
+                  Text("text", "Summary") + "</widget></item><item><widget class=\"QGroupBox\" name=\"details\">" +
+                  Text("title", "Details") + fields + "</widget></item>" + kOkButton + "</layout>");
 }
 
 } // namespace budget_shapes

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -61,6 +62,34 @@ public:
             dialog_->DoModeless();
         else
             window_->show();
+    }
+
+    // Shows or hides the widget named name as an application does: through
+    // its control of the library, or Qt's own call in the control build.
+    // False when the form has no such widget.
+    bool ShowPart(const QString& name, bool show)
+    {
+        if (library_) {
+            const std::shared_ptr<AUILib::BaseGUIObject> control = dialog_->GetElementByName(name.toStdWString());
+            if (!control)
+                return false;
+            control->Show(show, true);
+            return true;
+        }
+        QWidget* part = window_->findChild<QWidget*>(name);
+        if (!part)
+            return false;
+        part->setVisible(show);
+        return true;
+    }
+
+    // The application's resize of the window, where it stands.
+    void Resize(const QSize& size)
+    {
+        if (library_)
+            dialog_->MoveWindow(window_->x(), window_->y(), size.width(), size.height(), true);
+        else
+            window_->resize(size);
     }
 
 private:

@@ -3,7 +3,10 @@
 // anything else (even one the widget library takes for itself), and an
 // object's own filter sees it after the window's layout has placed its
 // widgets for the new size. The window's repaints are counted too (each
-// update request it is sent paints what became dirty).
+// update request it is sent paints what became dirty). A window is laid out
+// anew without a resize as well (widgets shown or hidden after it opened,
+// a text that grows taller as its row narrows): it is priced again after
+// each layout request and before each repaint, as laid out then.
 #pragma once
 
 #include "FormPaintPrice.h"
@@ -56,10 +59,14 @@ private:
         {
             if (watched != watch_->window_)
                 return false;
-            if (event->type() == QEvent::Resize)
+            if (event->type() == QEvent::Resize) {
                 watch_->Heard(this);
-            else if (event->type() == QEvent::UpdateRequest && this == &watch_->sent_)
+            } else if (event->type() == QEvent::UpdateRequest && this == &watch_->sent_) {
                 ++watch_->repaints_;
+                watch_->Price();
+            } else if (event->type() == QEvent::LayoutRequest && this == &watch_->laidOut_) {
+                watch_->Price();
+            }
             return false;
         }
 
@@ -74,6 +81,14 @@ private:
             lastAt_ = clock_.elapsed();
             return;
         }
+        Price();
+    }
+
+    void Price()
+    {
+        // A size the library only tries, to price it, is never painted.
+        if (AUILib::LaidOutForPrice())
+            return;
         const AUILib::PaintPrice price = AUILib::PriceOfPainting(window_);
         worstUse_ = std::max({worstUse_, price.paintedArea * 100 / AUILib::kBudgetPaintedArea,
                               price.arrowArea * 100 / AUILib::kBudgetArrowArea,

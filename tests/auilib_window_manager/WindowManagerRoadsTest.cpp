@@ -1,0 +1,146 @@
+// A held dialog's window stays within the paint budgets on the roads by
+// which it could leave the price it was given as it showed:
+//   - narrower: a word-wrapped label in a scroll area's contents grows
+//     taller as its row narrows, and a widget beside it, as tall as the
+//     row, grows with it; the window, cheap at its own width and at the
+//     screen's, is narrowed by the application or by a user's drag;
+//   - widgets shown after the window opened: the dear part of a form is
+//     hidden through the library's controls before the window shows (the
+//     window cheap at any size then), shown through them once it stands,
+//     and the window maximised.
+// Qt's own form builder's window, the control, goes through the same road
+// beside each: over the budgets on it where the form is dear there, and
+// where it is not, the library's window takes the control's sizes. What a
+// step may cost the library is measured from what the control's dearest
+// step cost.
+#include "ProbeRun.h"
+#include "WindowManagerDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// What one step of an action may cost the library's process: processor
+// time beyond what the control's dearest step took, and a rise of the
+// resident memory's peak.
+constexpr double kStepCpuMsOverControl = 2000;
+constexpr long long kStepMb = 500;
+
+const QSize kNoMaximum(16777215, 16777215);
+
+struct Road {
+    const char* name;     // the row's name
+    const char* form;     // a shape of the probe's
+    const char* action;   // the probe's action
+    QSize screen;
+    bool dear;            // over the budgets somewhere on the road
+    bool control;         // the control runs beside; else a step's cost is measured from none
+};
+
+std::ostream& operator<<(std::ostream& out, const Road& road) { return out << road.name; }
+
+// The nests maximised on the larger screens go without the control: it
+// would take a minute of a sanitizer build's processor time there, and the
+// row on the smallest shows the road dear. A window held within the
+// budgets takes a fraction of a second at any screen's size.
+const Road kRoads[] = {
+    {"ButtonNarrowedByTheApplication", "wrapped-label-button", "narrow-app", {1920, 1080}, true, true},
+    {"ButtonNarrowedByADrag", "wrapped-label-button", "narrow-drag", {1920, 1080}, true, true},
+    {"ComboNarrowedByTheApplication", "wrapped-label-combo", "narrow-app", {1920, 1080}, true, true},
+    {"ComboNarrowedByADrag", "wrapped-label-combo", "narrow-drag", {1920, 1080}, true, true},
+    {"NestsShownLaterMaximised", "spin-nests-later-10x15", "show-later-maximise", {1920, 1080}, true, true},
+    {"NestsShownLaterMaximisedOn2560", "spin-nests-later-10x15", "show-later-maximise", {2560, 1440}, true, false},
+    {"NestsShownLaterMaximisedOn3840", "spin-nests-later-10x15", "show-later-maximise", {3840, 2160}, true, false},
+    {"DetailsShownLaterMaximised", "details-later", "show-later-maximise", {1920, 1080}, false, true},
+};
+
+std::string MissingTools()
+{
+    QStringList missing = WindowManagerDisplay::MissingPrograms();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        missing << QStringLiteral("xdotool");
+    if (missing.isEmpty())
+        return std::string();
+    return "not installed: " + missing.join(QStringLiteral(", ")).toStdString() +
+           " (tools/install-deps.sh installs them)";
+}
+
+ProbeLine Probe(const WindowManagerDisplay& display, const Road& road, const char* build)
+{
+    const ProbeLine line = RunProbe(display, QLatin1String(road.form), QLatin1String(build), QLatin1String(road.action));
+    std::cout << "[ probe    ] " << line.what.toStdString() << ": "
+              << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
+    return line;
+}
+
+// The dearest of a list of the probe's per-step figures.
+double Worst(const ProbeLine& line, const char* key)
+{
+    double worst = 0;
+    for (const QString& figure : line.values.value(QLatin1String(key)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        worst = std::max(worst, figure.toDouble());
+    return worst;
+}
+
+// At rest within two seconds of the action's end, then two seconds without a
+// resize or a repaint and with next to no processor time.
+void ExpectAtRest(const ProbeLine& line)
+{
+    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
+    EXPECT_EQ(line.Number("settled"), 1);
+    EXPECT_LE(line.Number("settle_ms"), 2000);
+    EXPECT_EQ(line.Number("resizes_after"), 0);
+    EXPECT_EQ(line.Number("repaints_after"), 0);
+    EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
+}
+
+class WindowManagerRoads : public testing::TestWithParam<Road> {};
+
+TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
+{
+    if (!MissingTools().empty())
+        GTEST_SKIP() << MissingTools();
+    const Road& road = GetParam();
+    WindowManagerDisplay display(road.screen);
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+    const ProbeLine library = Probe(display, road, "library");
+    ASSERT_TRUE(library.failure.isEmpty()) << library.failure.toStdString();
+    ExpectAtRest(library);
+    SCOPED_TRACE(library.what.toStdString() + ": " + library.text.toStdString());
+    EXPECT_EQ(library.Number("over_seen"), 0);
+    EXPECT_LE(Worst(library, "step_mb"), kStepMb);
+    if (!road.control) {
+        EXPECT_LE(Worst(library, "step_cpu_ms"), kStepCpuMsOverControl);
+        return;
+    }
+    const ProbeLine reference = Probe(display, road, "reference");
+    ASSERT_TRUE(reference.failure.isEmpty()) << reference.failure.toStdString();
+    SCOPED_TRACE(reference.what.toStdString() + ": " + reference.text.toStdString());
+    EXPECT_LE(Worst(library, "step_cpu_ms"), Worst(reference, "step_cpu_ms") + kStepCpuMsOverControl);
+    if (road.dear) {
+        // The road is dear: the control was laid out over the budgets on it.
+        EXPECT_EQ(reference.Number("over_seen"), 1);
+        return;
+    }
+    // A form cheap at any size is left to the manager as the control is.
+    ExpectAtRest(reference);
+    EXPECT_EQ(reference.Number("over_seen"), 0);
+    EXPECT_EQ(library.Number("held_logged"), 0);
+    EXPECT_EQ(library.Size("max"), kNoMaximum);
+    EXPECT_EQ(library.Size("window"), reference.Size("window"));
+    EXPECT_EQ(library.Size("restored"), reference.Size("restored"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, WindowManagerRoads, testing::ValuesIn(kRoads),
+                         [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+} // namespace
