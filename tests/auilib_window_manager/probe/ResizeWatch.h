@@ -1,12 +1,8 @@
-// Every resize a window is sent, and what it stands laid out to paint at
-// each: two filters, because the application's filters see an event before
-// anything else (even one the widget library takes for itself), and an
-// object's own filter sees it after the window's layout has placed its
-// widgets for the new size. The window's repaints are counted too (each
-// update request it is sent paints what became dirty). A window is laid out
-// anew without a resize as well (widgets shown or hidden after it opened,
-// a text that grows taller as its row narrows): it is priced again after
-// each layout request and before each repaint, as laid out then.
+// Every resize a window is sent, and what it paints: each time a widget in
+// it paints after something in it moved (a resize, a layout, a widget shown
+// or hidden, whatever road led there), the widgets are priced as they stand
+// laid out then, which is what that paint draws. The window's repaints are
+// counted too (each update request it is sent paints what became dirty).
 #pragma once
 
 #include "FormPaintPrice.h"
@@ -22,21 +18,13 @@
 
 class ResizeWatch {
 public:
-    // Installed after the library's own application filter, so that this
-    // one, the last installed, runs first.
-    explicit ResizeWatch(QWidget* window) : sent_(this), laidOut_(this)
+    explicit ResizeWatch(QWidget* window) : filter_(this)
     {
         clock_.start();
         window_ = window;
-        qApp->installEventFilter(&sent_);
-        window->installEventFilter(&laidOut_);
+        qApp->installEventFilter(&filter_);
     }
-    ~ResizeWatch()
-    {
-        qApp->removeEventFilter(&sent_);
-        if (window_)
-            window_->removeEventFilter(&laidOut_);
-    }
+    ~ResizeWatch() { qApp->removeEventFilter(&filter_); }
     ResizeWatch(const ResizeWatch&) = delete;
     ResizeWatch& operator=(const ResizeWatch&) = delete;
 
@@ -46,7 +34,7 @@ public:
     qint64 LastAt() const { return lastAt_; }   // -1 before the first
     bool OverSeen() const { return !firstOver_.isNull(); }
     QString FirstOver() const { return firstOver_; }
-    // The largest share of a budget the window stood at, in percent.
+    // The largest share of a budget the window painted at, in percent.
     long long WorstUse() const { return worstUse_; }
 
 private:
@@ -57,15 +45,35 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (watched != watch_->window_)
+            if (!watch_->window_ || !watched->isWidgetType())
                 return false;
-            if (event->type() == QEvent::Resize) {
-                watch_->Heard(this);
-            } else if (event->type() == QEvent::UpdateRequest && this == &watch_->sent_) {
-                ++watch_->repaints_;
-                watch_->Price();
-            } else if (event->type() == QEvent::LayoutRequest && this == &watch_->laidOut_) {
-                watch_->Price();
+            const auto* widget = static_cast<const QWidget*>(watched);
+            if (widget->window() != watch_->window_)
+                return false;
+            switch (event->type()) {
+            case QEvent::Resize:
+                if (widget == watch_->window_) {
+                    ++watch_->count_;
+                    watch_->lastAt_ = watch_->clock_.elapsed();
+                }
+                watch_->moved_ = true;
+                break;
+            case QEvent::Move:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::LayoutRequest:
+                watch_->moved_ = true;
+                break;
+            case QEvent::UpdateRequest:
+                if (widget == watch_->window_)
+                    ++watch_->repaints_;
+                break;
+            case QEvent::Paint:
+                if (watch_->moved_)
+                    watch_->Price();
+                break;
+            default:
+                break;
             }
             return false;
         }
@@ -74,22 +82,13 @@ private:
         ResizeWatch* watch_;
     };
 
-    void Heard(const Filter* filter)
-    {
-        if (filter == &sent_) {
-            ++count_;
-            lastAt_ = clock_.elapsed();
-            return;
-        }
-        Price();
-    }
-
     void Price()
     {
         // A size the library only tries, to price it, is never painted.
         if (AUILib::LaidOutForPrice())
             return;
-        const AUILib::PaintPrice price = AUILib::PriceOfPainting(window_);
+        moved_ = false;
+        const AUILib::PaintPrice price = AUILib::PriceOfPaintingAsLaidOut(window_);
         worstUse_ = std::max({worstUse_, price.paintedArea * 100 / AUILib::kBudgetPaintedArea,
                               price.arrowArea * 100 / AUILib::kBudgetArrowArea,
                               price.scaledArea * 100 / AUILib::kBudgetScaledArea});
@@ -98,13 +97,13 @@ private:
             firstOver_ = over;
     }
 
-    Filter sent_;
-    Filter laidOut_;
+    Filter filter_;
     QPointer<QWidget> window_;
     QElapsedTimer clock_;
     int count_ = 0;
     int repaints_ = 0;
     qint64 lastAt_ = -1;
     long long worstUse_ = 0;
+    bool moved_ = true;
     QString firstOver_;
 };
