@@ -9,6 +9,9 @@
 //   - a resize to 4352 by 4352 of a dialog of 200 by 100 pixels holding 10
 //     or 30 such nests, or the labels, or of one nest at its own 760 by 760
 //     (near the budget there);
+//   - a resize to 4352 by 4352 of a dialog of 160 sliders one under
+//     another, with a tick at every step (held there), beside the same
+//     sliders without ticks;
 //   - a drag of a 3000 by 1500 splitter's handle across its narrow pane,
 //     which holds 10 nests of 14 spin boxes (refused at the load: the pane
 //     is priced at the whole splitter's width);
@@ -84,6 +87,16 @@ inline const std::vector<Shape>& Shapes()
         static int row = 0;
         return "<item row=\"" + QByteArray::number(row++) + "\" column=\"0\">" + widget + "</item>";
     };
+    // As many sliders as a dialog stacks within 4,096 pixels, with a tick
+    // every interval steps of 4,000 (none for 0).
+    auto stackedSliders = [](int interval) {
+        QByteArray slider = "<widget class=\"QSlider\">" + Enum("orientation", "Qt::Horizontal") +
+                            Number("minimum", -4000) + Number("maximum", 0);
+        if (interval > 0)
+            slider += Enum("tickPosition", "QSlider::TicksBothSides") + Number("tickInterval", interval);
+        return Dialog("<layout class=\"QVBoxLayout\">" + Number("spacing", 0) +
+                      ("<item>" + slider + "</widget></item>").repeated(160) + "</layout>");
+    };
     static const std::vector<Shape> shapes = {
         {"fit_control", "", ScrollAreaLedDialog(QByteArray()), Growth::Fit},
         {"fit_spin_nests_10", "fit_control", ScrollAreaLedDialog(SpinNests(10, 12)), Growth::Fit},
@@ -97,6 +110,8 @@ inline const std::vector<Shape>& Shapes()
                 "</layout>"),
          Growth::Resize},
         {"resize_scaling_nests_2", "resize_control", InOneCell(ScalingNests(2, 15)), Growth::Resize},
+        {"sliders_resize_control", "", stackedSliders(0), Growth::Resize},
+        {"sliders_every_step_resize", "sliders_resize_control", stackedSliders(1), Growth::Resize},
         {"drag_control", "", splitter(QByteArray()), Growth::Drag},
         {"drag_spin_nests_10", "drag_control", splitter(SpinNests(10, 14)), Growth::Drag},
         {"stack_resize_control", "", InOneCell(cell(SplittersOverStack(0, 10, 300))), Growth::Resize},

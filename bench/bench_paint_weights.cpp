@@ -419,6 +419,14 @@ void ToolButtonLooks(Looks& looks, Stage& stage)
     arrow->setArrowType(Qt::DownArrow);
     arrow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     looks.Own(arrow, "arrow beside text");
+    QToolButton* under = button();
+    under->setArrowType(Qt::DownArrow);
+    under->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    looks.Own(under, "arrow under text");
+    // An arrow a text-only button does not draw.
+    QToolButton* textOnly = button();
+    textOnly->setArrowType(Qt::DownArrow);
+    looks.Own(textOnly, "arrow set, text only");
     // Its arrow alone, scaled to the whole button, has a budget of its own
     // as well: it costs more than its area at the largest sizes.
     QToolButton* alone = button();
@@ -584,27 +592,46 @@ void ScrollBarLooks(Looks& looks, const std::function<QScrollBar*()>& make)
     }
 }
 
+// A slider draws its groove and handle, and a line per tick on each side it
+// shows them: none, a few, one per pixel of the groove, and (Qt's own
+// slider, which steps every one) five per pixel. Each at the whole side,
+// where the ticks are short lines along two of its edges, and at its own
+// height, where they weigh on the fewest pixels.
 void SliderLooks(Looks& looks, const std::function<QSlider*()>& make)
 {
+    const struct {
+        const char* what;
+        int maximum;
+        QSlider::TickPosition position;
+    } ticks[] = {
+        {"no ticks", 2048, QSlider::NoTicks},
+        {"a tick per 64 pixels below", 32, QSlider::TicksBelow},
+        {"a tick per 64 pixels both sides", 32, QSlider::TicksBothSides},
+        {"a tick per 8 pixels both sides", 256, QSlider::TicksBothSides},
+        {"a tick per pixel both sides", 2048, QSlider::TicksBothSides},
+        {"10,001 ticks both sides", 10000, QSlider::TicksBothSides},
+    };
+    auto slider = [&make](Qt::Orientation orientation, int maximum, QSlider::TickPosition position) {
+        QSlider* widget = make();
+        widget->setOrientation(orientation);
+        widget->setRange(0, maximum);
+        widget->setValue(maximum / 2);
+        widget->setTickInterval(1);
+        widget->setTickPosition(position);
+        return widget;
+    };
     for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-        for (bool pressed : {false, true}) {
-            QSlider* slider = make();
-            slider->setOrientation(orientation);
-            slider->setRange(-5000, 5000);
-            slider->setTickInterval(1);
-            slider->setTickPosition(QSlider::TicksBothSides);
-            slider->setSliderDown(pressed);
-            looks.Own(slider, std::string("10,001 ticks both sides, ") +
-                                  (orientation == Qt::Horizontal ? "horizontal" : "vertical") +
-                                  (pressed ? ", pressed" : ""));
+        const std::string way = orientation == Qt::Horizontal ? ", horizontal" : ", vertical";
+        for (const auto& t : ticks) {
+            looks.Own(slider(orientation, t.maximum, t.position), t.what + way);
+            looks.AtItsHeight(slider(orientation, t.maximum, t.position), t.what + way);
         }
-        QSlider* line = make();
-        line->setOrientation(orientation);
-        line->setRange(-5000, 5000);
-        line->setTickInterval(1);
-        line->setTickPosition(QSlider::TicksBothSides);
-        looks.AtItsHeight(line, std::string("10,001 ticks both sides, ") +
-                                    (orientation == Qt::Horizontal ? "horizontal" : "vertical"));
+        QSlider* pressed = slider(orientation, 10000, QSlider::TicksBothSides);
+        pressed->setSliderDown(true);
+        looks.AtItsHeight(pressed, "10,001 ticks both sides, pressed" + way);
+        QSlider* bare = slider(orientation, 100, QSlider::NoTicks);
+        bare->setSliderDown(true);
+        looks.AtItsHeight(bare, "no ticks, pressed" + way);
     }
 }
 
@@ -956,6 +983,41 @@ void ButtonBoxLooks(Looks& looks, const std::function<QDialogButtonBox*()>& make
 
 void SplitterLooks(Looks& looks, const std::function<QSplitter*()>& make) { FrameSweep(looks, make); }
 
+// Widgets a sheet reaches but names nothing of (a form's sheet that colours
+// its checked tool buttons, over frames, a group box and sliders): drawn by
+// their own style, and weighed by their rows.
+void UnderAnotherClassesSheet(Looks& looks, Stage& stage)
+{
+    auto* holder = stage.QtWidget<QWidget>();
+    holder->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: red; color: white; "
+                                         "border-radius: 4px; }"));
+    auto under = [holder](QWidget* widget) {
+        widget->setParent(holder);
+        widget->setGeometry(0, 0, kSide, kSide);
+        return widget;
+    };
+    const std::string sheet = ", under a sheet naming another class";
+    auto* frame = qobject_cast<QFrame*>(under(stage.QtWidget<QFrame>()));
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setLineWidth(kWidestLine);
+    frame->setMidLineWidth(kWidestLine);
+    looks.Own(frame, "frame box sunken 32/32" + sheet);
+    auto* box = qobject_cast<QGroupBox*>(under(stage.Control("QGroupBox")));
+    box->setTitle(QStringLiteral("Group box"));
+    box->setCheckable(true);
+    looks.Own(box, "checkable, checked, title" + sheet);
+    auto* label = qobject_cast<QLabel*>(under(stage.Control("QLabel")));
+    label->setText(LongText(label));
+    looks.AtItsHeight(label, "a line of text" + sheet);
+    auto* slider = qobject_cast<QSlider*>(under(stage.Control("QSlider")));
+    slider->setOrientation(Qt::Vertical);
+    slider->setRange(0, 2048);
+    slider->setTickInterval(256);
+    slider->setTickPosition(QSlider::TicksBothSides);
+    looks.AtItsHeight(slider, "a tick per 256 pixels" + sheet);
+}
+
 // Every look of every class, each on a widget of its own.
 void AddLooks(Looks& looks, Stage& stage)
 {
@@ -1053,6 +1115,8 @@ void AddLooks(Looks& looks, Stage& stage)
     LibraryTreeLooks(looks, stage);
     DrawElementLooks(looks, stage);
     looks.Own(stage.AsForm(QStringLiteral("QMainWindow")), "empty");
+
+    UnderAnotherClassesSheet(looks, stage);
 
     // A background filled with one colour, on a plain widget and on a form's.
     auto* filled = stage.QtWidget<QWidget>();
@@ -1264,11 +1328,15 @@ void MeasureRound(Look& look, QImage& image)
     look.nsPerPixel.push_back(RenderNs(look, image, look.repeats) / std::max(area, 1.0));
 }
 
+// A row's looks: those the price gives the row's weight (the others, a
+// slider's ticks or a tool button that draws no arrow alone, are weighed
+// by a look of their own, each judged on its own line).
 struct Group {
     double ratio = 0;
     std::string dearest;
     int weightGiven = std::numeric_limits<int>::max();   // the least the price gives any of its looks
     double msAtSide = 0;                                  // the dearest look's time per 2048 pixels square
+    int atRow = 0;                                        // how many looks the price gives the row's weight
 };
 
 } // namespace
@@ -1335,6 +1403,15 @@ int main(int argc, char** argv)
         return Median(ratios);
     };
 
+    int count = 0;
+    const AUILib::PaintWeightRow* rows = AUILib::PaintWeightRows(&count);
+    std::map<std::string, int> rowWeights;
+    for (int i = 0; i < count; ++i) {
+        rowWeights[rows[i].className] = rows[i].own;
+        if (rows[i].viewport > 0)
+            rowWeights[std::string(rows[i].className) + " viewport"] = rows[i].viewport;
+    }
+
     bool met = true;
     std::map<std::string, Group> groups;
     std::printf("\n%-34s %-58s %9s %7s %7s\n", "class", "look", "ms/2048²", "ratio", "given");
@@ -1346,10 +1423,23 @@ int main(int argc, char** argv)
                     Median(look.nsPerPixel) * pixels / 1e6, ratio, given, over ? "  OVER" : "");
         if (over)
             met = false;
+        const auto row = rowWeights.find(look.group);
+        if (row != rowWeights.end() && given != row->second) {
+            // Weighed by a look of its own: a line of its own.
+            std::string name = look.group + "/" + look.what;
+            name.erase(std::remove(name.begin(), name.end(), ','), name.end());
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::printf("REPORT name=paint_weights/%s size=%d time_ms=%.3f peer_ms=%.3f ratio=%.4f goal=%.4f\n",
+                        name.c_str(), kSide, Median(look.nsPerPixel) * pixels / 1e6, referenceMs,
+                        ratio / AUILib::kPaintWeightScale,
+                        (given * kNoiseFactor + kNoisePoints) / AUILib::kPaintWeightScale);
+        }
         if (look.size != look.target->size() && look.sized == look.target)
             std::printf("  (rendered at %dx%d)\n", look.target->width(), look.target->height());
         Group& group = groups[look.group];
-        if (ratio >= group.ratio) {
+        const bool atRow = row == rowWeights.end() || given == row->second;
+        group.atRow += atRow;
+        if (atRow && ratio >= group.ratio) {
             group.ratio = ratio;
             group.dearest = look.what;
             group.msAtSide = Median(look.nsPerPixel) * pixels / 1e6;
@@ -1358,20 +1448,17 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n%-34s %8s %7s %7s  %s\n", "row", "ratio", "table", "given", "dearest look");
-    int count = 0;
-    const AUILib::PaintWeightRow* rows = AUILib::PaintWeightRows(&count);
     std::set<std::string> seen;
     auto line = [&](const std::string& name, int table) {
         const auto found = groups.find(name);
-        if (found == groups.end()) {
+        if (found == groups.end() || found->second.atRow == 0) {
             std::printf("%-34s %8s %7d %7s  NOT MEASURED\n", name.c_str(), "-", table, "-");
             met = false;
             return;
         }
         seen.insert(name);
         const Group& group = found->second;
-        const double goal = (std::min(table, group.weightGiven) * kNoiseFactor + kNoisePoints) /
-                            AUILib::kPaintWeightScale;
+        const double goal = (table * kNoiseFactor + kNoisePoints) / AUILib::kPaintWeightScale;
         const double ratio = group.ratio / AUILib::kPaintWeightScale;
         const bool ok = ratio <= goal;
         if (!ok)

@@ -1,14 +1,20 @@
 // What a widget costs to paint per square pixel of its own area, its
 // children apart, against the dearest widget per pixel, a combo box, at
-// each one's dearest look the forms admit. A combo box's bevel and a push
-// button's gradient are drawn over the whole widget; a label, a group box
-// or a view's frame draws a line or a text and leaves the rest to what lies
-// under it; a view's viewport is the view's own contents (items, text,
-// grid lines) and is weighed as those. bench_paint_weights measures every
-// row against the combo box and fails when one costs more than its row.
+// each one's dearest look the forms admit, or at the look it has where its
+// class's looks differ much: a slider by its groove and handle and the tick
+// lines it draws, a tool button by whether it draws its arrow alone over
+// the whole button. A combo box's bevel and a push button's gradient are
+// drawn over the whole widget; a label, a group box or a view's frame draws
+// a line or a text and leaves the rest to what lies under it; a view's
+// viewport is the view's own contents (items, text, grid lines) and is
+// weighed as those. bench_paint_weights measures every row and every look
+// weighed apart against the combo box and fails when one costs more than
+// its weight.
 //
-// Whatever a style sheet styles, and a background filled with anything but
-// one colour, is weighed as the combo box; a class no row names likewise.
+// Whatever a style sheet styles (a rule of a sheet that reaches it names
+// it, or a part of any widget), and a background filled with anything but
+// one colour, is weighed as the combo box at least; a class no row names
+// as the combo box.
 #pragma once
 
 class QWidget;
@@ -27,9 +33,10 @@ struct PaintWeightRow {
 // Every row, dearest class first (for the benchmark and the tests).
 const PaintWeightRow* PaintWeightRows(int* count);
 
-// widget's weight: its row's (a viewport's, its area's viewport column), at
-// the dearest where a sheet styles it or it fills its background with more
-// than one colour; 0 for a plain container that fills nothing.
+// widget's weight: its look's or its row's (a viewport's, its area's
+// viewport column), at the dearest at least where a sheet styles it or it
+// fills its background with more than one colour; 0 for a plain container
+// that fills nothing.
 int PaintWeightOf(const QWidget* widget);
 
 } // namespace AUILib

@@ -1,15 +1,22 @@
 #include "PaintWeights.h"
 
 #include "ChildDialogQt.h"
+#include "SliderQt.h"
+#include "SliderTicks.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBrush>
 #include <QMetaObject>
 #include <QPalette>
+#include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 
@@ -21,21 +28,23 @@ namespace {
 // against a combo box, each class at its dearest look the forms admit, at
 // 2048 pixels square and, where it has one, at its own height (a line of
 // text, a bar): the widest frame, every item or line of text shown,
-// checked, pressed, focused, ticks at every step. The dearest of six runs,
-// a quarter more, rounded up to ten. A paint that draws into a buffer of the
-// widget's size (a bevel, a section) costs mostly the mapping of that
-// memory; one that draws text and lines costs what it draws, which weighs
-// more beside the combo box when mapping memory is quick.
+// checked, pressed, focused. The dearest of six runs, a quarter more,
+// rounded up to ten. A paint that draws into a buffer of the widget's size
+// (a bevel, a section) costs mostly the mapping of that memory; one that
+// draws text and lines costs what it draws, which weighs more beside the
+// combo box when mapping memory is quick.
 //
-// Dearer than the combo box per pixel: a tool button's arrow alone, drawn
-// scaled to the whole button (its arrow is priced by an area of its own as
-// well), a slider's ticks at every step in a bar one tick mark wide, and
-// tabs along a bar as narrow as their text. The library's combo boxes paint
-// as Qt's: they are the unit.
+// Two classes are weighed by the look they have (below): a slider's row is
+// its groove and handle, its ticks weighed by the lines it draws; a tool
+// button's row is its arrow alone, the dearest per pixel, drawn scaled to
+// the whole button (its arrow is priced by an area of its own as well).
+// Tabs along a bar as narrow as their text cost about the combo box: a tab
+// widget's bar is as long as its tabs. The library's combo boxes paint as
+// Qt's: they are the unit.
 const PaintWeightRow kRows[] = {
-    {"QSlider", 3550, 0},
+    {"QSlider", 1400, 0},
     {"QToolButton", 1880, 0},
-    {"AUILib::SliderQt", 1690, 0},
+    {"AUILib::SliderQt", 1400, 0},
     {"QTabBar", 1010, 0},
     {"QComboBox", kPaintWeightScale, 0},
     {"AUILib::ComboBoxQt", kPaintWeightScale, 0},
@@ -97,6 +106,19 @@ const PaintWeightRow kRows[] = {
 // A background filled with one colour costs a fill, whatever the widget.
 constexpr int kSolidFill = 10;
 
+// The looks that paint less than their class's dearest, measured as the
+// rows are. A slider's row is its groove and handle at its own thickness,
+// on the fewest pixels: the groove is drawn along its length, as thick
+// whatever the slider's thickness, so a thicker slider weighs less per
+// pixel. Its ticks are short lines at its edges, one per tick on each side
+// it shows them: each costs kTickLine thousandths of a combo box's square
+// pixel, weighed on the slider's own area, so that ticks weigh as densely
+// as they are drawn. A tool button's row is its arrow alone, drawn scaled
+// to the whole button; one that draws no arrow, or one beside or under its
+// text (in the icon's room), paints its bevel and text.
+constexpr long long kTickLine = 4000;
+constexpr int kToolButtonNoArrowAlone = 900;
+
 const PaintWeightRow* RowOf(const char* className)
 {
     for (const PaintWeightRow& row : kRows) {
@@ -106,12 +128,25 @@ const PaintWeightRow* RowOf(const char* className)
     return nullptr;
 }
 
-// A style sheet that reaches the widget (its own, a parent's, the
-// application's) paints it through the sheet's style, which draws
-// gradients, borders and images the sheet names.
+// Whether a style sheet styles the widget: one that reaches it (its own, a
+// parent's, the application's) paints it through the sheet's style, which
+// draws the gradients, borders and images the sheet names for it. Qt marks
+// the widgets the rules of the sheets name for themselves, in any state; a
+// widget no rule names is drawn by its own style, at its own cost. A rule
+// for a part of a widget (a groove, a handle, a drop-down) Qt does not mark:
+// a sheet with any is taken to style every widget it reaches.
 bool Styled(const QWidget* widget)
 {
-    return std::strcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") == 0;
+    if (std::strcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") != 0)
+        return false;
+    if (widget->testAttribute(Qt::WA_StyleSheetTarget))
+        return true;
+    const QLatin1String part("::");
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (at->styleSheet().contains(part))
+            return true;
+    }
+    return qApp->styleSheet().contains(part);
 }
 
 // The scroll area whose viewport widget is, if any: Qt makes the viewport
@@ -120,6 +155,86 @@ const QAbstractScrollArea* AreaOfViewport(const QWidget* widget)
 {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
     return area && area->viewport() == widget ? area : nullptr;
+}
+
+// What a slider's style reads of it to paint it (Qt's own filling of it is
+// the slider's to call).
+QStyleOptionSlider OptionOf(const QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    return option;
+}
+
+// The tick lines slider draws, as its paint will: one per tick on each side
+// it shows them; Qt's slider steps every tick of its interval, the
+// library's no more than its groove has pixels (SliderTicks.h).
+long long TickLines(const QSlider* slider, const QStyleOptionSlider& option)
+{
+    const QSlider::TickPosition position = slider->tickPosition();
+    if (position == QSlider::NoTicks)
+        return 0;
+    const int available = slider->style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &option, slider);
+    long long interval = StyleTickInterval(option, available);
+    if (qobject_cast<const SliderQt*>(slider)) {
+        const int drawn = DrawnTickInterval(option, available);
+        if (drawn != option.tickInterval)
+            interval = drawn;
+    }
+    const long long ticks =
+        SliderTickCount(option.minimum, option.maximum, static_cast<int>(std::min<long long>(interval, INT_MAX)), 1);
+    return ticks * (position == QSlider::TicksBothSides ? 2 : 1);
+}
+
+// A slider's groove and handle at row, thinned by its thickness past its
+// own, and no less than least (a sheet's paint, over its whole area); then
+// its tick lines on its area.
+long long SliderWeight(const QSlider* slider, int row, int least)
+{
+    const bool upright = slider->orientation() == Qt::Vertical;
+    // Its thickness without room for ticks: the groove's, whatever its ticks.
+    const QStyleOptionSlider option = OptionOf(slider);
+    const long long own = slider->style()->pixelMetric(QStyle::PM_SliderThickness, &option, slider);
+    const long long across = std::max(1, upright ? slider->width() : slider->height());
+    const long long area = std::max(1LL, static_cast<long long>(slider->width()) * slider->height());
+    const long long lines = TickLines(slider, option);
+    // Far past any budget where the lines are too many to weigh exactly.
+    if (lines > LLONG_MAX / kTickLine)
+        return INT_MAX;
+    const long long groove = (row * std::max(own, 1LL) + across - 1) / across;
+    return std::min<long long>(INT_MAX, std::max<long long>(least, groove) + (lines * kTickLine + area - 1) / area);
+}
+
+// Whether button draws an arrow alone, over its whole area: the arrow it is
+// given, in the style of its own or its style's.
+int ToolButtonWeight(const QToolButton* button, int arrowAlone)
+{
+    if (button->arrowType() == Qt::NoArrow)
+        return kToolButtonNoArrowAlone;
+    Qt::ToolButtonStyle style = button->toolButtonStyle();
+    if (style == Qt::ToolButtonFollowStyle)
+        style = static_cast<Qt::ToolButtonStyle>(button->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, button));
+    return style == Qt::ToolButtonIconOnly ? arrowAlone : kToolButtonNoArrowAlone;
+}
+
+// The weight of the look widget has where its class's row is its dearest
+// look and the look is one of those above; 0 for any other. A style sheet
+// paints the look through its own style, as the dearest at least.
+long long LookWeight(const QWidget* widget, const char* className, int row, bool styled)
+{
+    const int least = styled ? kPaintWeightScale : 0;
+    if (std::strcmp(className, "QSlider") == 0 || std::strcmp(className, "AUILib::SliderQt") == 0)
+        return SliderWeight(static_cast<const QSlider*>(widget), row, least);
+    if (std::strcmp(className, "QToolButton") == 0)
+        return std::max(least, ToolButtonWeight(static_cast<const QToolButton*>(widget), row));
+    return 0;
 }
 
 } // namespace
@@ -139,17 +254,21 @@ int PaintWeightOf(const QWidget* widget)
     // nothing on it.
     const QMetaObject* type = widget->metaObject();
     const bool plain = type == &QWidget::staticMetaObject || type == &ChildDialogQt::staticMetaObject;
-    if (widget->testAttribute(Qt::WA_StyledBackground) || (!plain && Styled(widget)))
+    const bool styled = widget->testAttribute(Qt::WA_StyledBackground) || (!plain && Styled(widget));
+    const PaintWeightRow* row = plain ? nullptr : RowOf(type->className());
+    const long long look = row ? LookWeight(widget, row->className, row->own, styled) : 0;
+    if (!look && styled)
         return kPaintWeightScale;
     int weight = 0;
-    if (const QAbstractScrollArea* area = AreaOfViewport(widget)) {
+    if (look) {
+        weight = static_cast<int>(look);
+    } else if (const QAbstractScrollArea* area = AreaOfViewport(widget)) {
         // A sheet styles a view's contents through the view.
         if (Styled(area))
             return kPaintWeightScale;
-        const PaintWeightRow* row = RowOf(area->metaObject()->className());
-        weight = row && row->viewport > 0 ? row->viewport : kPaintWeightScale;
+        const PaintWeightRow* areaRow = RowOf(area->metaObject()->className());
+        weight = areaRow && areaRow->viewport > 0 ? areaRow->viewport : kPaintWeightScale;
     } else if (!plain) {
-        const PaintWeightRow* row = RowOf(type->className());
         weight = row ? row->own : kPaintWeightScale;
     }
     if (widget->autoFillBackground()) {

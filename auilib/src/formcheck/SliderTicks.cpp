@@ -8,12 +8,6 @@
 
 namespace AUILib {
 
-namespace {
-
-// The interval Qt's styles step the ticks by: the tick interval, else the
-// single step, or the page step when the single step spans less than 3
-// pixels; at least 1. Their own choice, so that few ticks stay where they
-// put them.
 long long StyleTickInterval(const QStyleOptionSlider& option, int available)
 {
     int interval = option.tickInterval;
@@ -26,8 +20,6 @@ long long StyleTickInterval(const QStyleOptionSlider& option, int available)
     }
     return interval <= 0 ? 1 : interval;
 }
-
-} // namespace
 
 long long SliderTickCount(int minimum, int maximum, int tickInterval, int pageStep)
 {

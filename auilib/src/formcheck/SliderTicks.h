@@ -8,6 +8,12 @@ class QStyleOptionSlider;
 
 namespace AUILib {
 
+// The interval Qt's styles step option's ticks by over a groove of
+// available pixels: the tick interval, else the single step, or the page
+// step when the single step spans less than 3 pixels; at least 1. Their own
+// choice, so that few ticks stay where they put them.
+long long StyleTickInterval(const QStyleOptionSlider& option, int available);
+
 // The tick interval to draw option with over a groove of available pixels:
 // option's own while the ticks are no more than the pixels (each where Qt
 // puts it), else the smallest multiple of the interval the styles step by
