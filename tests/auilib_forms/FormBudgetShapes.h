@@ -453,8 +453,7 @@ inline const QByteArray kOkButton = "<item><widget class=\"QDialogButtonBox\" na
 inline QByteArray ScrollAreaLedDialog(const QByteArray& items)
 {
     return Dialog(Extent("geometry", 200, 100, "rect") +
-                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" + Text("text", "Terms") +
-                  "</widget></item><item><widget class=\"QScrollArea\" name=\"scrollArea\">" +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QScrollArea\" name=\"scrollArea\">" +
                   Extent("maximumSize", 40, 40) + "<property name=\"widgetResizable\"><bool>true</bool></property>"
                   "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QGridLayout\">" + items +
                   "<item row=\"0\" column=\"0\">" + Spacer("Qt::Horizontal", 4000, 0) +
