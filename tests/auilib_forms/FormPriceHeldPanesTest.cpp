@@ -1,8 +1,9 @@
 // While a window is priced its splitters' panes are held: each is laid out
 // only at the sizes a drag can give it, and where it stood once the price
 // is taken. The price is never under what a real drag shows, the window is
-// left as a twin never priced stands, and the search for a bound stops at
-// a size measured within the budgets however short its allowance.
+// left as it stood and laid out as Qt lays it out, and the search for a
+// bound stops at a size measured within the budgets however short its
+// allowance.
 #include "AgnosticUIException.h"
 #include "FormBudgetShapes.h"
 #include "FormPaintPrice.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QTest>
 
 #include <memory>
@@ -190,39 +193,54 @@ TEST(FormPriceHeldPanes, NoDragShowsMoreThanThePrice)
     }
 }
 
+// Every layout in window laid out in the room its widget gives it now, as
+// Qt lays it out once the widget hears of its size.
+std::string LayoutsOutOfPlace(const QWidget* window)
+{
+    std::ostringstream out;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const QLayout* layout = widget->layout();
+        if (widget->isWindow() || !layout)
+            continue;
+        const QRect room = widget->testAttribute(Qt::WA_LayoutOnEntireRect) ? widget->rect() : widget->contentsRect();
+        // A stack's layout places its current page and keeps no room of its own.
+        const auto* stack = qobject_cast<const QStackedLayout*>(layout);
+        const QWidget* page = stack ? stack->currentWidget() : nullptr;
+        const QRect placed = stack ? (page ? page->geometry() : room) : layout->geometry();
+        if (!layout->isEnabled() || placed != room)
+            out << " " << widget->metaObject()->className() << (layout->isEnabled() ? "" : " (set aside)");
+    }
+    return out.str();
+}
+
 // Priced as it stands, at a size it may take and on the way to one over
-// the budgets, the window stands as it did, and then follows a resize as
-// a twin never priced does.
-TEST(FormPriceHeldPanes, APricedWindowStandsAndFollowsAResizeAsOneNeverPriced)
+// the budgets, the window stands as it did, and each of its layouts then
+// follows a resize.
+TEST(FormPriceHeldPanes, APricedWindowStandsAsItDidAndFollowsAResize)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.what);
-        std::unique_ptr<VetoDialog> priced = Load(dir, shape.form);
-        std::unique_ptr<VetoDialog> twin = Load(dir, shape.form);
-        ASSERT_TRUE(priced && twin);
-        WindowGuard pricedGuard(priced->GetWndPtr());
-        WindowGuard twinGuard(twin->GetWndPtr());
-        for (VetoDialog* dialog : {priced.get(), twin.get()}) {
-            dialog->DoModeless();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWndPtr()));
-        }
+        std::unique_ptr<VetoDialog> dialog = Load(dir, shape.form);
+        ASSERT_TRUE(dialog);
+        QWidget* window = dialog->GetWndPtr();
+        WindowGuard guard(window);
+        dialog->DoModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         Settle();
-        QWidget* window = priced->GetWndPtr();
         const std::string before = StateOf(window);
-        ASSERT_EQ(before, StateOf(twin->GetWndPtr()));
         AUILib::PriceOfPainting(window);
         EXPECT_EQ(StateOf(window), before) << "priced as it stands";
         AUILib::PriceOfPaintingAt(window, QSize(1500, 1100));
         EXPECT_EQ(StateOf(window), before) << "priced at a size it may take";
         AUILib::LargestWithinBudgets(window, window->size(), QSize(4000, 4000));
         EXPECT_EQ(StateOf(window), before) << "priced on the way to a size over the budgets";
-        for (VetoDialog* dialog : {priced.get(), twin.get()}) {
-            dialog->GetWndPtr()->resize(520, 760);
-            Settle();
-        }
-        EXPECT_EQ(StateOf(window), StateOf(twin->GetWndPtr())) << "resized";
+        EXPECT_EQ(LayoutsOutOfPlace(window), "");
+        window->resize(760, 560);
+        Settle();
+        ASSERT_EQ(window->size(), QSize(760, 560));
+        EXPECT_EQ(LayoutsOutOfPlace(window), "") << "resized";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QHash>
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QLabel>
@@ -97,31 +98,39 @@ int pricingLayouts = 0;
 // priced at each size a drag can give it, so the sizes its splitter passes
 // through on the way (the room a size tried gives the splitter, a pane
 // around it at its largest) are never priced: a held pane is not laid out
-// there, by Qt or by the price's own walk, its resize news stopped before
-// its layout hears it. Each pane is laid out where a price needs it, and
-// all of them where they stood once the price is taken. A word-wrapped
-// text is laid out anew at each width it is given, a few milliseconds for
-// a long one in several scripts, so this is most of what a price costs.
-// An object's filters hear of a resize after its layout does, the
-// application's before: the hold is the application's.
+// there, by Qt or by the price's own walk. Each pane is laid out where a
+// price needs it, and all of them where they stood once the price is
+// taken. A word-wrapped text is laid out anew at each width it is given, a
+// few milliseconds for a long one in several scripts, so this is most of
+// what a price costs.
+// A held pane does not hear of its size: its layout, which hears of it
+// before the pane's own filters, is set aside, and the pane's filter keeps
+// the news from the pane itself (a splitter, a scroll area, a tab widget
+// place their parts as they hear of it). (A filter of the application's
+// would do both, but one put in while the application's filters are being
+// run, as a price taken as a window shows is, has the filter that runs
+// run again.)
 class HeldPanes : public QObject {
 public:
     explicit HeldPanes(const QWidget* window)
     {
-        for (QSplitter* splitter : window->findChildren<QSplitter*>()) {
-            splitters_.emplace_back(splitter, splitter->sizes());
-            for (int i = 0; i < splitter->count(); ++i)
-                held_.insert(splitter->widget(i));
-        }
         // A price taken while another is under way lays its panes out as
         // the other does.
-        if (!held_.isEmpty() && !active_ && QCoreApplication::instance()) {
-            QCoreApplication::instance()->installEventFilter(this);
-            active_ = this;
-            panes_ = held_;
-        } else {
-            held_.clear();
+        if (active_)
+            return;
+        for (QSplitter* splitter : window->findChildren<QSplitter*>()) {
+            splitters_.emplace_back(splitter, splitter->sizes());
+            for (int i = 0; i < splitter->count(); ++i) {
+                QWidget* pane = splitter->widget(i);
+                if (panes_.contains(pane))
+                    continue;
+                panes_.insert(pane, Pane{pane, pane->layout() && pane->layout()->isEnabled()});
+                pane->installEventFilter(this);
+                Hold(pane);
+            }
         }
+        if (!panes_.isEmpty())
+            active_ = this;
     }
     ~HeldPanes() override { Release(); }
     HeldPanes(const HeldPanes&) = delete;
@@ -139,8 +148,13 @@ public:
         if (active_ != this)
             return;
         active_ = nullptr;
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(this);
+        for (const Pane& pane : panes_) {
+            if (!pane.widget)
+                continue;
+            pane.widget->removeEventFilter(this);
+            if (QLayout* layout = pane.widget->layout())
+                layout->setEnabled(pane.layoutEnabled);
+        }
         held_.clear();
         panes_.clear();
     }
@@ -160,9 +174,27 @@ protected:
     }
 
 private:
+    void Hold(QWidget* pane)
+    {
+        held_.insert(pane);
+        if (QLayout* layout = pane->layout())
+            layout->setEnabled(false);
+    }
+    void Free(QWidget* pane)
+    {
+        held_.remove(pane);
+        if (QLayout* layout = pane->layout())
+            layout->setEnabled(panes_.value(pane).layoutEnabled);
+    }
+
+    struct Pane {
+        QPointer<QWidget> widget;
+        bool layoutEnabled = false;
+    };
+
     static HeldPanes* active_;
     QSet<const QObject*> held_;
-    QSet<const QObject*> panes_;
+    QHash<const QObject*, Pane> panes_;
     std::vector<std::pair<QPointer<QSplitter>, QList<int>>> splitters_;
     int depth_ = 0;   // panes laid out around the one being laid out
 
@@ -353,14 +385,14 @@ public:
             std::none_of(hold.moved.begin(), hold.moved.end(), [pane](const auto& moved) { return moved.first == pane; }))
             hold.moved.emplace_back(pane, pane->geometry());
         ++hold.depth_;
-        hold.held_.remove(pane);
+        hold.Free(pane);
         hold.LayOutPane(pane, geometry);
     }
     ~LaidOutPane()
     {
         --hold_.depth_;
         if (pane_ && HeldPanes::Active() == &hold_)
-            hold_.held_.insert(pane_);
+            hold_.Hold(pane_);
     }
     LaidOutPane(const LaidOutPane&) = delete;
     LaidOutPane& operator=(const LaidOutPane&) = delete;
