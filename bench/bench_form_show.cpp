@@ -237,7 +237,7 @@ int main(int argc, char** argv)
             continue;
         }
         const double beyond = mine->second.cpuMs - peer->second.cpuMs;
-        std::printf("form %s shown at %dx%d: %.0f ms beyond Qt's builder (goal <= %.0f: %s)\n", shape.name.c_str(),
+        std::printf("form %s on a %dx%d screen: %.0f ms beyond Qt's builder (goal <= %.0f: %s)\n", shape.name.c_str(),
                     kScreen.width(), kScreen.height(), beyond, kAllowanceMs, beyond <= kAllowanceMs ? "met" : "NOT met");
         const std::string what = "Form " + shape.name + " shown, against Qt's builder";
         // The ratio's goal is the allowance's at the peer's time.
