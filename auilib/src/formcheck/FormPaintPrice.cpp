@@ -503,12 +503,12 @@ void PriceChild(QWidget* child, const QPoint& origin, const QRect& visible, Pain
         PriceShown(child, at.topLeft(), part, price);
 }
 
-// The most and the least a drag of splitter's handles can give pane, as
-// geometries where the panes stand (pane at at). The most: the splitter's whole length,
-// less what the panes that cannot collapse keep (handles are not taken off:
-// a little more room is a dearer price), up to the pane's maximum. The
-// least: nothing where the pane collapses, else its minimum, or what the
-// others leave at their maximum.
+// The most and the least a drag of splitter's handles can give pane, which
+// stands at at, as geometries where the panes stand. The most: the
+// splitter's whole length, less what the panes that cannot collapse keep
+// (handles are not taken off: a little more room is a dearer price), up to
+// the pane's maximum. The least: nothing where the pane collapses, else its
+// minimum, or what the others leave at their maximum.
 QRect ByDrag(const QSplitter* splitter, const QWidget* pane, const QRect& at, bool largest)
 {
     const bool across = splitter->orientation() == Qt::Horizontal;
