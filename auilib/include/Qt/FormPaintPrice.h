@@ -91,15 +91,22 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
 
 // The largest size on the line from from, within the budgets, to to
 // that is within them, to the pixel, measured at each size tried; window
-// is left laid out at its size.
+// is left laid out at its size. A window of many long texts in many
+// splitter panes takes a fair part of a second to measure at a size, so
+// the search stops trying sizes once it has taken a bounded processor
+// time (and tries one at the least): it then answers the largest size it
+// measured within the budgets, or from.
 QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);
+
+// As above, trying sizes for allowanceSeconds of processor time at most.
+QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, double allowanceSeconds);
 
 // Whether a window is being laid out at a size it only may take, to price
 // it: the application's handlers are not told of that layout.
 bool LaidOutForPrice();
 
 // How far price goes into its budgets: the largest share of any, 1 at a
-// budget's edge.
+// budget's edge, and over 1 past one.
 double ShareOfBudgets(const PaintPrice& price);
 
 // Which part of price is over its budget, named with both figures for a

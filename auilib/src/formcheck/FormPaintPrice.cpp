@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QHash>
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QResizeEvent>
+#include <QSet>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,6 +98,115 @@ int pricingLayouts = 0;
 // splitter's panes as they stand), as it is about to be painted.
 bool pricingAsLaidOut = false;
 
+// The panes of a window's splitters while the window is priced. A pane is
+// priced at each size a drag can give it, so the sizes its splitter passes
+// through on the way (the room a size tried gives the splitter, a pane
+// around it at its largest) are never priced: a held pane is not laid out
+// there, by Qt or by the price's own walk. Each pane is laid out where a
+// price needs it, and all of them where they stood once the price is
+// taken. A word-wrapped text is laid out anew at each width it is given, a
+// few milliseconds for a long one in several scripts, so this is most of
+// what a price costs.
+// A held pane does not hear of its size: its layout, which hears of it
+// before the pane's own filters, is set aside, and the pane's filter keeps
+// the news from the pane itself (a splitter, a scroll area, a tab widget
+// place their parts as they hear of it). (A filter of the application's
+// would do both, but one put in while the application's filters are being
+// run, as a price taken as a window shows is, has the filter that runs
+// run again.)
+class HeldPanes : public QObject {
+public:
+    explicit HeldPanes(const QWidget* window)
+    {
+        // A price taken while another is under way lays its panes out as
+        // the other does.
+        if (active_)
+            return;
+        for (QSplitter* splitter : window->findChildren<QSplitter*>()) {
+            splitters_.emplace_back(splitter, splitter->sizes());
+            for (int i = 0; i < splitter->count(); ++i) {
+                QWidget* pane = splitter->widget(i);
+                if (panes_.contains(pane))
+                    continue;
+                panes_.insert(pane, Pane{pane, pane->layout() && pane->layout()->isEnabled()});
+                pane->installEventFilter(this);
+                Hold(pane);
+            }
+        }
+        if (!panes_.isEmpty())
+            active_ = this;
+    }
+    ~HeldPanes() override { Release(); }
+    HeldPanes(const HeldPanes&) = delete;
+    HeldPanes& operator=(const HeldPanes&) = delete;
+
+    // The hold of the outermost price under way, if it holds panes.
+    static HeldPanes* Active() { return active_; }
+    static bool IsHeld(const QObject* widget) { return active_ && active_->held_.contains(widget); }
+    // Whether pane is one of the panes it holds, or held when it began.
+    bool Holds(const QObject* pane) const { return panes_.contains(pane); }
+
+    // Lets everything be laid out as Qt lays it out again.
+    void Release()
+    {
+        if (active_ != this)
+            return;
+        active_ = nullptr;
+        for (const Pane& pane : panes_) {
+            if (!pane.widget)
+                continue;
+            pane.widget->removeEventFilter(this);
+            if (QLayout* layout = pane.widget->layout())
+                layout->setEnabled(pane.layoutEnabled);
+        }
+        held_.clear();
+        panes_.clear();
+    }
+
+    // pane laid out at geometry, its splitters inside sharing their room as
+    // they did when the price began (a splitter resized shares it anew, and
+    // not always back as it was), the panes inside held.
+    void LayOutPane(QWidget* pane, const QRect& geometry);
+
+    // The panes laid out for the price outside any other: where each stood.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> moved;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::Resize && held_.contains(watched);
+    }
+
+private:
+    void Hold(QWidget* pane)
+    {
+        held_.insert(pane);
+        if (QLayout* layout = pane->layout())
+            layout->setEnabled(false);
+    }
+    void Free(QWidget* pane)
+    {
+        held_.remove(pane);
+        if (QLayout* layout = pane->layout())
+            layout->setEnabled(panes_.value(pane).layoutEnabled);
+    }
+
+    struct Pane {
+        QPointer<QWidget> widget;
+        bool layoutEnabled = false;
+    };
+
+    static HeldPanes* active_;
+    QSet<const QObject*> held_;
+    QHash<const QObject*, Pane> panes_;
+    std::vector<std::pair<QPointer<QSplitter>, QList<int>>> splitters_;
+    int depth_ = 0;   // panes laid out around the one being laid out
+
+    friend class LaidOutPane;
+};
+
+HeldPanes* HeldPanes::active_ = nullptr;
+
 // Lays widget out at its size: its layout activated, then told its size,
 // which is when the widgets that place their parts themselves (a scroll
 // area's viewport and bars, a tab widget's bar and pages, a splitter's
@@ -117,7 +230,7 @@ void LayOutOne(QWidget* widget, std::vector<QWidget*>& pending)
         QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
     const QObjectList& children = widget->children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        if (ShowsWithParent(*child))
+        if (ShowsWithParent(*child) && !HeldPanes::IsHeld(*child))
             pending.push_back(static_cast<QWidget*>(*child));
     }
     // The pages not current are laid out where the current one stands, as
@@ -147,7 +260,7 @@ void LayOutFrom(QWidget* top, bool withTop)
     } else {
         const QObjectList& children = top->children();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (ShowsWithParent(*child))
+            if (ShowsWithParent(*child) && !HeldPanes::IsHeld(*child))
                 pending.push_back(static_cast<QWidget*>(*child));
         }
     }
@@ -255,6 +368,44 @@ struct Standing {
     Arrangement arrangement;
 };
 
+void HeldPanes::LayOutPane(QWidget* pane, const QRect& geometry)
+{
+    for (const auto& splitter : splitters_) {
+        if (splitter.first && (splitter.first == pane || pane->isAncestorOf(splitter.first)) &&
+            splitter.first->sizes() != splitter.second)
+            splitter.first->setSizes(splitter.second);
+    }
+    pane->setGeometry(geometry);
+    LayOutSettled(pane, true);
+}
+
+// A held pane laid out at a size for its price, held again once priced; the
+// outermost are noted, with where they stood, to be laid out there again.
+class LaidOutPane {
+public:
+    LaidOutPane(HeldPanes& hold, QWidget* pane, const QRect& geometry) : hold_(hold), pane_(pane)
+    {
+        if (hold.depth_ == 0 &&
+            std::none_of(hold.moved.begin(), hold.moved.end(), [pane](const auto& moved) { return moved.first == pane; }))
+            hold.moved.emplace_back(pane, pane->geometry());
+        ++hold.depth_;
+        hold.Free(pane);
+        hold.LayOutPane(pane, geometry);
+    }
+    ~LaidOutPane()
+    {
+        --hold_.depth_;
+        if (pane_ && HeldPanes::Active() == &hold_)
+            hold_.Hold(pane_);
+    }
+    LaidOutPane(const LaidOutPane&) = delete;
+    LaidOutPane& operator=(const LaidOutPane&) = delete;
+
+private:
+    HeldPanes& hold_;
+    QPointer<QWidget> pane_;
+};
+
 // What a layout for the price must leave as it found, unheard: the values
 // of scroll bars and sliders (a view laid out smaller clamps them), and
 // what those and a view's headers say while laid out. The values go back,
@@ -356,13 +507,13 @@ void PriceChild(QWidget* child, const QPoint& origin, const QRect& visible, Pain
         PriceShown(child, at.topLeft(), part, price);
 }
 
-// The most and the least a drag of splitter's handles can give pane, as
-// geometries where the panes stand. The most: the splitter's whole length,
-// less what the panes that cannot collapse keep (handles are not taken off:
-// a little more room is a dearer price), up to the pane's maximum. The
-// least: nothing where the pane collapses, else its minimum, or what the
-// others leave at their maximum.
-QRect ByDrag(const QSplitter* splitter, const QWidget* pane, bool largest)
+// The most and the least a drag of splitter's handles can give pane, which
+// stands at at, as geometries where the panes stand. The most: the
+// splitter's whole length, less what the panes that cannot collapse keep
+// (handles are not taken off: a little more room is a dearer price), up to
+// the pane's maximum. The least: nothing where the pane collapses, else its
+// minimum, or what the others leave at their maximum.
+QRect ByDrag(const QSplitter* splitter, const QWidget* pane, const QRect& at, bool largest)
 {
     const bool across = splitter->orientation() == Qt::Horizontal;
     const QRect room = splitter->contentsRect();
@@ -382,7 +533,6 @@ QRect ByDrag(const QSplitter* splitter, const QWidget* pane, bool largest)
             length -= across ? other->minimumWidth() : other->minimumHeight();
         othersMost += across ? other->maximumWidth() : other->maximumHeight();
     }
-    const QRect at = pane->geometry();
     int extent = 0;
     if (largest) {
         extent = std::max(across ? at.width() : at.height(),
@@ -402,13 +552,19 @@ QRect ByDrag(const QSplitter* splitter, const QWidget* pane, bool largest)
 PaintPrice PricePaneAt(QWidget* pane, const QRect& geometry, const QPoint& origin, const QRect& visible)
 {
     PaintPrice price;
+    if (geometry.isEmpty())
+        return price;   // collapsed: nothing of it shows
+    HeldPanes* hold = HeldPanes::Active();
+    if (hold && hold->Holds(pane)) {
+        const LaidOutPane laidOut(*hold, pane, geometry);
+        PriceChild(pane, origin, visible, price);
+        return price;
+    }
     const QRect standing = pane->geometry();
     if (geometry == standing) {
         PriceChild(pane, origin, visible, price);
         return price;
     }
-    if (geometry.isEmpty())
-        return price;   // collapsed: nothing of it shows
     const QuietWhilePriced quiet(pane);
     const PricingLayout pricing;
     const Arrangement inner(pane);
@@ -430,9 +586,16 @@ void PriceSplitterPanes(const QSplitter* splitter, const std::vector<QWidget*>& 
 {
     std::vector<PaintPrice> largest, least;
     PaintPrice leastSum;
-    for (QWidget* pane : panes) {
-        largest.push_back(PricePaneAt(pane, ByDrag(splitter, pane, true), origin, visible));
-        least.push_back(PricePaneAt(pane, ByDrag(splitter, pane, false), origin, visible));
+    // Where each stands before any is laid out for the price.
+    std::vector<QRect> standing;
+    for (const QWidget* pane : panes)
+        standing.push_back(pane->geometry());
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        QWidget* pane = panes[i];
+        const QRect most = ByDrag(splitter, pane, standing[i], true);
+        const QRect fewest = ByDrag(splitter, pane, standing[i], false);
+        largest.push_back(PricePaneAt(pane, most, origin, visible));
+        least.push_back(PricePaneAt(pane, fewest, origin, visible));
         leastSum.paintedArea += least.back().paintedArea;
         leastSum.arrowArea += least.back().arrowArea;
         leastSum.scaledArea += least.back().scaledArea;
@@ -508,7 +671,26 @@ PaintPrice PriceWithin(QWidget* window, const QSize& size)
 
 } // namespace
 
-PaintPrice PriceOfPainting(QWidget* window) { return PriceWithin(window, window->size()); }
+PaintPrice PriceOfPainting(QWidget* window)
+{
+    if (!window->findChild<QSplitter*>())
+        return PriceWithin(window, window->size());
+    const QuietWhilePriced quiet(window);
+    const PricingLayout pricing;
+    const Arrangement arrangement(window);
+    HeldPanes hold(window);
+    const PaintPrice price = PriceWithin(window, window->size());
+    hold.Release();
+    // Only the panes laid out for the price moved.
+    for (const auto& pane : hold.moved) {
+        if (!pane.first)
+            continue;
+        pane.first->setGeometry(pane.second);
+        LayOutSettled(pane.first, true);
+    }
+    arrangement.Restore();
+    return price;
+}
 
 PaintPrice PriceOfPaintingAsLaidOut(QWidget* window)
 {
@@ -518,29 +700,80 @@ PaintPrice PriceOfPaintingAsLaidOut(QWidget* window)
     return price;
 }
 
+double ShareOfBudgets(const PaintPrice& price)
+{
+    const double share = std::max({static_cast<double>(price.paintedArea) / kBudgetPaintedArea,
+                                   static_cast<double>(price.arrowArea) / kBudgetArrowArea,
+                                   static_cast<double>(price.scaledArea) / kBudgetScaledArea});
+    return PaintBudgetExceeded(price).isNull() ? std::min(share, 1.0) : std::max(share, 1.0 + 1e-9);
+}
+
+namespace {
+
+// The last size a window was priced at alone, and its share of the budgets:
+// the search for its bound, which a price over them starts, steers its
+// first guess by it rather than price that size again.
+struct LastPrice {
+    QPointer<QWidget> window;
+    QSize size;
+    double share = 0;
+};
+
+LastPrice& LastPriced()
+{
+    static LastPrice last;
+    return last;
+}
+
+} // namespace
+
 PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size)
 {
     const QuietWhilePriced quiet(window);
     const PricingLayout pricing;
     const Standing standing(window);
-    LayOutWithin(window, size);
-    const PaintPrice price = PriceWithin(window, size);
+    PaintPrice price;
+    {
+        const HeldPanes hold(window);
+        LayOutWithin(window, size);
+        price = PriceWithin(window, size);
+    }
     standing.Restore();
+    LastPriced() = LastPrice{window, size, ShareOfBudgets(price)};
     return price;
 }
 
-double ShareOfBudgets(const PaintPrice& price)
+namespace {
+
+// The processor time the search for a window's bound may take: each size
+// tried lays the window out there and every splitter pane at each size a
+// drag can give it, which for a window of long texts in many panes takes a
+// fair part of a second. Past it the search stops at the largest size it
+// measured within the budgets, which the window then shows at the most:
+// never a size not priced.
+constexpr double kSearchAllowanceSeconds = 0.6;
+
+double ThreadSeconds()
 {
-    return std::max({static_cast<double>(price.paintedArea) / kBudgetPaintedArea,
-                     static_cast<double>(price.arrowArea) / kBudgetArrowArea,
-                     static_cast<double>(price.scaledArea) / kBudgetScaledArea});
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
+
+} // namespace
 
 QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
 {
+    return LargestWithinBudgets(window, from, to, kSearchAllowanceSeconds);
+}
+
+QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, double allowanceSeconds)
+{
+    const double started = ThreadSeconds();
     const QuietWhilePriced quiet(window);
     const PricingLayout pricing;
     const Standing standing(window);
+    auto hold = std::make_unique<HeldPanes>(window);
     // To the pixel along the longer way from one to the other.
     const int steps = std::max(std::abs(to.width() - from.width()), std::abs(to.height() - from.height()));
     auto at = [&](int step) {
@@ -551,9 +784,7 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
     auto shareAt = [&](int step) {
         const QSize size = at(step);
         LayOutWithin(window, size);
-        const PaintPrice price = PriceWithin(window, size);
-        return PaintBudgetExceeded(price).isNull() ? std::min(ShareOfBudgets(price), 1.0)
-                                                   : std::max(ShareOfBudgets(price), 1.0 + 1e-9);
+        return ShareOfBudgets(PriceWithin(window, size));
     };
     // Each step measured, the bracket narrowed from both ends. The price
     // grows about as a size's area, so the root of a share grows about as
@@ -561,21 +792,34 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
     // kept off the ends; a guess that leaves most of the bracket is
     // followed by a halving, so it takes no more steps than halving alone
     // (log2 of the steps, twice at worst), and far fewer where the guess
-    // holds.
+    // holds. A step is tried while the search's time so far and the last
+    // step's stay within its allowance.
     int good = 0;
     int bad = steps;
     if (steps > 1) {
-        double goodRoot = std::sqrt(shareAt(good));
-        double badRoot = std::sqrt(shareAt(bad));
+        // The ends are what the caller holds them to be, from within the
+        // budgets and to over them: their shares only steer the first
+        // guess. To's is the one just measured where the window was priced
+        // there last, else measured; from's is taken as its area's part of
+        // it.
+        const LastPrice& last = LastPriced();
+        const double toShare = last.window == window && last.size == to ? last.share : shareAt(bad);
+        const double areas = static_cast<double>(from.width()) * from.height() /
+                             std::max(1.0, static_cast<double>(to.width()) * to.height());
+        double goodRoot = std::sqrt(std::min(toShare * areas, 1.0));
+        double badRoot = std::sqrt(std::max(toShare, 1.0));
         bool halve = false;
-        while (bad - good > 1) {
+        double lastStep = -1;   // none tried yet
+        while (bad - good > 1 && (lastStep < 0 || ThreadSeconds() - started + lastStep <= allowanceSeconds)) {
             int next = good + (bad - good) / 2;
             if (!halve && badRoot > goodRoot) {
                 const double guess = good + (bad - good) * (1.0 - goodRoot) / (badRoot - goodRoot);
                 next = std::min(bad - 1, std::max(good + 1, static_cast<int>(guess)));
             }
             const int before = bad - good;
+            const double stepStarted = ThreadSeconds();
             const double share = shareAt(next);
+            lastStep = ThreadSeconds() - stepStarted;
             if (share <= 1.0) {
                 good = next;
                 goodRoot = std::sqrt(share);
@@ -586,6 +830,7 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
             halve = !halve && (bad - good) * 2 > before;
         }
     }
+    hold.reset();
     standing.Restore();
     return steps > 0 ? at(good) : from;
 }
