@@ -456,13 +456,27 @@ TEST(FormGrowth, ASplittersPanesArePricedAtTheMostADragGivesThem)
 // The library's own forms, the gallery's and the fixtures' show at the size
 // they showed at before the bound, a dialog led by a scroll area fitted to
 // all its contents, and resize as far as Qt's own builder's window does to
-// the sizes of large screens.
-TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
+// the sizes of large screens. Each form shows beside Qt's window at three
+// screen sizes, which takes minutes in all on a loaded machine: the forms
+// are dealt in turn to kRealFormParts tests. Each part loads all of them
+// (a fraction of the time a form's checks take) to count what the corpus
+// holds, and runs the checks on its own share.
+constexpr int kRealFormParts = 6;
+
+class FormGrowthRealForms : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Dealt, FormGrowthRealForms, ::testing::Range(0, kRealFormParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Part" + std::to_string(info.param + 1) + "of" + std::to_string(kRealFormParts);
+                         });
+
+TEST_P(FormGrowthRealForms, FitAndResizeAsQtsOwnBuilderDoes)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
     int resized = 0;
     int fitted = 0;
+    int dealt = 0;   // the forms checked, of all parts
     for (const FolderForm& form : FolderForms()) {
         if (AUILib::CheckedForm(form.bytes, nullptr).isEmpty())
             continue;   // the hostile fixtures
@@ -473,6 +487,12 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
             continue;   // refused once built, as some fixtures mean to be
         QWidget* window = loaded.window;
         WindowGuard guard(window);
+        const QLayout* layout = window->layout();
+        const bool ledByScrollArea =
+            layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
+        ++(ledByScrollArea ? fitted : resized);
+        if (dealt++ % kRealFormParts != GetParam())
+            continue;   // another part's
         std::unique_ptr<QWidget> reference =
             FormFidelity::Reference(form.bytes, QFileInfo(form.path).absolutePath());
         ASSERT_TRUE(reference);
@@ -480,9 +500,8 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
         loaded.dialog->DoModeless();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QApplication::processEvents();
-        const QLayout* layout = window->layout();
-        if (layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget())) {
-            ++fitted;
+        ASSERT_EQ(window->layout(), layout);
+        if (ledByScrollArea) {
             EXPECT_EQ(log.Count("fitted"), 0) << log.Text();
             EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
             continue;
@@ -502,12 +521,13 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
                                             << asked.paintedArea << " painted";
             }
         }
-        ++resized;
         std::printf("%-40s grows to %5d by %5d\n", qPrintable(form.name), window->maximumWidth(),
                     window->maximumHeight());
     }
     EXPECT_GT(resized, 30);
     EXPECT_GE(fitted, 2);
+    // Every part has forms of its own to check.
+    EXPECT_GE(dealt, 2 * kRealFormParts);
 }
 
 } // namespace
