@@ -50,6 +50,11 @@ public:
     QString Logs() const;
     int Attempts() const { return attempt_; }
 
+    // The two processes of the running attempt, for a test that ends one
+    // as a loaded machine may.
+    pid_t ServerProcess() const { return server_; }
+    pid_t ManagerProcess() const { return manager_; }
+
     QString Display() const { return display_; }   // ":N"
     QSize ScreenSize() const { return screen_; }
 
