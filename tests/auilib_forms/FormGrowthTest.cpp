@@ -175,78 +175,90 @@ TEST(FormGrowth, TheFitReadsTheFrameAsThePlatformHasItWhileAResizeIsPending)
 
 // A resize by the user or the application stops at the largest size within
 // the budgets, to the pixel; a dialog within them at any size resizes as
-// far as it is asked.
-TEST(FormGrowth, AResizeStopsAtTheLargestSizeWithinTheBudgets)
+// far as it is asked. Each form is a test of its own: shown at sizes of
+// large screens, one takes a minute or more on a loaded machine.
+struct ResizedForm {
+    const char* name;   // the test's
+    const char* what;
+    QByteArray form;
+    bool held;
+};
+
+const ResizedForm kResizedForms[] = {
+    {"EmptyGrid", "the control: an empty grid", InOneCell(QByteArray()), false},
+    // A label draws a text, not a bevel: at any size, within.
+    {"Label", "a label filling it",
+     InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QLabel\">" + Text("text", "A label") + "</widget></item>"),
+     false},
+    {"TenSpinNests", "ten nests of fifteen spin boxes in one cell", InOneCell(SpinNests(10, 15)), true},
+    {"OneSpinNest", "one nest of fifteen spin boxes", InOneCell(SpinNests(1, 15)), true},
+    {"TwoScalingNests", "two nests of fifteen labels scaling a picture", InOneCell(ScalingNests(2, 15)), true},
+    {"PushButton", "a push button", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QPushButton\"/></item>"),
+     false},
+};
+
+void PrintTo(const ResizedForm& form, std::ostream* out) { *out << form.what; }
+
+class FormGrowthResize : public ::testing::TestWithParam<ResizedForm> {};
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormGrowthResize, ::testing::ValuesIn(kResizedForms),
+                         [](const ::testing::TestParamInfo<ResizedForm>& info) { return info.param.name; });
+
+TEST_P(FormGrowthResize, StopsAtTheLargestSizeWithinTheBudgets)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
     const QSize asked(4352, 4352);
-    const struct {
-        const char* what;
-        QByteArray form;
-        bool held;
-    } cases[] = {
-        {"the control: an empty grid", InOneCell(QByteArray()), false},
-        // A label draws a text, not a bevel: at any size, within.
-        {"a label filling it", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QLabel\">" +
-                                         Text("text", "A label") + "</widget></item>"),
-         false},
-        {"ten nests of fifteen spin boxes in one cell", InOneCell(SpinNests(10, 15)), true},
-        {"one nest of fifteen spin boxes", InOneCell(SpinNests(1, 15)), true},
-        {"two nests of fifteen labels scaling a picture", InOneCell(ScalingNests(2, 15)), true},
-        {"a push button", InOneCell("<item row=\"0\" column=\"0\"><widget class=\"QPushButton\"/></item>"), false},
-    };
-    for (const auto& c : cases) {
-        // Resized once shown, as a user does, or before it shows, as an
-        // application may.
-        for (const bool shownFirst : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (shownFirst ? ", shown first" : ", resized first"));
-            WarningLog log;
-            Loaded loaded = Load(dir, c.form);
-            ASSERT_TRUE(loaded.window) << log.Text();
-            QWidget* window = loaded.window;
-            WindowGuard guard(window);
-            // The sizes the application hears of.
-            std::vector<QSize> heard;
-            loaded.dialog->OnResize.Connect([&heard, window]() { heard.push_back(window->size()); });
-            if (shownFirst) {
-                loaded.dialog->DoModeless();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-                window->resize(asked);
-            } else {
-                window->resize(asked);
-                loaded.dialog->DoModeless();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-            }
-            QApplication::processEvents();
-            const QSize size = window->size();
-            const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
-            EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
-            if (c.held) {
-                EXPECT_LT(size.width() + size.height(), asked.width() + asked.height());
-                // One pixel more each way is over a budget.
-                EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, size + QSize(1, 1))));
-                EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
-            } else {
-                EXPECT_EQ(size, asked);
-                EXPECT_EQ(log.Count("AUILib"), 0) << log.Text();
-            }
-            ASSERT_FALSE(heard.empty());
-            EXPECT_EQ(heard.back(), size);
-            for (const QSize& at : heard)
-                EXPECT_TRUE(Within(AUILib::PriceOfPaintingAt(window, at))) << at.width() << " by " << at.height();
-            // Laid out as it stands: the layout's room is the window's.
-            if (window->layout()) {
-                EXPECT_EQ(window->layout()->geometry(), window->rect());
-            }
-            EXPECT_FALSE(window->grab().isNull());
-            // Back to a small size and up again, within the budgets.
-            window->resize(300, 200);
-            EXPECT_EQ(window->size(), QSize(300, 200));
+    const ResizedForm& c = GetParam();
+    // Resized once shown, as a user does, or before it shows, as an
+    // application may.
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + (shownFirst ? ", shown first" : ", resized first"));
+        WarningLog log;
+        Loaded loaded = Load(dir, c.form);
+        ASSERT_TRUE(loaded.window) << log.Text();
+        QWidget* window = loaded.window;
+        WindowGuard guard(window);
+        // The sizes the application hears of.
+        std::vector<QSize> heard;
+        loaded.dialog->OnResize.Connect([&heard, window]() { heard.push_back(window->size()); });
+        if (shownFirst) {
+            loaded.dialog->DoModeless();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             window->resize(asked);
-            EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
-            EXPECT_EQ(window->size() == asked, !c.held);
+        } else {
+            window->resize(asked);
+            loaded.dialog->DoModeless();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         }
+        QApplication::processEvents();
+        const QSize size = window->size();
+        const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
+        EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
+        if (c.held) {
+            EXPECT_LT(size.width() + size.height(), asked.width() + asked.height());
+            // One pixel more each way is over a budget.
+            EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, size + QSize(1, 1))));
+            EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
+        } else {
+            EXPECT_EQ(size, asked);
+            EXPECT_EQ(log.Count("AUILib"), 0) << log.Text();
+        }
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), size);
+        for (const QSize& at : heard)
+            EXPECT_TRUE(Within(AUILib::PriceOfPaintingAt(window, at))) << at.width() << " by " << at.height();
+        // Laid out as it stands: the layout's room is the window's.
+        if (window->layout()) {
+            EXPECT_EQ(window->layout()->geometry(), window->rect());
+        }
+        EXPECT_FALSE(window->grab().isNull());
+        // Back to a small size and up again, within the budgets.
+        window->resize(300, 200);
+        EXPECT_EQ(window->size(), QSize(300, 200));
+        window->resize(asked);
+        EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
+        EXPECT_EQ(window->size() == asked, !c.held);
     }
 }
 
@@ -456,13 +468,27 @@ TEST(FormGrowth, ASplittersPanesArePricedAtTheMostADragGivesThem)
 // The library's own forms, the gallery's and the fixtures' show at the size
 // they showed at before the bound, a dialog led by a scroll area fitted to
 // all its contents, and resize as far as Qt's own builder's window does to
-// the sizes of large screens.
-TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
+// the sizes of large screens. Each form shows beside Qt's window at three
+// screen sizes, which takes minutes in all on a loaded machine: the forms
+// are dealt in turn to kRealFormParts tests. Each part loads all of them
+// (a fraction of the time a form's checks take) to count what the corpus
+// holds, and runs the checks on its own share.
+constexpr int kRealFormParts = 12;
+
+class FormGrowthRealForms : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Dealt, FormGrowthRealForms, ::testing::Range(0, kRealFormParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Part" + std::to_string(info.param + 1) + "of" + std::to_string(kRealFormParts);
+                         });
+
+TEST_P(FormGrowthRealForms, FitAndResizeAsQtsOwnBuilderDoes)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
     int resized = 0;
     int fitted = 0;
+    int dealt = 0;   // the forms checked, of all parts
     for (const FolderForm& form : FolderForms()) {
         if (AUILib::CheckedForm(form.bytes, nullptr).isEmpty())
             continue;   // the hostile fixtures
@@ -473,6 +499,12 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
             continue;   // refused once built, as some fixtures mean to be
         QWidget* window = loaded.window;
         WindowGuard guard(window);
+        const QLayout* layout = window->layout();
+        const bool ledByScrollArea =
+            layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget());
+        ++(ledByScrollArea ? fitted : resized);
+        if (dealt++ % kRealFormParts != GetParam())
+            continue;   // another part's
         std::unique_ptr<QWidget> reference =
             FormFidelity::Reference(form.bytes, QFileInfo(form.path).absolutePath());
         ASSERT_TRUE(reference);
@@ -480,9 +512,8 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
         loaded.dialog->DoModeless();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QApplication::processEvents();
-        const QLayout* layout = window->layout();
-        if (layout && layout->count() > 0 && qobject_cast<QScrollArea*>(layout->itemAt(0)->widget())) {
-            ++fitted;
+        ASSERT_EQ(window->layout(), layout);
+        if (ledByScrollArea) {
             EXPECT_EQ(log.Count("fitted"), 0) << log.Text();
             EXPECT_TRUE(Within(AUILib::PriceOfPainting(window)));
             continue;
@@ -502,12 +533,13 @@ TEST(FormGrowth, RealFormsFitAndResizeAsQtsOwnBuilderDoes)
                                             << asked.paintedArea << " painted";
             }
         }
-        ++resized;
         std::printf("%-40s grows to %5d by %5d\n", qPrintable(form.name), window->maximumWidth(),
                     window->maximumHeight());
     }
     EXPECT_GT(resized, 30);
     EXPECT_GE(fitted, 2);
+    // Every part has forms of its own to check.
+    EXPECT_GE(dealt, 2 * kRealFormParts);
 }
 
 } // namespace

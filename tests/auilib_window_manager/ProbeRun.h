@@ -1,5 +1,7 @@
 // One run of the window manager probe (probe/main.cpp) on a display, its
-// line of key=value pairs read back as numbers and sizes.
+// line of key=value pairs read back as numbers and sizes. A run during which
+// the display's server or manager ended says nothing of the form: it is run
+// again on a fresh display.
 #pragma once
 
 #include "WindowManagerDisplay.h"
@@ -13,11 +15,15 @@
 // The most one run may take on a loaded machine: the probe waits at most ten
 // seconds for each of its few steps to settle.
 constexpr int kProbeTimeoutMs = 120000;
+// Runs of one case at most, each on a display started anew after the last
+// one's ended.
+constexpr int kProbeRuns = 3;
 
 struct ProbeLine {
     QString what;      // form, build and action
     QString text;      // the line, or empty when the probe failed
     QString failure;   // why it failed, with what it wrote to its errors
+    QStringList displayFaults;   // why a display ended under an earlier run
 
     long long Number(const char* key) const { return values.value(QLatin1String(key)).toLongLong(); }
     double Decimal(const char* key) const { return values.value(QLatin1String(key)).toDouble(); }
@@ -30,8 +36,8 @@ struct ProbeLine {
     QHash<QString, QString> values;
 };
 
-inline ProbeLine RunProbe(const WindowManagerDisplay& display, const QString& form, const QString& build,
-                          const QString& action)
+inline ProbeLine RunProbeOnce(const WindowManagerDisplay& display, const QString& form, const QString& build,
+                              const QString& action)
 {
     ProbeLine line;
     line.what = QStringLiteral("%1 %2 %3 on %4x%5")
@@ -67,4 +73,29 @@ inline ProbeLine RunProbe(const WindowManagerDisplay& display, const QString& fo
             line.values.insert(pair.left(equals), pair.mid(equals + 1));
     }
     return line;
+}
+
+// The probe run on display; when the display ends under it, the display is
+// started anew and the case run again, kProbeRuns times at most.
+inline ProbeLine RunProbe(WindowManagerDisplay& display, const QString& form, const QString& build,
+                          const QString& action)
+{
+    QStringList faults;
+    for (int run = 1;; ++run) {
+        ProbeLine line = RunProbeOnce(display, form, build, action);
+        if (display.StillRunning()) {
+            line.displayFaults = faults;
+            return line;
+        }
+        faults << display.Failure().split(QLatin1Char('\n')).last();
+        if (run == kProbeRuns || !display.Restart()) {
+            line.text.clear();
+            line.values.clear();
+            line.failure = QStringLiteral("the display ended under %1 runs, or could not be started again:\n%2")
+                               .arg(run)
+                               .arg(display.Failure());
+            line.displayFaults = faults;
+            return line;
+        }
+    }
 }

@@ -5,7 +5,9 @@
 // dear at the screen's size stops at the largest size within them (the
 // window's maximum, which the manager honours when it maximises or lets a
 // drag go on); one cheap at any size is left to the manager as Qt's own
-// form builder's window is, the control each case is set beside.
+// form builder's window is, the control each case is set beside. Each
+// action and form is a test of its own, on a display of its own: a probe run
+// waits seconds for the window to settle, more on a loaded machine.
 #include "ProbeRun.h"
 #include "WindowManagerDisplay.h"
 
@@ -18,6 +20,10 @@
 
 #include <functional>
 #include <iostream>
+#include <string>
+
+// A screen's size as a test's parameter, for gtest's messages.
+static void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
 
 namespace {
 
@@ -44,10 +50,28 @@ std::string MissingTools()
 
 bool Fits(const QSize& size, const QSize& box) { return size.width() <= box.width() && size.height() <= box.height(); }
 
-// The probe's run, its line printed for the log.
-ProbeLine Probe(const WindowManagerDisplay& display, const QString& form, const QString& build, const QString& action)
+// A display for one test: when the test fails, the server's and the
+// manager's logs of every attempt join its message, read before the
+// display's temporary folder goes.
+class TestDisplay : public WindowManagerDisplay {
+public:
+    explicit TestDisplay(const QSize& screen) : WindowManagerDisplay(screen) {}
+    ~TestDisplay()
+    {
+        if (::testing::Test::HasFailure())
+            ADD_FAILURE() << "the logs of display " << Display().toStdString() << ", " << Attempts()
+                          << " attempt(s):\n"
+                          << Logs().toStdString();
+    }
+};
+
+// The probe's run, its line printed for the log, and each display that
+// ended under an earlier run of it.
+ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const QString& build, const QString& action)
 {
     const ProbeLine line = RunProbe(display, form, build, action);
+    for (const QString& fault : line.displayFaults)
+        std::cout << "[ probe    ] " << line.what.toStdString() << ": run again, " << fault.toStdString() << std::endl;
     std::cout << "[ probe    ] " << line.what.toStdString() << ": "
               << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
     return line;
@@ -89,7 +113,7 @@ struct Pair {
 };
 
 // The library's window and the control, run one after the other on display.
-bool RunPair(const WindowManagerDisplay& display, const QString& form, const QString& action, Pair* pair)
+bool RunPair(WindowManagerDisplay& display, const QString& form, const QString& action, Pair* pair)
 {
     pair->library = Probe(display, form, QStringLiteral("library"), action);
     pair->reference = Probe(display, form, QStringLiteral("reference"), action);
@@ -98,31 +122,38 @@ bool RunPair(const WindowManagerDisplay& display, const QString& form, const QSt
     return pair->library.failure.isEmpty() && pair->reference.failure.isEmpty();
 }
 
-// action done to the held form and the ordinary one, each beside its
-// control, on a screen of 1920 by 1080; both come to rest, and the library
-// holds exactly the dear one. check judges what is particular to action.
-void ForHeldAndOrdinary(const QString& action, const std::function<void(const Pair&, bool held)>& check)
+// action done to the held form or the ordinary one, beside its control, on a
+// screen of 1920 by 1080; both come to rest, and the library holds exactly
+// the dear one. check judges what is particular to action.
+void ForForm(bool held, const QString& action, const std::function<void(const Pair&, bool held)>& check)
 {
-    WindowManagerDisplay display(QSize(1920, 1080));
+    TestDisplay display(QSize(1920, 1080));
     ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
-    for (const bool held : {true, false}) {
-        const QString form = held ? kHeldForm : kOrdinaryForm;
-        SCOPED_TRACE(form.toStdString());
-        Pair pair;
-        if (!RunPair(display, form, action, &pair))
-            continue;
-        ExpectAtRest(pair.library);
-        ExpectAtRest(pair.reference);
-        ExpectLibraryHolds(pair.library, held);
-        check(pair, held);
-    }
+    Pair pair;
+    if (!RunPair(display, held ? kHeldForm : kOrdinaryForm, action, &pair))
+        return;
+    ExpectAtRest(pair.library);
+    ExpectAtRest(pair.reference);
+    ExpectLibraryHolds(pair.library, held);
+    check(pair, held);
 }
 
-TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
+// The dear form, held, and the ordinary one, left to the manager.
+class WindowManager : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!MissingTools().empty())
+            GTEST_SKIP() << MissingTools();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, WindowManager, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Held" : "Ordinary"; });
+
+TEST_P(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
 {
-    if (!MissingTools().empty())
-        GTEST_SKIP() << MissingTools();
-    ForHeldAndOrdinary(QStringLiteral("maximise"), [](const Pair& pair, bool held) {
+    ForForm(GetParam(), QStringLiteral("maximise"), [](const Pair& pair, bool held) {
         if (held) {
             // Stopped at its maximum, where the control took the screen and
             // was laid out over the budgets there.
@@ -136,30 +167,11 @@ TEST(WindowManager, AMaximisedDialogRestsWithinTheBudgets)
     });
 }
 
-// Larger screens: the bound is found anew for the screen's size.
-TEST(WindowManager, AMaximisedDearDialogRestsWithinTheBudgetsOnLargeScreens)
-{
-    if (!MissingTools().empty())
-        GTEST_SKIP() << MissingTools();
-    for (const QSize& screen : {QSize(2560, 1440), QSize(3840, 2160)}) {
-        SCOPED_TRACE(screen.width());
-        WindowManagerDisplay display(screen);
-        ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
-        const ProbeLine line = Probe(display, kHeldForm, QStringLiteral("library"), QStringLiteral("maximise"));
-        ASSERT_TRUE(line.failure.isEmpty()) << line.failure.toStdString();
-        ExpectAtRest(line);
-        ExpectLibraryHolds(line, true);
-        EXPECT_TRUE(Fits(line.Size("window"), line.Size("max")));
-    }
-}
-
 // Full screen, the manager's to give as it sees fit: the window's widgets
 // are laid out within the bound whatever size it gives.
-TEST(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
+TEST_P(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
 {
-    if (!MissingTools().empty())
-        GTEST_SKIP() << MissingTools();
-    ForHeldAndOrdinary(QStringLiteral("fullscreen"), [](const Pair& pair, bool held) {
+    ForForm(GetParam(), QStringLiteral("fullscreen"), [](const Pair& pair, bool held) {
         // Openbox keeps a window within its maximum in full screen too; a
         // manager that gives it the whole screen has its widgets laid out
         // within the bound all the same.
@@ -176,11 +188,9 @@ TEST(WindowManager, AFullScreenDialogRestsWithinTheBudgets)
 
 // A user's drag of the frame's corner, out to the screen's corner, back and
 // out again: it stops at the maximum of a dear form's window.
-TEST(WindowManager, ADraggedDialogRestsWithinTheBudgets)
+TEST_P(WindowManager, ADraggedDialogRestsWithinTheBudgets)
 {
-    if (!MissingTools().empty())
-        GTEST_SKIP() << MissingTools();
-    ForHeldAndOrdinary(QStringLiteral("drag"), [](const Pair& pair, bool held) {
+    ForForm(GetParam(), QStringLiteral("drag"), [](const Pair& pair, bool held) {
         if (held) {
             EXPECT_TRUE(Fits(pair.library.Size("window"), pair.library.Size("max")));
             EXPECT_FALSE(Fits(pair.reference.Size("window"), pair.library.Size("max")));
@@ -189,6 +199,32 @@ TEST(WindowManager, ADraggedDialogRestsWithinTheBudgets)
             EXPECT_EQ(pair.library.Size("window"), pair.reference.Size("window"));
         }
     });
+}
+
+// Larger screens: the bound is found anew for the screen's size.
+class WindowManagerOnLargeScreens : public ::testing::TestWithParam<QSize> {
+protected:
+    void SetUp() override
+    {
+        if (!MissingTools().empty())
+            GTEST_SKIP() << MissingTools();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowManagerOnLargeScreens, ::testing::Values(QSize(2560, 1440), QSize(3840, 2160)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+TEST_P(WindowManagerOnLargeScreens, AMaximisedDearDialogRestsWithinTheBudgets)
+{
+    TestDisplay display(GetParam());
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
+    const ProbeLine line = Probe(display, kHeldForm, QStringLiteral("library"), QStringLiteral("maximise"));
+    ASSERT_TRUE(line.failure.isEmpty()) << line.failure.toStdString();
+    ExpectAtRest(line);
+    ExpectLibraryHolds(line, true);
+    EXPECT_TRUE(Fits(line.Size("window"), line.Size("max")));
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,10 +60,22 @@ pid_t Spawn(const QString& program, const QStringList& arguments, const QProcess
     return pid;
 }
 
-bool Exited(pid_t pid)
+// Whether the child has ended, reaping it; status tells how. No pid (-1)
+// is no child: waitpid would take any child of this process for it.
+bool Ended(pid_t pid, int* status)
 {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
+    return pid > 0 && waitpid(pid, status, WNOHANG) == pid;
+}
+
+QString HowEnded(int status)
+{
+    if (WIFEXITED(status))
+        return QStringLiteral("exited with code %1").arg(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return QStringLiteral("killed by signal %1 (%2)")
+            .arg(WTERMSIG(status))
+            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return QStringLiteral("ended (status %1)").arg(status);
 }
 
 // Asks a child to end, and makes it end if it has not within a few seconds.
@@ -72,14 +86,35 @@ void Stop(pid_t pid)
     kill(pid, SIGTERM);
     QElapsedTimer waited;
     waited.start();
+    int status = 0;
     while (waited.elapsed() < 5000) {
-        if (Exited(pid))
+        if (Ended(pid, &status))
             return;
         QThread::msleep(20);
     }
     kill(pid, SIGKILL);
-    int status = 0;
     waitpid(pid, &status, 0);
+}
+
+// The identity of a display's socket file, 0 when there is none: another
+// server that takes the same number replaces it.
+qulonglong SocketId(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return static_cast<qulonglong>(info.st_ino);
+}
+
+// What a lock file of the display says, when there is one: servers started
+// on a number of their own look there; this one (started to pick its own)
+// writes none.
+QString LockOf(const QString& display)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(display.mid(1)));
+    if (!lock.open(QIODevice::ReadOnly))
+        return QString();
+    return QStringLiteral("; %1 names process %2").arg(lock.fileName(), QString::fromLatin1(lock.readAll().trimmed()));
 }
 
 bool RunXauth(const QString& file, const QString& display, const QByteArray& cookie)
@@ -92,23 +127,23 @@ bool RunXauth(const QString& file, const QString& display, const QByteArray& coo
 
 } // namespace
 
-WindowManagerDisplay::WindowManagerDisplay(const QSize& screen, int startTimeoutMs) : screen_(screen)
+WindowManagerDisplay::WindowManagerDisplay(const QSize& screen, int attempts, int startTimeoutMs)
+    : screen_(screen), attempts_(std::max(1, attempts)), startTimeoutMs_(startTimeoutMs)
 {
     const QStringList missing = MissingPrograms();
     if (!missing.isEmpty()) {
-        failure_ = QStringLiteral("not installed: %1 (tools/install-deps.sh installs them)")
-                       .arg(missing.join(QStringLiteral(", ")));
+        failures_ << QStringLiteral("not installed: %1 (tools/install-deps.sh installs them)")
+                         .arg(missing.join(QStringLiteral(", ")));
         return;
     }
     if (!work_.isValid()) {
-        failure_ = QStringLiteral("no temporary folder for the display's cookie");
+        failures_ << QStringLiteral("no temporary folder for the display's cookie and logs");
         return;
     }
     QByteArray bytes(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     cookie_ = bytes.toHex();
-    if (StartServer(startTimeoutMs))
-        StartManager(startTimeoutMs);
+    Start();
 }
 
 WindowManagerDisplay::~WindowManagerDisplay()
@@ -132,24 +167,104 @@ QProcessEnvironment WindowManagerDisplay::Environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("XAUTHORITY"), work_.filePath(QStringLiteral("auth")));
+    environment.insert(QStringLiteral("XAUTHORITY"), Path("auth"));
     return environment;
 }
 
-bool WindowManagerDisplay::StartServer(int timeoutMs)
+bool WindowManagerDisplay::StillRunning()
+{
+    if (!running_)
+        return false;
+    int status = 0;
+    QString why;
+    if (Ended(manager_, &status)) {
+        manager_ = -1;
+        why = QStringLiteral("openbox %1").arg(HowEnded(status));
+    }
+    if (Ended(server_, &status)) {
+        server_ = -1;
+        why += (why.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Xvfb %1").arg(HowEnded(status));
+    }
+    if (why.isEmpty())
+        return true;
+    if (socketId_ != SocketId(socket_))
+        why += QStringLiteral("; %1 was removed or replaced").arg(socket_);
+    EndAttempt(why + LockOf(display_));
+    return false;
+}
+
+bool WindowManagerDisplay::Restart()
+{
+    if (running_)
+        EndAttempt(QStringLiteral("stopped to start anew"));
+    return !cookie_.isEmpty() && Start();
+}
+
+bool WindowManagerDisplay::Start()
+{
+    for (int tried = 0; tried < attempts_; ++tried) {
+        if (StartOnce())
+            return true;
+    }
+    return false;
+}
+
+bool WindowManagerDisplay::StartOnce()
+{
+    ++attempt_;
+    display_.clear();
+    socket_.clear();
+    socketId_ = 0;
+    if (!QDir().mkpath(AttemptFolder())) {
+        EndAttempt(QStringLiteral("no folder %1").arg(AttemptFolder()));
+        return false;
+    }
+    if (!StartServer() || !StartManager())
+        return false;
+    running_ = true;
+    return true;
+}
+
+void WindowManagerDisplay::EndAttempt(const QString& why)
+{
+    running_ = false;
+    Stop(manager_);
+    Stop(server_);
+    manager_ = -1;
+    server_ = -1;
+    const QString on = display_.isEmpty() ? QString() : QStringLiteral(" on display %1").arg(display_);
+    failures_ << QStringLiteral("attempt %1%2: %3").arg(attempt_).arg(on, why);
+    endedLogs_ << AttemptLogs();
+}
+
+QString WindowManagerDisplay::AttemptFolder() const
+{
+    return work_.filePath(QStringLiteral("attempt-%1").arg(attempt_));
+}
+
+QString WindowManagerDisplay::Path(const char* name) const
+{
+    return AttemptFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+bool WindowManagerDisplay::StartServer()
 {
     // The server takes every cookie in its file, whatever display it names;
     // a client looks its own display's up, added once the number is known.
-    const QString auth = work_.filePath(QStringLiteral("auth"));
+    const QString auth = Path("auth");
     QFile(auth).open(QIODevice::WriteOnly);
     if (!RunXauth(auth, QStringLiteral(":0"), cookie_)) {
-        failure_ = QStringLiteral("xauth could not write the display's cookie");
+        EndAttempt(QStringLiteral("xauth could not write the display's cookie"));
         return false;
     }
-    // The server writes the number of the display it took to the pipe.
+    // The server writes the number of the display it took to the pipe; it
+    // takes the first number whose sockets it can make (no lock file is
+    // read or written that way). It never resets: a short-lived client
+    // leaving before the manager is in would otherwise reset it under the
+    // manager's start.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        failure_ = QStringLiteral("no pipe for the display's number");
+        EndAttempt(QStringLiteral("no pipe for the display's number"));
         return false;
     }
     const int childFd = std::max(pipeFds[0], pipeFds[1]) + 1;
@@ -157,19 +272,20 @@ bool WindowManagerDisplay::StartServer(int timeoutMs)
                     {QStringLiteral("-displayfd"), QString::number(childFd), QStringLiteral("-screen"),
                      QStringLiteral("0"),
                      QStringLiteral("%1x%2x24").arg(screen_.width()).arg(screen_.height()),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-auth"), auth},
-                    QProcessEnvironment::systemEnvironment(), work_.filePath(QStringLiteral("xvfb.log")), pipeFds[1],
-                    childFd);
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                     QStringLiteral("-auth"), auth},
+                    QProcessEnvironment::systemEnvironment(), Path("xvfb.log"), pipeFds[1], childFd);
     close(pipeFds[1]);
     if (server_ <= 0) {
         close(pipeFds[0]);
-        failure_ = QStringLiteral("Xvfb could not be started");
+        server_ = -1;
+        EndAttempt(QStringLiteral("Xvfb could not be started"));
         return false;
     }
     QByteArray number;
     QElapsedTimer waited;
     waited.start();
-    while (!number.endsWith('\n') && waited.elapsed() < timeoutMs) {
+    while (!number.endsWith('\n') && waited.elapsed() < startTimeoutMs_) {
         pollfd readable{pipeFds[0], POLLIN, 0};
         if (poll(&readable, 1, 100) > 0) {
             char chunk[16];
@@ -183,49 +299,51 @@ bool WindowManagerDisplay::StartServer(int timeoutMs)
     bool isNumber = false;
     number.trimmed().toInt(&isNumber);
     if (!isNumber) {
-        failure_ = QStringLiteral("Xvfb did not start within %1 ms: %2").arg(timeoutMs).arg(LogOf("xvfb.log"));
+        int status = 0;
+        const bool ended = Ended(server_, &status);
+        if (ended)
+            server_ = -1;
+        EndAttempt(ended ? QStringLiteral("Xvfb %1 before it named its display").arg(HowEnded(status))
+                         : QStringLiteral("Xvfb named no display within %1 ms").arg(startTimeoutMs_));
         return false;
     }
     display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    socket_ = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number.trimmed());
+    socketId_ = SocketId(socket_);
     if (!RunXauth(auth, display_, cookie_)) {
-        failure_ = QStringLiteral("xauth could not write the cookie of display %1").arg(display_);
+        EndAttempt(QStringLiteral("xauth could not write the display's cookie"));
         return false;
     }
     return true;
 }
 
-bool WindowManagerDisplay::StartManager(int timeoutMs)
+bool WindowManagerDisplay::StartManager()
 {
     // Its settings are the system's defaults: a user's own configuration
     // and caches are kept out of its reach.
     QProcessEnvironment environment = Environment();
     for (const char* folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-        const QString path = work_.filePath(QLatin1String(folder));
+        const QString path = Path(folder);
         QDir().mkpath(path);
         environment.insert(QLatin1String(folder), path);
     }
-    manager_ = Spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment,
-                     work_.filePath(QStringLiteral("openbox.log")));
+    manager_ = Spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment, Path("openbox.log"));
     if (manager_ <= 0) {
-        failure_ = QStringLiteral("openbox could not be started");
+        manager_ = -1;
+        EndAttempt(QStringLiteral("openbox could not be started"));
         return false;
     }
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < timeoutMs) {
+    running_ = true;   // for StillRunning to look at both
+    while (waited.elapsed() < startTimeoutMs_) {
         if (ManagerAnswers())
             return true;
-        if (Exited(manager_)) {
-            manager_ = -1;
-            failure_ = QStringLiteral("openbox ended on display %1: %2").arg(display_, LogOf("openbox.log"));
+        if (!StillRunning())
             return false;
-        }
         QThread::msleep(50);
     }
-    failure_ = QStringLiteral("openbox did not answer on display %1 within %2 ms: %3")
-                   .arg(display_)
-                   .arg(timeoutMs)
-                   .arg(LogOf("openbox.log"));
+    EndAttempt(QStringLiteral("openbox did not answer within %1 ms").arg(startTimeoutMs_));
     return false;
 }
 
@@ -243,9 +361,25 @@ bool WindowManagerDisplay::ManagerAnswers() const
            wmctrl.readAllStandardOutput().contains("Name:");
 }
 
+QString WindowManagerDisplay::Logs() const
+{
+    QStringList logs = endedLogs_;
+    if (running_)
+        logs << AttemptLogs();
+    return logs.join(QLatin1Char('\n'));
+}
+
+QString WindowManagerDisplay::AttemptLogs() const
+{
+    const QString on = display_.isEmpty() ? QString() : QStringLiteral(", display %1").arg(display_);
+    return QStringLiteral("--- attempt %1%2, Xvfb's log:\n%3\n--- attempt %1%2, openbox's log:\n%4")
+        .arg(attempt_)
+        .arg(on, LogOf("xvfb.log"), LogOf("openbox.log"));
+}
+
 QString WindowManagerDisplay::LogOf(const char* name) const
 {
-    QFile log(work_.filePath(QLatin1String(name)));
+    QFile log(Path(name));
     if (!log.open(QIODevice::ReadOnly))
         return QStringLiteral("(no log)");
     const QString text = QString::fromLocal8Bit(log.readAll()).trimmed();
