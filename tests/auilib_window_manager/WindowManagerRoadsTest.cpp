@@ -13,8 +13,7 @@
 // where it is not, the library's window takes the control's sizes. What a
 // step may cost the library is measured from what the control's dearest
 // step cost.
-#include "ProbeRun.h"
-#include "WindowManagerDisplay.h"
+#include "ManagerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +33,6 @@ namespace {
 // resident memory's peak.
 constexpr double kStepCpuMsOverControl = 2000;
 constexpr long long kStepMb = 500;
-
-const QSize kNoMaximum(16777215, 16777215);
 
 struct Road {
     const char* name;     // the row's name
@@ -63,25 +60,6 @@ const Road kRoads[] = {
     {"DetailsShownLaterMaximised", "details-later", "show-later-maximise", {1920, 1080}, false, true},
 };
 
-std::string MissingTools()
-{
-    QStringList missing = WindowManagerDisplay::MissingPrograms();
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        missing << QStringLiteral("xdotool");
-    if (missing.isEmpty())
-        return std::string();
-    return "not installed: " + missing.join(QStringLiteral(", ")).toStdString() +
-           " (tools/install-deps.sh installs them)";
-}
-
-ProbeLine Probe(const WindowManagerDisplay& display, const Road& road, const char* build)
-{
-    const ProbeLine line = RunProbe(display, QLatin1String(road.form), QLatin1String(build), QLatin1String(road.action));
-    std::cout << "[ probe    ] " << line.what.toStdString() << ": "
-              << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
-    return line;
-}
-
 // The dearest of a list of the probe's per-step figures.
 double Worst(const ProbeLine& line, const char* key)
 {
@@ -91,18 +69,6 @@ double Worst(const ProbeLine& line, const char* key)
     return worst;
 }
 
-// At rest within two seconds of the action's end, then two seconds without a
-// resize or a repaint and with next to no processor time.
-void ExpectAtRest(const ProbeLine& line)
-{
-    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
-    EXPECT_EQ(line.Number("settled"), 1);
-    EXPECT_LE(line.Number("settle_ms"), 2000);
-    EXPECT_EQ(line.Number("resizes_after"), 0);
-    EXPECT_EQ(line.Number("repaints_after"), 0);
-    EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
-}
-
 class WindowManagerRoads : public testing::TestWithParam<Road> {};
 
 TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
@@ -110,9 +76,12 @@ TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
     if (!MissingTools().empty())
         GTEST_SKIP() << MissingTools();
     const Road& road = GetParam();
-    WindowManagerDisplay display(road.screen);
+    TestDisplay display(road.screen);
     ASSERT_TRUE(display.Running()) << display.Failure().toStdString();
-    const ProbeLine library = Probe(display, road, "library");
+    auto probe = [&](const char* build) {
+        return Probe(display, QLatin1String(road.form), QLatin1String(build), QLatin1String(road.action));
+    };
+    const ProbeLine library = probe("library");
     ASSERT_TRUE(library.failure.isEmpty()) << library.failure.toStdString();
     ExpectAtRest(library);
     SCOPED_TRACE(library.what.toStdString() + ": " + library.text.toStdString());
@@ -122,7 +91,7 @@ TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
         EXPECT_LE(Worst(library, "step_cpu_ms"), kStepCpuMsOverControl);
         return;
     }
-    const ProbeLine reference = Probe(display, road, "reference");
+    const ProbeLine reference = probe("reference");
     ASSERT_TRUE(reference.failure.isEmpty()) << reference.failure.toStdString();
     SCOPED_TRACE(reference.what.toStdString() + ": " + reference.text.toStdString());
     EXPECT_LE(Worst(library, "step_cpu_ms"), Worst(reference, "step_cpu_ms") + kStepCpuMsOverControl);

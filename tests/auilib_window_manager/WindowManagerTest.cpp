@@ -1,15 +1,14 @@
 // A dialog under a real window manager (openbox on a virtual X screen),
 // maximised, made full screen or dragged by its corner as a user does: it
 // comes to rest at once, resized no more and spending next to no processor
-// time, and its widgets are never laid out over the paint budgets. A form
+// time, and its widgets are never painted laid out over the paint budgets. A form
 // dear at the screen's size stops at the largest size within them (the
 // window's maximum, which the manager honours when it maximises or lets a
 // drag go on); one cheap at any size is left to the manager as Qt's own
 // form builder's window is, the control each case is set beside. Each
 // action and form is a test of its own, on a display of its own: a probe run
 // waits seconds for the window to settle, more on a loaded machine.
-#include "ProbeRun.h"
-#include "WindowManagerDisplay.h"
+#include "ManagerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -33,63 +32,9 @@ const QString kHeldForm = QStringLiteral("spin-nests-10x15");
 // An empty grid: within them at any size.
 const QString kOrdinaryForm = QStringLiteral("empty-grid");
 
-const QSize kNoMaximum(16777215, 16777215);
-
-// What the tests need that is not installed, as a reason to skip them; an
-// empty text when all is there.
-std::string MissingTools()
-{
-    QStringList missing = WindowManagerDisplay::MissingPrograms();
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        missing << QStringLiteral("xdotool");
-    if (missing.isEmpty())
-        return std::string();
-    return "not installed: " + missing.join(QStringLiteral(", ")).toStdString() +
-           " (tools/install-deps.sh installs them)";
-}
-
 bool Fits(const QSize& size, const QSize& box) { return size.width() <= box.width() && size.height() <= box.height(); }
 
-// A display for one test: when the test fails, the server's and the
-// manager's logs of every attempt join its message, read before the
-// display's temporary folder goes.
-class TestDisplay : public WindowManagerDisplay {
-public:
-    explicit TestDisplay(const QSize& screen) : WindowManagerDisplay(screen) {}
-    ~TestDisplay()
-    {
-        if (::testing::Test::HasFailure())
-            ADD_FAILURE() << "the logs of display " << Display().toStdString() << ", " << Attempts()
-                          << " attempt(s):\n"
-                          << Logs().toStdString();
-    }
-};
-
-// The probe's run, its line printed for the log, and each display that
-// ended under an earlier run of it.
-ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const QString& build, const QString& action)
-{
-    const ProbeLine line = RunProbe(display, form, build, action);
-    for (const QString& fault : line.displayFaults)
-        std::cout << "[ probe    ] " << line.what.toStdString() << ": run again, " << fault.toStdString() << std::endl;
-    std::cout << "[ probe    ] " << line.what.toStdString() << ": "
-              << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
-    return line;
-}
-
-// At rest within two seconds of the action's end, then two seconds without a
-// resize or a repaint and with next to no processor time.
-void ExpectAtRest(const ProbeLine& line)
-{
-    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
-    EXPECT_EQ(line.Number("settled"), 1);
-    EXPECT_LE(line.Number("settle_ms"), 2000);
-    EXPECT_EQ(line.Number("resizes_after"), 0);
-    EXPECT_EQ(line.Number("repaints_after"), 0);
-    EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
-}
-
-// The library's window never laid out over the budgets; a dear form's
+// The library's window never painted laid out over the budgets; a dear form's
 // window held at a maximum smaller than the screen, told once; a cheap
 // form's left without one.
 void ExpectLibraryHolds(const ProbeLine& line, bool held)

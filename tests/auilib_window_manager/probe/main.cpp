@@ -19,16 +19,16 @@
 // (the library's build hides and shows them through its controls, the
 // control's through Qt's own calls).
 //
-// Every resize sent to the window is counted, and at each, at each layout
-// request and before each repaint the window's widgets as laid out are
-// priced. After each step the window is given time to settle (a second
+// Every resize sent to the window is counted, and whenever a widget in it
+// paints after something in it moved, the window's widgets are priced as
+// they stand laid out then: what that paint draws. After each step the window is given time to settle (a second
 // without a resize), and after the action (a state's, before it is taken
 // away) watched for two more seconds:
 //   settled=1/0 settle_ms=N  (the last resize after a step's end)
 //   resizes=N resizes_after=N repaints_after=N cpu_ms_after=X  (the last
 //     three in the two seconds)
 //   window=WxH laid_out=WxH max=WxH screen=WxH restored=WxH
-//   over_seen=0/1 over_step=N  (laid out over a budget, first by the end of
+//   over_seen=0/1 over_step=N  (painted over a budget, first by the end of
 //     step N; 0 as shown, -1 never) worst_use=N  (percent of the dearest
 //     budget)
 //   held_logged=0/1  (the library said it held the window)

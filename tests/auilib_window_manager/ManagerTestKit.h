@@ -1,0 +1,72 @@
+// What the window manager tests share: what they need installed, a display
+// that shows its logs when its test fails, a probe run printed for the log,
+// and the judgement that a window came to rest.
+#pragma once
+
+#include "ProbeRun.h"
+#include "WindowManagerDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <iostream>
+#include <string>
+
+inline const QSize kNoMaximum(16777215, 16777215);
+
+// What the tests need that is not installed, as a reason to skip them; an
+// empty text when all is there.
+inline std::string MissingTools()
+{
+    QStringList missing = WindowManagerDisplay::MissingPrograms();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        missing << QStringLiteral("xdotool");
+    if (missing.isEmpty())
+        return std::string();
+    return "not installed: " + missing.join(QStringLiteral(", ")).toStdString() +
+           " (tools/install-deps.sh installs them)";
+}
+
+// A display for one test: when the test fails, the server's and the
+// manager's logs of every attempt join its message, read before the
+// display's temporary folder goes.
+class TestDisplay : public WindowManagerDisplay {
+public:
+    explicit TestDisplay(const QSize& screen) : WindowManagerDisplay(screen) {}
+    ~TestDisplay()
+    {
+        if (::testing::Test::HasFailure())
+            ADD_FAILURE() << "the logs of display " << Display().toStdString() << ", " << Attempts()
+                          << " attempt(s):\n"
+                          << Logs().toStdString();
+    }
+};
+
+// The probe's run, its line printed for the log, and each display that
+// ended under an earlier run of it.
+inline ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const QString& build, const QString& action)
+{
+    const ProbeLine line = RunProbe(display, form, build, action);
+    for (const QString& fault : line.displayFaults)
+        std::cout << "[ probe    ] " << line.what.toStdString() << ": run again, " << fault.toStdString() << std::endl;
+    std::cout << "[ probe    ] " << line.what.toStdString() << ": "
+              << (line.failure.isEmpty() ? line.text : line.failure).toStdString() << std::endl;
+    return line;
+}
+
+// At rest within two seconds of the action's end, then two seconds without a
+// resize or a repaint and with next to no processor time.
+inline void ExpectAtRest(const ProbeLine& line)
+{
+    SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
+    EXPECT_EQ(line.Number("settled"), 1);
+    EXPECT_LE(line.Number("settle_ms"), 2000);
+    EXPECT_EQ(line.Number("resizes_after"), 0);
+    EXPECT_EQ(line.Number("repaints_after"), 0);
+    EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
+}
+
