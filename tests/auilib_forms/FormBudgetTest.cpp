@@ -157,8 +157,13 @@ TEST(FormBudget, EachBudgetAdmitsItsEdgeAndRefusesOneStepMore)
 }
 
 // The bounds that follow the shapes real forms have: lawful at each edge,
-// refused one step over it with the bound named in the log.
-TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
+// refused one step over it with the bound named in the log. Each edge is
+// loaded and painted, seconds apiece on a loaded machine: the table is
+// dealt to kShapeBoundParts tests, part taking every case whose index leaves
+// it over.
+constexpr int kShapeBoundParts = 4;
+
+void ExpectShapeBoundsOfPart(int part)
 {
     GermanStrings strings(false);
     auto bordered = [](const char* declarations) {
@@ -314,7 +319,10 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
         {"sheet borders in points", bordered("border: 24pt solid #808080;"), bordered("border: 25pt solid #808080;"),
          "a style sheet border of 33.3333 pixels, over 32"},
     };
+    int index = 0;
     for (const auto& c : cases) {
+        if (index++ % kShapeBoundParts != part)
+            continue;
         SCOPED_TRACE(c.what);
         std::printf("%s:\n", c.what);
         ExpectAdmitted(c.within);
@@ -322,7 +330,14 @@ TEST(FormBudget, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver)
             ExpectRefusedOrLoaded(c.within, nullptr);
         ExpectRefusedOrLoaded(c.over, c.reason);
     }
+    EXPECT_GT(index, kShapeBoundParts * 4);   // every part has cases
 }
+
+class FormBudgetShapeBounds : public testing::TestWithParam<int> {};
+
+TEST_P(FormBudgetShapeBounds, EachShapeBoundAdmitsItsEdgeAndRefusesOneStepOver) { ExpectShapeBoundsOfPart(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Part, FormBudgetShapeBounds, testing::Range(0, kShapeBoundParts));
 
 // A form at the largest of every shape real forms have (as Designer writes
 // them): no bound refuses it, and it loads.
