@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The widget library's benchmarks in one table: builds Release (in
 # build/release of this checkout, or $BUILD_DIR), runs bench_forms,
-# bench_paint_weights, bench_text_paste and every bench_tree* and bench_list*
-# benchmark, and prints
+# bench_form_show, bench_label_updates, bench_paint_weights, bench_text_paste
+# and every bench_tree* and bench_list* benchmark, and prints
 # benchmark, size, time, the peer's time from the same run, both peak
 # memories where the benchmark measured them, their ratio and the goal,
 # marking each ratio over its goal; it exits non-zero when one is over its
@@ -11,7 +11,8 @@
 # bench_forms runs on a virtual screen of 4352 by 4352 pixels
 # (bench/large-screen.sh, Qt's xcb platform): its walk of the admitted values
 # shows dialogs of 4096 by 4096 pixels, which the offscreen platform's screen
-# of 800 by 600 would cut. Every other benchmark runs offscreen.
+# of 800 by 600 would cut; bench_form_show starts itself on such a screen.
+# Every other benchmark runs offscreen.
 #
 # Line format: each benchmark prints, once per comparison it makes, one line
 # on standard output
@@ -31,7 +32,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 build_dir="${BUILD_DIR:-build/release}"
 
 # Found by name, so that a new tree view or list box benchmark is picked up.
-names=(bench_forms bench_paint_weights bench_text_paste)
+names=(bench_forms bench_form_show bench_label_updates bench_paint_weights bench_text_paste)
 for src in bench/bench_tree*.cpp bench/bench_list*.cpp; do
   [[ -e $src ]] && names+=("$(basename "$src" .cpp)")
 done
