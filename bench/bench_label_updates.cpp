@@ -8,8 +8,9 @@
 // line edits, combo boxes, push buttons, check boxes, spin boxes) and a
 // word-wrapped label, so that each text changed lays the window out again.
 // Each round changes the text 300 times, each change laid out and painted;
-// the two windows take turns, round by round, and the least processor time
-// of each counts. Goal: at most 1.3 times the peer's.
+// the two windows take turns, round by round, and the median processor time
+// of each counts (not the warmest round alone). Goal: at most 1.3 times the
+// peer's.
 #include "AUILibConfig.h"
 #include "AgnosticUIException.h"
 #include "Dialog.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,12 @@ double Round(QWidget* window, const std::function<void(const QString&)>& setText
     return ProcessorMs() - start;
 }
 
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,13 +122,15 @@ int main(int argc, char** argv)
     peer->show();
     QApplication::processEvents();
 
-    double best = 1e300;
-    double peerBest = 1e300;
+    std::vector<double> ours;
+    std::vector<double> peers;
     for (int round = 0; round < kRounds; ++round) {
-        best = std::min(best, Round(window, [status](const QString& text) { status->SetText(text.toStdWString()); }));
-        peerBest = std::min(peerBest, Round(peer.get(), [peerStatus](const QString& text) { peerStatus->setText(text); }));
+        ours.push_back(Round(window, [status](const QString& text) { status->SetText(text.toStdWString()); }));
+        peers.push_back(Round(peer.get(), [peerStatus](const QString& text) { peerStatus->setText(text); }));
     }
-    ReportAgainstPeer("A label's text changed 300 times in a shown dialog, against Qt's own build",
-                      "forms/label_updates", kChanges, best, peerBest, kGoal);
-    return best <= peerBest * kGoal ? 0 : 1;
+    const double median = Median(ours);
+    const double peerMedian = Median(peers);
+    ReportAgainstPeer("A label's text changed 300 times in a shown dialog, against Qt's own build (median round)",
+                      "forms/label_updates", kChanges, median, peerMedian, kGoal);
+    return median <= peerMedian * kGoal ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "FormLimits.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
+#include "ShownArea.h"
 #include "PaintWeights.h"
 #include "LanguageFileDir.h"
 #include "WindowGuard.h"
@@ -34,20 +35,6 @@ namespace {
 using namespace budget_shapes;
 
 bool Within(const AUILib::PaintPrice& price) { return AUILib::PaintBudgetExceeded(price).isNull(); }
-
-// The square pixels of every widget that shows now, each weighed by what
-// its paint costs: what the window paints as it stands.
-long long ShownArea(const QWidget* window)
-{
-    long long area = 0;
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->isVisible() && !widget->isWindow())
-            area += (static_cast<long long>(widget->width()) * widget->height() * AUILib::PaintWeightOf(widget) +
-                     AUILib::kPaintWeightScale - 1) /
-                    AUILib::kPaintWeightScale;
-    }
-    return area;
-}
 
 struct Loaded {
     std::unique_ptr<VetoDialog> dialog;

@@ -8,6 +8,7 @@
 #include "FormBudgetShapes.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
+#include "ShownArea.h"
 #include "LanguageFileDir.h"
 #include "PaintWeights.h"
 #include "WindowGuard.h"
@@ -89,20 +90,6 @@ void Settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
-}
-
-// The square pixels of every widget that shows now, each weighed by what
-// its paint costs.
-long long ShownArea(const QWidget* window)
-{
-    long long area = 0;
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->isVisible() && !widget->isWindow())
-            area += (static_cast<long long>(widget->width()) * widget->height() * AUILib::PaintWeightOf(widget) +
-                     AUILib::kPaintWeightScale - 1) /
-                    AUILib::kPaintWeightScale;
-    }
-    return area;
 }
 
 // Where every widget stands (pages not current too) and how each splitter
