@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,7 +250,9 @@ TEST(FormPriceHeldPanes, TheSearchStopsAtASizeMeasuredWithinTheBudgets)
     const QSize to(4000, 3000);
     ASSERT_TRUE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, from)).isNull());
     ASSERT_FALSE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, to)).isNull());
-    const QSize full = AUILib::LargestWithinBudgets(window, from, to, 1e9);
+    const std::optional<QSize> found = AUILib::LargestWithinBudgets(window, from, to, 1e9);
+    ASSERT_TRUE(found);
+    const QSize full = *found;
     const int steps = std::max(to.width() - from.width(), to.height() - from.height());
     auto onLine = [&](const QSize& size, int step) {
         return size == QSize(from.width() + (to.width() - from.width()) * step / steps,
@@ -266,7 +269,9 @@ TEST(FormPriceHeldPanes, TheSearchStopsAtASizeMeasuredWithinTheBudgets)
     EXPECT_FALSE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, past)).isNull());
     for (const double allowance : {0.0, 0.05}) {
         SCOPED_TRACE(allowance);
-        const QSize cut = AUILib::LargestWithinBudgets(window, from, to, allowance);
+        const std::optional<QSize> answer = AUILib::LargestWithinBudgets(window, from, to, allowance);
+        ASSERT_TRUE(answer);
+        const QSize cut = *answer;
         EXPECT_LE(cut.width(), full.width());
         EXPECT_LE(cut.height(), full.height());
         EXPECT_TRUE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, cut)).isNull())
@@ -276,6 +281,34 @@ TEST(FormPriceHeldPanes, TheSearchStopsAtASizeMeasuredWithinTheBudgets)
             found = onLine(cut, step);
         EXPECT_TRUE(found) << cut.width() << " by " << cut.height();
     }
+}
+
+// A tree over the budgets at every size the search tries, its from too (a
+// window grown dearer since it was found within there): the search answers
+// none, however short its allowance, and leaves the window as it stood.
+TEST(FormPriceHeldPanes, TheSearchAnswersNoneWhereNoSizeItMeasuredIsWithin)
+{
+    GermanStrings strings(false);
+    LanguageFileDir dir;
+    std::unique_ptr<VetoDialog> dialog = Load(dir, Shapes()[1].form);
+    ASSERT_TRUE(dialog);
+    QWidget* window = dialog->GetWndPtr();
+    WindowGuard guard(window);
+    dialog->DoModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Settle();
+    const QSize from(4000, 3000);
+    const QSize to(4400, 3300);
+    ASSERT_FALSE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, from)).isNull());
+    const std::string before = StateOf(window);
+    for (const double allowance : {0.0, 0.05, 1e9}) {
+        SCOPED_TRACE(allowance);
+        EXPECT_FALSE(AUILib::LargestWithinBudgets(window, from, to, allowance));
+        EXPECT_EQ(StateOf(window), before);
+    }
+    // Within at from, it answers from where every size past it is over.
+    const QSize small = window->size();
+    EXPECT_EQ(AUILib::LargestWithinBudgets(window, small, QSize(small.width() + 1, small.height()), 0.0), small);
 }
 
 } // namespace

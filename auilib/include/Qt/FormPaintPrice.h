@@ -25,7 +25,9 @@
 //   Every road by which a widget comes to show is priced: of a stack's
 //   pages (a tab widget's), shown one at a time, the dearest, laid out
 //   where the current one stands; a scroll area's contents whole, as
-//   scrolling brings every part of them into view; a splitter's panes at
+//   scrolling brings every part of them into view (but a text, a line or
+//   a title there, drawn only where it shows, as much as the viewport
+//   shows of it); a splitter's panes at
 //   the dearest way a drag of its handles shares its room (each pane in
 //   turn at its largest, the others at their least);
 //   - arrows: the square pixels of every shown tool button's arrow, which
@@ -50,6 +52,8 @@
 // size is measured laid out there, the window itself untouched, no handler
 // told and no scroll value moved, for the largest size within the budgets.
 #pragma once
+
+#include <optional>
 
 #include <QSize>
 #include <QString>
@@ -95,11 +99,14 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
 // splitter panes takes a fair part of a second to measure at a size, so
 // the search stops trying sizes once it has taken a bounded processor
 // time (and tries one at the least): it then answers the largest size it
-// measured within the budgets, or from.
-QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);
+// measured within the budgets. It answers only sizes it measured: from is
+// measured when no other size was found within, and where from is over
+// too (the window's tree grew dearer since), it answers none.
+std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);
 
 // As above, trying sizes for allowanceSeconds of processor time at most.
-QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, double allowanceSeconds);
+std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to,
+                                          double allowanceSeconds);
 
 // Whether a window is being laid out at a size it only may take, to price
 // it: the application's handlers are not told of that layout.

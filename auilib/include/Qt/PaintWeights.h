@@ -39,4 +39,23 @@ const PaintWeightRow* PaintWeightRows(int* count);
 // that fills nothing.
 int PaintWeightOf(const QWidget* widget);
 
+// While one stands (a price's walk), the style sheets that reach a widget
+// are read once each, whatever the number of widgets under them; one made
+// while another stands changes nothing. Sheets are not to change meanwhile.
+class SheetReadings {
+public:
+    SheetReadings();
+    ~SheetReadings();
+    SheetReadings(const SheetReadings&) = delete;
+    SheetReadings& operator=(const SheetReadings&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// Whether widget's paint draws only the part of it being painted (a text,
+// a line, a title), not a buffer or a picture of its whole size: within a
+// scroll area only what its viewport shows of it costs.
+bool PaintsOnlyWhatShows(const QWidget* widget);
+
 } // namespace AUILib

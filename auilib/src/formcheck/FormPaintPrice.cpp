@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,27 @@ long long ArrowSide(const QToolButton* button)
 
 // How many are laying a window out at a size it only may take, to price it.
 int pricingLayouts = 0;
+
+// The size of the viewport of the scroll area whose contents the walk is
+// in, if any: at any position of its bars, a widget there that paints only
+// the part being painted costs no more than the viewport shows of it.
+QSize scrolledViewport;
+
+// The viewport of a scroll area stands for the walk below its contents.
+class InScrolledContents {
+public:
+    explicit InScrolledContents(const QWidget* contents) : before_(scrolledViewport)
+    {
+        const QSize viewport = contents->parentWidget()->size();
+        scrolledViewport = before_.isValid() ? viewport.boundedTo(before_) : viewport;
+    }
+    ~InScrolledContents() { scrolledViewport = before_; }
+    InScrolledContents(const InScrolledContents&) = delete;
+    InScrolledContents& operator=(const InScrolledContents&) = delete;
+
+private:
+    QSize before_;
+};
 
 // Whether a price counts only what is laid out now (the current page, each
 // splitter's panes as they stand), as it is about to be painted.
@@ -502,9 +524,25 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
 void PriceChild(QWidget* child, const QPoint& origin, const QRect& visible, PaintPrice& price)
 {
     const QRect at = child->geometry().translated(origin);
-    const QRect part = IsScrolledContents(child) ? at : at & visible;
+    if (IsScrolledContents(child)) {
+        const InScrolledContents scrolled(child);
+        if (!at.isEmpty())
+            PriceShown(child, at.topLeft(), at, price);
+        return;
+    }
+    const QRect part = at & visible;
     if (!part.isEmpty())
         PriceShown(child, at.topLeft(), part, price);
+}
+
+// The square pixels widget's paint costs: its whole area, or, in a scroll
+// area's contents, for a widget that paints only what is being painted, as
+// much of it as the viewport shows at most.
+long long PaintedArea(const QWidget* widget)
+{
+    if (scrolledViewport.isValid() && PaintsOnlyWhatShows(widget))
+        return Area(QRect(QPoint(0, 0), widget->size().boundedTo(scrolledViewport)));
+    return Area(widget->rect());
 }
 
 // The most and the least a drag of splitter's handles can give pane, which
@@ -619,9 +657,11 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
     // button's, a combo box's or a spin box's bevel, and an arrow or a
     // scaled picture is made, at the widget's whole size, whatever part of
     // it its parents show; each square pixel weighed by what the widget's
-    // own paint costs there (PaintWeights.h).
+    // own paint costs there (PaintWeights.h). Only a text, a line or a
+    // title in a scroll area's contents is drawn just where the viewport
+    // shows it (a notes dialog's long text).
     // (Rounded up: a widget that paints at all costs something.)
-    price.paintedArea += (Area(widget->rect()) * PaintWeightOf(widget) + kPaintWeightScale - 1) / kPaintWeightScale;
+    price.paintedArea += (PaintedArea(widget) * PaintWeightOf(widget) + kPaintWeightScale - 1) / kPaintWeightScale;
     if (const auto* button = qobject_cast<const QToolButton*>(widget)) {
         const long long side = ArrowSide(button);
         price.arrowArea += side * side;
@@ -659,6 +699,7 @@ void PriceShown(QWidget* widget, const QPoint& origin, const QRect& visible, Pai
 
 PaintPrice PriceWithin(QWidget* window, const QSize& size)
 {
+    const SheetReadings sheets;
     PaintPrice price;
     price.shownAt = size;
     const QObjectList children = window->children();
@@ -762,17 +803,19 @@ double ThreadSeconds()
 
 } // namespace
 
-QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
+std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to)
 {
     return LargestWithinBudgets(window, from, to, kSearchAllowanceSeconds);
 }
 
-QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, double allowanceSeconds)
+std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to,
+                                          double allowanceSeconds)
 {
     const double started = ThreadSeconds();
     const QuietWhilePriced quiet(window);
     const PricingLayout pricing;
     const Standing standing(window);
+    const SheetReadings sheets;
     auto hold = std::make_unique<HeldPanes>(window);
     // To the pixel along the longer way from one to the other.
     const int steps = std::max(std::abs(to.width() - from.width()), std::abs(to.height() - from.height()));
@@ -782,7 +825,7 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, 
                          static_cast<int>(static_cast<long long>(to.height() - from.height()) * step / steps));
     };
     auto shareAt = [&](int step) {
-        const QSize size = at(step);
+        const QSize size = steps > 0 ? at(step) : from;
         LayOutWithin(window, size);
         return ShareOfBudgets(PriceWithin(window, size));
     };
@@ -796,6 +839,7 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, 
     // step's stay within its allowance.
     int good = 0;
     int bad = steps;
+    bool goodMeasured = false;   // from is the caller's belief until a step within is measured
     if (steps > 1) {
         // The ends are what the caller holds them to be, from within the
         // budgets and to over them: their shares only steer the first
@@ -822,6 +866,7 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, 
             lastStep = ThreadSeconds() - stepStarted;
             if (share <= 1.0) {
                 good = next;
+                goodMeasured = true;
                 goodRoot = std::sqrt(share);
             } else {
                 bad = next;
@@ -830,8 +875,13 @@ QSize LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to, 
             halve = !halve && (bad - good) * 2 > before;
         }
     }
+    // No step within measured: from itself answers only once measured (the
+    // tree may have grown dearer since the caller found it within).
+    const bool within = goodMeasured || shareAt(0) <= 1.0;
     hold.reset();
     standing.Restore();
+    if (!within)
+        return std::nullopt;
     return steps > 0 ? at(good) : from;
 }
 

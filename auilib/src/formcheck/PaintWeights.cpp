@@ -7,6 +7,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBrush>
+#include <QHash>
+#include <QLabel>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QPalette>
 #include <QSlider>
@@ -19,6 +24,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace AUILib {
 
@@ -128,6 +134,55 @@ const PaintWeightRow* RowOf(const char* className)
     return nullptr;
 }
 
+// Whether a sheet with a rule for a part of a widget reaches widget: its
+// own, an ancestor's or the application's. A price weighs every widget of a
+// window, each under the same ancestors, whose sheets may be long: while a
+// SheetReadings stands, each sheet is read once and its answer kept for
+// every widget under it.
+QHash<const QWidget*, bool>* sheetAnswers = nullptr;
+int appSheetAnswer = -1;   // -1: not read in this reading yet
+
+bool AppSheetHasPart()
+{
+    if (sheetAnswers && appSheetAnswer >= 0)
+        return appSheetAnswer != 0;
+    const bool part = qApp->styleSheet().contains(QLatin1String("::"));
+    if (sheetAnswers)
+        appSheetAnswer = part ? 1 : 0;
+    return part;
+}
+
+bool PartRuleReaches(const QWidget* widget)
+{
+    if (!sheetAnswers) {
+        for (const QWidget* at = widget; at; at = at->parentWidget()) {
+            if (at->styleSheet().contains(QLatin1String("::")))
+                return true;
+        }
+        return AppSheetHasPart();
+    }
+    // The ancestors not answered yet, nearest first, then answered from the
+    // top down.
+    std::vector<const QWidget*> unanswered;
+    bool part = false;
+    const QWidget* at = widget;
+    for (; at; at = at->parentWidget()) {
+        const auto known = sheetAnswers->constFind(at);
+        if (known != sheetAnswers->constEnd()) {
+            part = known.value();
+            break;
+        }
+        unanswered.push_back(at);
+    }
+    if (!at)
+        part = AppSheetHasPart();
+    for (auto next = unanswered.rbegin(); next != unanswered.rend(); ++next) {
+        part = part || (*next)->styleSheet().contains(QLatin1String("::"));
+        sheetAnswers->insert(*next, part);
+    }
+    return part;
+}
+
 // Whether a style sheet styles the widget: one that reaches it (its own, a
 // parent's, the application's) paints it through the sheet's style, which
 // draws the gradients, borders and images the sheet names for it. Qt marks
@@ -141,12 +196,7 @@ bool Styled(const QWidget* widget)
         return false;
     if (widget->testAttribute(Qt::WA_StyleSheetTarget))
         return true;
-    const QLatin1String part("::");
-    for (const QWidget* at = widget; at; at = at->parentWidget()) {
-        if (at->styleSheet().contains(part))
-            return true;
-    }
-    return qApp->styleSheet().contains(part);
+    return PartRuleReaches(widget);
 }
 
 // The scroll area whose viewport widget is, if any: Qt makes the viewport
@@ -276,6 +326,47 @@ int PaintWeightOf(const QWidget* widget)
         weight = std::max(weight, fill == Qt::SolidPattern || fill == Qt::NoBrush ? kSolidFill : kPaintWeightScale);
     }
     return weight;
+}
+
+SheetReadings::SheetReadings()
+{
+    if (sheetAnswers)
+        return;   // a reading under way keeps its answers
+    sheetAnswers = new QHash<const QWidget*, bool>();
+    appSheetAnswer = -1;
+    owner_ = true;
+}
+
+SheetReadings::~SheetReadings()
+{
+    if (!owner_)
+        return;
+    delete sheetAnswers;
+    sheetAnswers = nullptr;
+    appSheetAnswer = -1;
+}
+
+bool PaintsOnlyWhatShows(const QWidget* widget)
+{
+    // A plain frame or group box draws a line or a title; a label its text
+    // (the lines in the part being painted) or a picture at its own size.
+    // A label that scales its picture makes it at the label's whole size.
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->hasScaledContents() && !label->pixmap(Qt::ReturnByValue).isNull())
+            return false;
+    } else if (widget->metaObject() != &QFrame::staticMetaObject && !qobject_cast<const QGroupBox*>(widget)) {
+        return false;
+    }
+    // A sheet's style may draw a border image or a gradient over the whole
+    // rectangle; so may a background filled with a pattern.
+    if (widget->testAttribute(Qt::WA_StyledBackground) || Styled(widget))
+        return false;
+    if (widget->autoFillBackground()) {
+        const Qt::BrushStyle fill = widget->palette().brush(widget->backgroundRole()).style();
+        if (fill != Qt::SolidPattern && fill != Qt::NoBrush)
+            return false;
+    }
+    return true;
 }
 
 } // namespace AUILib

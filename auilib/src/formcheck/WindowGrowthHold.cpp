@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace AUILib {
 
@@ -59,6 +60,13 @@ struct Held {
     bool reboundQueued = false;
     double lastUse = 0;       // the share of the budgets it stood at, at lastUseSize
     QSize lastUseSize;
+    // No size the hold can give is within the budgets: the window is laid
+    // out as Qt lays it out, at whatever size it has, until its tree
+    // changes (a widget shown, hidden, restyled or asking for a layout).
+    bool overEverywhere = false;
+    bool treeReshaped = false;   // ... since the hold last looked for a size within
+    bool loggedOver = false;
+    QSize overSize;              // the window's size the last line found over, for the tree as it was
     QMetaObject::Connection screenSignals[3];
 };
 
@@ -78,6 +86,14 @@ bool MovesWidgets(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// Events by which a window's tree itself changes, as a window's resize
+// never changes it: a widget shown or hidden, restyled, moved to another
+// parent, or asking for a layout (a new text, a new font).
+bool ReshapesTree(QEvent::Type type)
+{
+    return type != QEvent::Resize && type != QEvent::Move;
 }
 
 // Sees every resize before Qt lays the window out for it: an object's own
@@ -140,10 +156,14 @@ protected:
             if (within != held_.end()) {
                 within->moved = true;
                 within->treeChanged = true;
+                if (ReshapesTree(type))
+                    within->treeReshaped = true;
             }
             return false;
         }
         found->moved = true;
+        if (type == QEvent::LayoutRequest || type == QEvent::StyleChange)
+            found->treeReshaped = true;
         if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::LayoutRequest)
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -223,12 +243,14 @@ private:
     void Checked(QWidget* window)
     {
         const PaintPrice price = PriceOfPaintingAsLaidOut(window);
-        QString over = PaintBudgetExceeded(price);
+        const QString over = PaintBudgetExceeded(price);
         Held& held = held_[window];
         const bool grew = held.treeChanged;
         held.treeChanged = false;
         if (over.isNull()) {
             const double use = ShareOfBudgets(price);
+            held.overEverywhere = false;
+            held.overSize = QSize();
             if (!held.bounded)
                 held.lastWithin = window->size();
             // Something in the window grew dearer for its size (the
@@ -248,37 +270,93 @@ private:
                 QueueRebound(window);
             return;
         }
-        // Laid out within the last size priced within; a tree changed since
-        // may be over there too, and is then laid out within the largest
-        // size within the budgets from its least. (A layout tells handlers
-        // of bars' new ranges: one may close the window.)
+        // Over everywhere already, and the tree as it was: a resize changes
+        // nothing of that, and the window stays as Qt lays it out.
+        if (held.overEverywhere && !held.treeReshaped) {
+            if (held.bounded)
+                Unbound(window, held, true);
+            return;
+        }
+        held.treeReshaped = false;
+        held.overSize = window->size();
         const QPointer<QWidget> alive(window);
         auto gone = [&]() { return !alive || !held_.contains(window); };
-        QSize room = held.lastWithin.isValid() ? held.lastWithin : window->minimumSize();
-        held.room = room;
-        LayOutWithinBound(window, held);
+        const std::optional<QSize> room = SizeWithin(window);
         if (gone())
             return;
-        QString still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
-        if (!still.isNull()) {
-            room = LargestWithinBudgets(window, window->minimumSize(), window->size());
-            if (gone())
-                return;
-            Held& again = held_[window];
-            again.room = room;
-            again.lastWithin = room;
-            LayOutWithinBound(window, again);
-            if (gone())
-                return;
-            still = PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window));
-            if (!still.isNull())
-                over = still;   // over even at its least: the most the hold can do
-        }
         Held& now = held_[window];
-        Log(now, room, over);
-        now.lastUse = ShareOfBudgets(PriceOfPaintingAsLaidOut(window));
-        now.lastUseSize = window->size();
-        QueueRebound(window);
+        if (room) {
+            // Laid out within a size measured within the budgets: smaller,
+            // the rest of the window shows its background; larger, the
+            // window shows what it has room for, until the platform,
+            // told the matching minimum, gives it that room. (A layout
+            // tells handlers of bars' new ranges: one may close the
+            // window.)
+            now.overEverywhere = false;
+            now.room = *room;
+            now.lastWithin = *room;
+            LayOutWithinBound(window, now);
+            if (gone())
+                return;
+            Log(held_[window], *room, over);
+            QueueRebound(window);
+            // The queued rebound tells the platform of it; the layout's own
+            // events are the hold's, not a change of the tree.
+            held_[window].treeReshaped = false;
+            return;
+        }
+        // No size the hold may give is within the budgets (a lone wrapped
+        // text as long as the application made it): the window is laid out
+        // at its size as Qt lays it out, said once, and left alone until its
+        // tree changes.
+        now.overEverywhere = true;
+        now.lastWithin = QSize();
+        now.overSize = QSize();
+        if (!now.loggedOver) {
+            now.loggedOver = true;
+            qWarning("AUILib: window over the budgets at every size it may take, laid out as it stands: %s",
+                     qPrintable(over));
+        }
+        if (now.bounded)
+            Unbound(window, now, true);
+        if (gone())
+            return;
+        held_[window].treeReshaped = false;
+    }
+
+    // A size for the window's widgets, measured within the budgets, when
+    // they are over at the window's size: the last size found within, while
+    // the tree is still within there; else the nearest within on the way to
+    // the screen's room (a wrapped text is cheaper wider), or the largest
+    // within on the way from the window's least size (more widgets are
+    // cheaper smaller); none where neither end is within.
+    std::optional<QSize> SizeWithin(QWidget* window)
+    {
+        const QPointer<QWidget> alive(window);
+        const QSize size = window->size();
+        QSize last = held_[window].lastWithin;
+        if (last.isValid() && last != size && last != held_[window].room) {
+            const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, last)).isNull();
+            if (!alive)
+                return std::nullopt;
+            if (within)
+                return last;
+        }
+        const QSize most = RoomOnScreen(window).boundedTo(held_[window].ownMaximum).expandedTo(size);
+        if (most != size && PaintBudgetExceeded(PriceOfPaintingAt(window, most)).isNull()) {
+            if (!alive)
+                return std::nullopt;
+            return LargestWithinBudgets(window, most, size);
+        }
+        if (!alive)
+            return std::nullopt;
+        const QSize least = window->minimumSize().expandedTo(QSize(1, 1)).boundedTo(size);
+        if (least != size && PaintBudgetExceeded(PriceOfPaintingAt(window, least)).isNull()) {
+            if (!alive)
+                return std::nullopt;
+            return LargestWithinBudgets(window, least, size);
+        }
+        return std::nullopt;
     }
 
     // The platform told the bound anew, once the events at hand are done:
@@ -309,10 +387,23 @@ private:
         Held& held = held_[window];
         const QSize size = window->size();
         const QSize room = held.bounded && held.room.isValid() ? held.room : held.lastWithin;
-        if (!room.isValid() || Fits(room, size)) {
+        if (!room.isValid() || room == size || (Fits(room, size) && !held.room.isValid())) {
             held.proven = room.isValid() ? room : QSize();
-            held.lastWithin = room.isValid() ? room : window->minimumSize();
+            held.lastWithin = room.isValid() ? room : QSize();
             BoundOnScreen(window);
+            return;
+        }
+        if (Fits(room, size)) {
+            // Its widgets within a smaller size, the window as large as its
+            // user or application made it: larger still would cost more, so
+            // its maximum is the size it has, never less.
+            held.proven = room;
+            const QSize maximum = size.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
+            if (window->maximumSize() != held.applied)
+                return;   // the application's own maximum since: it stays
+            held.applied = maximum;
+            if (window->maximumSize() != maximum)
+                window->setMaximumSize(maximum);
             return;
         }
         // Narrower or shorter than a size within: the platform gave it, past
@@ -323,21 +414,31 @@ private:
             !Fits(held.appliedMinimum, size))
             return;
         const QPointer<QWidget> alive(window);
-        const QSize nearest = LargestWithinBudgets(window, room, size);
-        if (!alive || !held_.contains(window))
-            return;
+        const std::optional<QSize> nearest = LargestWithinBudgets(window, room, size);
+        if (!alive || !held_.contains(window) || !nearest)
+            return;   // grown dearer since: the last line looks again as it paints
         Held& again = held_[window];
         if (window->minimumSize() != again.appliedMinimum)
             again.ownMinimum = window->minimumSize();   // the application's since
         QSize minimum = again.ownMinimum;
-        if (size.width() < nearest.width())
-            minimum.setWidth(std::max(minimum.width(), nearest.width()));
-        if (size.height() < nearest.height())
-            minimum.setHeight(std::max(minimum.height(), nearest.height()));
+        if (size.width() < nearest->width())
+            minimum.setWidth(std::max(minimum.width(), nearest->width()));
+        if (size.height() < nearest->height())
+            minimum.setHeight(std::max(minimum.height(), nearest->height()));
+        // A maximum of the hold's own under it is lifted as far as the
+        // window's own allows.
+        if (window->maximumSize() == again.applied && !Fits(minimum, again.applied)) {
+            again.applied = again.applied.expandedTo(minimum).boundedTo(again.ownMaximum);
+            window->setMaximumSize(again.applied);
+            if (!alive || !held_.contains(window))
+                return;
+        }
+        Held& last = held_[window];
         minimum = minimum.boundedTo(window->maximumSize());
-        again.appliedMinimum = minimum;
-        again.lastWithin = nearest;
-        again.proven = again.proven.isValid() ? again.proven : nearest;
+        last.appliedMinimum = minimum;
+        last.lastWithin = *nearest;
+        last.room = *nearest;
+        last.proven = last.proven.isValid() ? last.proven : *nearest;
         // Qt resizes a smaller window to it, and tells the platform.
         if (window->minimumSize() != minimum)
             window->setMinimumSize(minimum);
@@ -348,6 +449,12 @@ private:
         const QSize asked = event->size();
         {
             Held& held = held_[window];
+            // Over at every size already, for the tree as it is: Qt lays it
+            // out, as it would any size.
+            if ((held.overEverywhere && !held.treeReshaped) || !held.lastWithin.isValid()) {
+                Unbound(window, held, false);
+                return false;
+            }
             if (Fits(asked, held.proven)) {
                 Unbound(window, held, false);
                 return false;
@@ -374,11 +481,18 @@ private:
             Unbound(window, held, false);
             return false;
         }
-        const QSize bound = LargestWithinBudgets(window, held_[window].lastWithin, asked);
+        const std::optional<QSize> found = LargestWithinBudgets(window, held_[window].lastWithin, asked);
         if (!alive || !held_.contains(window))
             return true;
+        if (!found) {
+            // Grown dearer since it was last found within, even there: laid
+            // out as Qt lays it out, the last line looks again as it paints.
+            Unbound(window, held_[window], false);
+            return false;
+        }
+        const QSize bound = *found;
         Log(held_[window], bound, over);
-        SetBound(window, held_[window], bound);
+        SetBound(window, held_[window], bound, false);
         // A handler that heard of the bound may have closed the window.
         if (!alive || !held_.contains(window))
             return true;
@@ -412,7 +526,7 @@ private:
             if (room.isEmpty())
                 return;
             whole = room.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
-            from = Fits(held.lastWithin, whole) ? held.lastWithin : window->minimumSize();
+            from = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : window->minimumSize();
             // Nothing to tell where the window can take no size it has not
             // been priced at (a window of fixed size, one as large as its
             // screen).
@@ -429,19 +543,22 @@ private:
             Held& held = held_[window];
             held.bound = QSize();
             held.proven = whole;
-            held.lastWithin = Fits(held.lastWithin, whole) ? held.lastWithin : whole;
+            held.lastWithin = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : whole;
             const bool ours = window->maximumSize() == held.applied && held.applied != held.ownMaximum;
             held.applied = held.ownMaximum;
             Unbound(window, held, true);
-            if (ours)
-                window->setMaximumSize(held.ownMaximum);
+            if (ours && alive)
+                window->setMaximumSize(held_[window].ownMaximum);
             return;
         }
-        const QSize bound = LargestWithinBudgets(window, from, whole);
+        const std::optional<QSize> found = LargestWithinBudgets(window, from, whole);
         if (!alive || !held_.contains(window))
             return;
+        if (!found)
+            return;   // nothing within on the way: the last line looks as the window paints
+        const QSize bound = *found;
         Log(held_[window], bound, over);
-        SetBound(window, held_[window], bound);
+        SetBound(window, held_[window], bound, true);
         if (!alive || !held_.contains(window))
             return;
         if (Fits(window->size(), bound))
@@ -450,7 +567,10 @@ private:
             LayOutWithinBound(window, held_[window]);
     }
 
-    void SetBound(QWidget* window, Held& held, const QSize& bound)
+    // keepSize: the bound found for a window that has its size already (as
+    // it shows, on another screen, for a tree grown dearer), whose maximum
+    // never takes it from it: its widgets are laid out within the bound.
+    void SetBound(QWidget* window, Held& held, const QSize& bound, bool keepSize)
     {
         held.room = QSize();
         held.bound = bound;
@@ -458,7 +578,9 @@ private:
         held.lastWithin = bound;
         // Never under the window's minimum, which Qt keeps over a maximum:
         // a window held there lays its widgets out within the bound.
-        const QSize maximum = bound.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
+        QSize maximum = bound.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
+        if (keepSize && window->isVisible())
+            maximum = maximum.expandedTo(window->size().boundedTo(held.ownMaximum));
         held.applied = maximum;
         if (window->maximumSize() != maximum)
             window->setMaximumSize(maximum);   // Qt resizes a larger window to it, and tells the platform
@@ -485,6 +607,10 @@ private:
     void Unbound(QWidget* window, Held& held, bool layOutNow)
     {
         if (!held.bounded)
+            return;
+        // Never laid out again at the size the last line found over, for
+        // the same tree.
+        if (held.overSize.isValid() && held.overSize == window->size() && !held.treeReshaped)
             return;
         held.bounded = false;
         held.room = QSize();
