@@ -12,7 +12,11 @@
 //   - 54 such pages (mixed scripts) in one stack, no splitter;
 //   - the mixed-script splitters with a dear nest of spin boxes beside
 //     them, over the painted area's budget at the screen's size, so that
-//     the bound is searched for as it shows.
+//     the bound is searched for as it shows;
+//   - holders nested 13 deep, each with a style sheet of 16,000 characters,
+//     over 3,100 labels: each sheet is read once per price, whatever the
+//     widgets under it (goal: within 1 s beyond the peer), shown, and shown
+//     then resized in 10 painted steps to the screen's whole size.
 // Each case runs in a fresh process (ColdRun.h): the form loaded, built,
 // shown and painted once, interleaved in rounds with its peer. Goal: within
 // 2 s of processor time beyond the peer.
@@ -109,9 +113,35 @@ QByteArray InColumn(const QByteArray& items)
 
 QByteArray Item(const QByteArray& widget) { return "<item>" + widget + "</item>"; }
 
+// Holders nested 13 deep, each placed in the one around it and given a
+// style sheet of 16,000 characters that styles nothing here (one rule
+// for a class the form does not hold, with a long value), the innermost
+// laying out 5 more such holders of 620 labels each, and a tool button:
+// every label under 14 long sheets.
+QByteArray LongSheets(int sheetCharacters)
+{
+    using namespace budget_shapes;
+    const QByteArray sheet =
+        "QCalendarWidget { font-family: \"" + QByteArray("Serif ").repeated(sheetCharacters / 6) + "\"; }";
+    auto holder = [&sheet](const QByteArray& body) {
+        return "<widget class=\"QWidget\"><property name=\"styleSheet\"><string>" + sheet + "</string></property>" +
+               Extent("geometry", 2400, 2400, "rect") + body + "</widget>";
+    };
+    QByteArray inner = "<layout class=\"QHBoxLayout\">";
+    for (int i = 0; i < 5; ++i)
+        inner += "<item>" + holder(Grid("<widget class=\"QLabel\"/>", 620, 20)) + "</item>";
+    inner += "<item><widget class=\"QToolButton\">" + Text("text", "more") + "</widget></item></layout>";
+    QByteArray nest = holder(inner);
+    for (int depth = 1; depth < 13; ++depth)
+        nest = holder(nest);
+    return InColumn(Item(nest));
+}
+
 struct Shape {
     std::string name;
     QByteArray form;
+    double allowanceMs = kAllowanceMs;
+    int resizeSteps = 0;   // resizes after the show, each painted, from the screen's half to its whole
 };
 
 const std::vector<Shape>& Shapes()
@@ -124,8 +154,20 @@ const std::vector<Shape>& Shapes()
         {"mixed_splitters_dear", InColumn(Item(Splitters(MixedWords(), 3)) + "<item><widget class=\"QWidget\">"
                                           "<layout class=\"QGridLayout\">" + SpinNests(1, 12) +
                                           "</layout></widget></item>")},
+        {"long_sheets", LongSheets(16000), 1000},
+        {"long_sheets_resized", LongSheets(16000), 1000, 10},
     };
     return shapes;
+}
+
+// The shape's resizes of a shown window, each painted.
+void Resize(const Shape& shape, QWidget* window)
+{
+    for (int step = 1; step <= shape.resizeSteps; ++step) {
+        const QSize size(kScreen.width() / 2 + kScreen.width() / 2 * step / shape.resizeSteps,
+                         kScreen.height() / 2 + kScreen.height() / 2 * step / shape.resizeSteps);
+        coldrun::UntilPainted(window, [window, size]() { window->resize(size); });
+    }
 }
 
 // The library's dialog of the form, shown and painted.
@@ -146,6 +188,7 @@ void ShowOurs(const Shape& shape, coldrun::Meter& meter)
     coldrun::UntilPainted(window, [&dialog]() { dialog->DoModeless(); });
     std::fprintf(stderr, "%s: shown at %d by %d, at most %d by %d\n", shape.name.c_str(), window->width(),
                  window->height(), window->maximumWidth(), window->maximumHeight());
+    Resize(shape, window);
     window->hide();
 }
 
@@ -161,6 +204,7 @@ void ShowPeers(const Shape& shape, coldrun::Meter& meter)
     if (!window)
         std::exit(4);
     coldrun::UntilPainted(window.get(), [&window]() { window->show(); });
+    Resize(shape, window.get());
     window->hide();
 }
 
@@ -238,12 +282,13 @@ int main(int argc, char** argv)
         }
         const double beyond = mine->second.cpuMs - peer->second.cpuMs;
         std::printf("form %s on a %dx%d screen: %.0f ms beyond Qt's builder (goal <= %.0f: %s)\n", shape.name.c_str(),
-                    kScreen.width(), kScreen.height(), beyond, kAllowanceMs, beyond <= kAllowanceMs ? "met" : "NOT met");
+                    kScreen.width(), kScreen.height(), beyond, shape.allowanceMs,
+                    beyond <= shape.allowanceMs ? "met" : "NOT met");
         const std::string what = "Form " + shape.name + " shown, against Qt's builder";
         // The ratio's goal is the allowance's at the peer's time.
         coldrun::Report(what.c_str(), ("forms/show_" + shape.name).c_str(), shape.form.size(), mine->second,
-                        peer->second, (peer->second.cpuMs + kAllowanceMs) / peer->second.cpuMs);
-        if (beyond > kAllowanceMs)
+                        peer->second, (peer->second.cpuMs + shape.allowanceMs) / peer->second.cpuMs);
+        if (beyond > shape.allowanceMs)
             met = false;
     }
     return met ? 0 : 1;
