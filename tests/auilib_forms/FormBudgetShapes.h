@@ -499,6 +499,38 @@ inline QByteArray WrappedLabelBeside(int width, int height, int characters, cons
                   "</item></layout></widget></widget></item></layout>");
 }
 
+// The same row on the second page of a tab widget, whose first holds a
+// short label, in a dialog of width by height pixels.
+inline QByteArray WrappedLabelOnSecondPage(int width, int height, int characters, const QByteArray& beside)
+{
+    const QByteArray row = WrappedLabelBeside(width, height, characters, beside);
+    const int body = row.indexOf("<layout");
+    const int end = row.lastIndexOf("</widget></ui>");
+    return Dialog(Extent("geometry", width, height, "rect") +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QTabWidget\" name=\"tabs\">"
+                  "<widget class=\"QWidget\"><attribute name=\"title\"><string>First</string></attribute>"
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" +
+                  Text("text", "Short") +
+                  "</widget></item></layout></widget>"
+                  "<widget class=\"QWidget\"><attribute name=\"title\"><string>Second</string></attribute>" +
+                  row.mid(body, end - body) + "</widget></widget></item></layout>");
+}
+
+// A notes dialog of width by height pixels: a heading, a scroll area
+// holding one word-wrapped label named notes, and an OK button.
+inline QByteArray NotesDialog(int width, int height)
+{
+    return Dialog(Extent("geometry", width, height, "rect") +
+                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" + Text("text", "Notes") +
+                  "</widget></item><item><widget class=\"QScrollArea\">"
+                  "<property name=\"widgetResizable\"><bool>true</bool></property>"
+                  "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QVBoxLayout\"><item>"
+                  "<widget class=\"QLabel\" name=\"notes\"><property name=\"wordWrap\"><bool>true</bool></property>" +
+                  Text("text", "none yet") +
+                  "</widget></item></layout></widget></widget></item><item><widget class=\"QPushButton\">" +
+                  Text("text", "OK") + "</widget></item></layout>");
+}
+
 // A widget of className width pixels wide (its minimum and its maximum),
 // as tall as its row lets it.
 inline QByteArray FixedWidthExpanding(const char* className, int width)

@@ -65,21 +65,6 @@ private:
     QPointer<QWidget> window_;
 };
 
-// A notes dialog: a heading, a scroll area holding one word-wrapped label
-// named notes, and an OK button.
-QByteArray Notes(int width, int height)
-{
-    return Dialog(Extent("geometry", width, height, "rect") +
-                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" + Text("text", "Notes") +
-                  "</widget></item><item><widget class=\"QScrollArea\">"
-                  "<property name=\"widgetResizable\"><bool>true</bool></property>"
-                  "<widget class=\"QWidget\" name=\"contents\"><layout class=\"QVBoxLayout\"><item>"
-                  "<widget class=\"QLabel\" name=\"notes\"><property name=\"wordWrap\"><bool>true</bool></property>" +
-                  Text("text", "none yet") +
-                  "</widget></item></layout></widget></widget></item><item><widget class=\"QPushButton\">" +
-                  Text("text", "OK") + "</widget></item></layout>");
-}
-
 // A word-wrapped label of characters characters beside a push button 500
 // pixels wide as tall as the label, in a scroll area, in a dialog as large
 // as the screen allows.
@@ -91,17 +76,7 @@ QByteArray Beside(int characters)
 // The same row on the second page of a tab widget.
 QByteArray OnSecondPage()
 {
-    QByteArray row = Beside(16000);
-    const int body = row.indexOf("<layout");
-    const int end = row.lastIndexOf("</widget></ui>");
-    return Dialog(Extent("geometry", 790, 580, "rect") +
-                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QTabWidget\" name=\"tabs\">"
-                  "<widget class=\"QWidget\"><attribute name=\"title\"><string>First</string></attribute>"
-                  "<layout class=\"QVBoxLayout\"><item><widget class=\"QLabel\">" +
-                  Text("text", "Short") +
-                  "</widget></item></layout></widget>"
-                  "<widget class=\"QWidget\"><attribute name=\"title\"><string>Second</string></attribute>" +
-                  row.mid(body, end - body) + "</widget></widget></item></layout>");
+    return WrappedLabelOnSecondPage(790, 580, 16000, FixedWidthExpanding("QPushButton", 500));
 }
 
 QString ManyWords(int words) { return QStringLiteral("word ").repeated(words); }
@@ -158,8 +133,8 @@ std::vector<Road> Roads()
     auto pickHere = [](VetoDialog& dialog) { dialog.GetWndPtr()->findChild<QTabWidget*>()->setCurrentIndex(1); };
     auto pickThere = [](QWidget* window) { window->findChild<QTabWidget*>()->setCurrentIndex(1); };
     return {
-        {"notes given 40,000 words", Notes(600, 400), QSize(600, 400), notesText.first, notesText.second, 0, true},
-        {"notes at 20 points, 300 wide, given 10,000 words", Notes(600, 400), QSize(300, 400), fewerNotes.first,
+        {"notes given 40,000 words", NotesDialog(600, 400), QSize(600, 400), notesText.first, notesText.second, 0, true},
+        {"notes at 20 points, 300 wide, given 10,000 words", NotesDialog(600, 400), QSize(300, 400), fewerNotes.first,
          fewerNotes.second, 20, true},
         {"the wrapped label given 16 points", Beside(16000), QSize(790, 580), larger,
          [](QWidget* window) { SetPoints(Named(window, "wrapped"), 16); }},

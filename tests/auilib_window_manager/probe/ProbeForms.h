@@ -13,6 +13,8 @@
 struct ProbeForm {
     QByteArray text;     // empty when there is no such form
     QStringList later;   // names of the widgets shown later
+    QString grown;       // the label the application gives a long text or a larger font
+    int words = 0;       // the long text's words
 };
 
 // A plain form file, or a shape:
@@ -26,6 +28,13 @@ struct ProbeForm {
 //                         1500 pixels wide and as tall as the row
 //   details-later         an ordinary dialog whose details section is
 //                         shown later
+//   wrapped-label-short   wrapped-label-button whose label holds ten
+//                         characters until given 8,000 words
+//   wrapped-label-pages   wrapped-label-button's row on a tab widget's
+//                         second page
+//   notes                 a notes dialog of 600 by 400 (a heading, a
+//                         scroll area of one wrapped label, OK) whose label
+//                         is given 40,000 words
 inline ProbeForm FormNamed(const QString& name)
 {
     ProbeForm form;
@@ -51,6 +60,24 @@ inline ProbeForm FormNamed(const QString& name)
         const char* beside = name.endsWith(QLatin1String("button")) ? "QPushButton" : "QComboBox";
         form.text = budget_shapes::WrappedLabelBeside(1900, 1000, 16000,
                                                       budget_shapes::FixedWidthExpanding(beside, 1500));
+        form.grown = QStringLiteral("wrapped");
+        return form;
+    }
+    const QByteArray button = budget_shapes::FixedWidthExpanding("QPushButton", 1500);
+    if (name == QLatin1String("wrapped-label-short")) {
+        form.text = budget_shapes::WrappedLabelBeside(1900, 1000, 10, button);
+        form.grown = QStringLiteral("wrapped");
+        form.words = 8000;
+        return form;
+    }
+    if (name == QLatin1String("wrapped-label-pages")) {
+        form.text = budget_shapes::WrappedLabelOnSecondPage(1900, 1000, 16000, button);
+        return form;
+    }
+    if (name == QLatin1String("notes")) {
+        form.text = budget_shapes::NotesDialog(600, 400);
+        form.grown = QStringLiteral("notes");
+        form.words = 40000;
         return form;
     }
     if (name == QLatin1String("details-later")) {

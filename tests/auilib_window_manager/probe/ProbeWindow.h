@@ -7,11 +7,13 @@
 #include "AgnosticUIException.h"
 #include "Dialog.h"
 #include "FormFidelity.h"
+#include "Label.h"
 #include "LanguageFileDir.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -80,6 +82,42 @@ public:
         if (!part)
             return false;
         part->setVisible(show);
+        return true;
+    }
+
+    // The application's text, or its font of points, for the label named
+    // name: through its control, or Qt's own call in the control build.
+    // False when the form has no such label.
+    bool SetText(const QString& name, const QString& text)
+    {
+        if (library_) {
+            auto* label = dialog_->GetControlPtr<AUILib::Label*>(name.toStdWString());
+            if (label)
+                label->SetText(text.toStdWString());
+            return label != nullptr;
+        }
+        auto* label = window_->findChild<QLabel*>(name);
+        if (label)
+            label->setText(text);
+        return label != nullptr;
+    }
+    bool SetPoints(const QString& name, int points)
+    {
+        if (library_) {
+            auto* label = dialog_->GetControlPtr<AUILib::Label*>(name.toStdWString());
+            if (!label)
+                return false;
+            AUILib::FontData font;
+            font.pointSize = points;
+            label->SetFont(font);
+            return true;
+        }
+        auto* label = window_->findChild<QLabel*>(name);
+        if (!label)
+            return false;
+        QFont font = label->font();
+        font.setPointSize(points);
+        label->setFont(font);
         return true;
     }
 

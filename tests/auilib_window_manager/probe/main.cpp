@@ -16,6 +16,12 @@
 //                         the window is 1530 pixels wide
 //   show-later-maximise   the form's later parts hidden before the window
 //                         shows, shown once it stands, then maximise
+//   long-text             the application gives the form's grown label
+//                         its long text
+//   larger-font           the application gives the grown label 16 points
+//   application-font      the application's font made 16 points
+//   pick-page             the application narrows the window to 1560
+//                         pixels, then the user picks the second page
 // (the library's build hides and shows them through its controls, the
 // control's through Qt's own calls).
 //
@@ -32,6 +38,8 @@
 //     step N; 0 as shown, -1 never) worst_use=N  (percent of the dearest
 //     budget)
 //   held_logged=0/1  (the library said it held the window)
+//   none_within=0/1  (the library said no size it may give is within the
+//     budgets) shown=WxH  (the window's size before the action)
 //   drag=grip/alt  (how a drag resized)
 //   steps=WxH,...  (the window's size as each step came to rest)
 //   step_cpu_ms=N,...  step_mb=N,...  (each step's processor time, and the
@@ -46,6 +54,7 @@
 #include "WindowActions.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -55,17 +64,25 @@ namespace {
 constexpr int kNarrowWidth = 1530;
 constexpr int kNarrowSteps = 3;
 
-const QStringList kActions = {QStringLiteral("maximise"),   QStringLiteral("fullscreen"),
-                              QStringLiteral("drag"),       QStringLiteral("narrow-app"),
-                              QStringLiteral("narrow-drag"), QStringLiteral("show-later-maximise")};
+constexpr int kPickPageWidth = 1560;
+constexpr int kGrownPoints = 16;
+
+const QStringList kActions = {QStringLiteral("maximise"),         QStringLiteral("fullscreen"),
+                              QStringLiteral("drag"),             QStringLiteral("narrow-app"),
+                              QStringLiteral("narrow-drag"),      QStringLiteral("show-later-maximise"),
+                              QStringLiteral("long-text"),        QStringLiteral("larger-font"),
+                              QStringLiteral("application-font"), QStringLiteral("pick-page")};
 
 bool heldLogged = false;
+bool noneWithin = false;
 QtMessageHandler previousHandler = nullptr;
 
 void NoteHold(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (text.contains(QLatin1String("AUILib: window held at")))
         heldLogged = true;
+    if (text.contains(QLatin1String("AUILib: window over the budgets at every size")))
+        noneWithin = true;
     previousHandler(type, context, text);
 }
 
@@ -99,6 +116,40 @@ QString NarrowByApplication(ProbeWindow& probe, ActionSteps& steps)
             return failure;
     }
     return QString();
+}
+
+// What the application (or, for a page, the user) does to make the
+// window's tree dearer, as one step; a null text is success.
+QString GrowDearer(ProbeWindow& probe, const ProbeForm& form, const QString& action, ActionSteps& steps)
+{
+    if (action == QLatin1String("pick-page")) {
+        QWidget* window = probe.Window();
+        const QString narrowed = steps.Settle([&]() {
+            probe.Resize(QSize(kPickPageWidth, window->height()));
+            return QString();
+        });
+        if (!narrowed.isNull())
+            return narrowed;
+        return steps.Settle([&]() {
+            auto* tabs = window->findChild<QTabWidget*>();
+            if (!tabs)
+                return QStringLiteral("the form has no tab widget");
+            tabs->setCurrentIndex(1);
+            return QString();
+        });
+    }
+    return steps.Settle([&]() {
+        if (action == QLatin1String("application-font")) {
+            QFont font = QApplication::font();
+            font.setPointSize(kGrownPoints);
+            QApplication::setFont(font);
+            return QString();
+        }
+        const bool done = action == QLatin1String("long-text")
+                              ? form.words > 0 && probe.SetText(form.grown, QStringLiteral("word ").repeated(form.words))
+                              : probe.SetPoints(form.grown, kGrownPoints);
+        return done ? QString() : QStringLiteral("the form has no label to grow");
+    });
 }
 
 } // namespace
@@ -143,6 +194,7 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowExposed(window, kSettleTimeoutMs))
             return Fail(QStringLiteral("the window was not shown"));
         WaitUntilSettled(watch, kQuietMs, kSettleTimeoutMs);
+        const QSize shown = window->size();
         QString restored = QStringLiteral("-");
         QString drag;
         const QString maximised = QStringLiteral("maximized_vert,maximized_horz");
@@ -153,6 +205,11 @@ int main(int argc, char** argv)
             if (failure.isNull())
                 failure = action == QLatin1String("drag") ? window_actions::DragOutBackOut(steps, &drag)
                                                           : window_actions::DragNarrower(steps, kNarrowWidth, &drag);
+            if (failure.isNull())
+                steps.Watch();
+        } else if (action == QLatin1String("long-text") || action == QLatin1String("larger-font") ||
+                   action == QLatin1String("application-font") || action == QLatin1String("pick-page")) {
+            failure = GrowDearer(probe, form, action, steps);
             if (failure.isNull())
                 steps.Watch();
         } else if (action == QLatin1String("narrow-app")) {
@@ -167,7 +224,8 @@ int main(int argc, char** argv)
             failure = window_actions::ToStateAndBack(
                 steps, action == QLatin1String("maximise") ? maximised : QStringLiteral("fullscreen"), &restored);
         }
-        line = steps.Line(restored, drag, heldLogged);
+        line = steps.Line(restored, drag, heldLogged) +
+               QStringLiteral(" none_within=%1 shown=%2").arg(noneWithin ? 1 : 0).arg(SizeText(shown));
     }
     qInstallMessageHandler(previousHandler);
     if (!failure.isNull())
