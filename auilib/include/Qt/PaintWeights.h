@@ -8,8 +8,10 @@
 // a line or a text and leaves the rest to what lies under it; a view's
 // viewport is the view's own contents (items, text, grid lines) and is
 // weighed as those. bench_paint_weights measures every row and every look
-// weighed apart against the combo box and fails when one costs more than
-// its weight.
+// weighed apart in processor time and fails when one costs more than its
+// weight allows: a weight of the scale is the combo box's cost per square
+// pixel where the table was set (77 ns), the painted-area budget's time
+// per weighted square pixel, on any machine.
 //
 // Whatever a style sheet styles (a rule of a sheet that reaches it names
 // it, or a part of any widget), and a background filled with anything but
