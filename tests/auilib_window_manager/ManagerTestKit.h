@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -70,3 +71,11 @@ inline void ExpectAtRest(const ProbeLine& line)
     EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);
 }
 
+// The dearest of a list of the probe's per-step figures.
+inline double Worst(const ProbeLine& line, const char* key)
+{
+    double worst = 0;
+    for (const QString& figure : line.values.value(QLatin1String(key)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        worst = std::max(worst, figure.toDouble());
+    return worst;
+}

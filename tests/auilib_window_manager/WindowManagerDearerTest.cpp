@@ -42,14 +42,6 @@ const Road kRoads[] = {
     {"PagePickedAfterANarrowing", "wrapped-label-pages", "pick-page", 1560, false},
 };
 
-double Worst(const ProbeLine& line, const char* key)
-{
-    double worst = 0;
-    for (const QString& figure : line.values.value(QLatin1String(key)).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        worst = std::max(worst, figure.toDouble());
-    return worst;
-}
-
 class WindowManagerDearer : public testing::TestWithParam<Road> {};
 
 TEST_P(WindowManagerDearer, TheWindowKeepsItsSizeAndRests)

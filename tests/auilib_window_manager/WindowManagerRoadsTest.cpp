@@ -60,15 +60,6 @@ const Road kRoads[] = {
     {"DetailsShownLaterMaximised", "details-later", "show-later-maximise", {1920, 1080}, false, true},
 };
 
-// The dearest of a list of the probe's per-step figures.
-double Worst(const ProbeLine& line, const char* key)
-{
-    double worst = 0;
-    for (const QString& figure : line.values.value(QLatin1String(key)).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        worst = std::max(worst, figure.toDouble());
-    return worst;
-}
-
 class WindowManagerRoads : public testing::TestWithParam<Road> {};
 
 TEST_P(WindowManagerRoads, TheWindowStaysWithinTheBudgets)
