@@ -19,6 +19,12 @@
 
 inline const QSize kNoMaximum(16777215, 16777215);
 
+// What one step of an action may cost the library's process: processor
+// time beyond what the control's dearest step took, and a rise of the
+// resident memory's peak.
+constexpr double kStepCpuMsOverControl = 2000;
+constexpr long long kStepMb = 500;
+
 // What the tests need that is not installed, as a reason to skip them; an
 // empty text when all is there.
 inline std::string MissingTools()

@@ -28,12 +28,6 @@
 
 namespace {
 
-// What one step of an action may cost the library's process: processor
-// time beyond what the control's dearest step took, and a rise of the
-// resident memory's peak.
-constexpr double kStepCpuMsOverControl = 2000;
-constexpr long long kStepMb = 500;
-
 struct Road {
     const char* name;     // the row's name
     const char* form;     // a shape of the probe's
