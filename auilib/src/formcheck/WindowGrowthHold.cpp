@@ -298,7 +298,12 @@ private:
             LayOutWithinBound(window, now);
             if (gone())
                 return;
-            Log(held_[window], *room, over);
+            Held& laidOut = held_[window];
+            Log(laidOut, *room, over);
+            // What it stands at now is what a later growth of the tree is
+            // weighed against.
+            laidOut.lastUse = ShareOfBudgets(PriceOfPaintingAsLaidOut(window));
+            laidOut.lastUseSize = window->size();
             QueueRebound(window);
             // The queued rebound tells the platform of it; the layout's own
             // events are the hold's, not a change of the tree.
@@ -334,12 +339,18 @@ private:
     {
         const QPointer<QWidget> alive(window);
         const QSize size = window->size();
-        QSize last = held_[window].lastWithin;
-        if (last.isValid() && last != size && last != held_[window].room) {
-            const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, last)).isNull();
-            if (!alive)
+        Held& held = held_[window];
+        const QSize last = held.lastWithin;
+        if (last.isValid() && last != size && last != held.room) {
+            // Laid out there as it will stand if it is still within (the
+            // common road: a narrower window where a text wraps taller),
+            // priced as it stands; over, the window is laid out again
+            // below before it paints.
+            held.room = last;
+            LayOutWithinBound(window, held);
+            if (!alive || !held_.contains(window))
                 return std::nullopt;
-            if (within)
+            if (PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull())
                 return last;
         }
         const QSize most = RoomOnScreen(window).boundedTo(held_[window].ownMaximum).expandedTo(size);
