@@ -18,6 +18,21 @@
 // window manager that ignores the hint), the window takes it without asking
 // again, and its widgets are laid out within the bound at its top left; the
 // rest shows the window's background. One line is logged per window.
+//
+// Before each paint after something in the window moved, what it will
+// paint is priced as its widgets stand. A tree grown dearer since (a long
+// text, a larger font, a page picked after a narrowing) is laid out within
+// a size measured within the budgets: the last size found within while it
+// still is; else the nearest within on the way to the screen's room (a
+// wrapped text is cheaper wider: the window is given that size as its
+// minimum), or the largest within on the way from its least size (more
+// widgets are cheaper smaller: the window keeps its size, and its maximum
+// is never set under it). Where no size it may take is within, the window
+// is laid out as Qt lays it out, at the size it has, said once, and no
+// size is looked for again until its tree changes. A window is never laid
+// out again at the size just found over, and never taken from the size its
+// user or application gave it because its tree grew: after any change it
+// comes to rest.
 #pragma once
 
 class QWidget;
