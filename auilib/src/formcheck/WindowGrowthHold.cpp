@@ -224,9 +224,9 @@ private:
     // widgets stand (a walk, no layout). The sizes proven on the way to a
     // bound say nothing of a tree the application has changed since, nor of
     // a narrower window where a text wraps taller (height for width). Over
-    // the budgets, the widgets are laid out within the last size priced
-    // within them, at once, and the bound the platform is told is found
-    // again, deferred.
+    // the budgets, the widgets are laid out at once within a size measured
+    // within them (SizeWithin), and the bound the platform is told is found
+    // again, deferred; where there is none, as Qt lays them out.
     void LastLine(QWidget* window)
     {
         const auto found = held_.find(window);
