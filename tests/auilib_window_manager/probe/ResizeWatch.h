@@ -32,6 +32,7 @@ public:
     int Repaints() const { return repaints_; }
     qint64 Now() const { return clock_.elapsed(); }
     qint64 LastAt() const { return lastAt_; }   // -1 before the first
+    qint64 LastRepaintAt() const { return lastRepaintAt_; }
     bool OverSeen() const { return !firstOver_.isNull(); }
     QString FirstOver() const { return firstOver_; }
     // The largest share of a budget the window painted at, in percent.
@@ -65,8 +66,10 @@ private:
                 watch_->moved_ = true;
                 break;
             case QEvent::UpdateRequest:
-                if (widget == watch_->window_)
+                if (widget == watch_->window_) {
                     ++watch_->repaints_;
+                    watch_->lastRepaintAt_ = watch_->clock_.elapsed();
+                }
                 break;
             case QEvent::Paint:
                 if (watch_->moved_)
@@ -103,6 +106,7 @@ private:
     int count_ = 0;
     int repaints_ = 0;
     qint64 lastAt_ = -1;
+    qint64 lastRepaintAt_ = -1;
     long long worstUse_ = 0;
     bool moved_ = true;
     QString firstOver_;
