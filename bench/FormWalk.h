@@ -18,9 +18,10 @@
 // judged with all of them together and every number at its dearest.
 //
 // What a widget draws: a text and an icon. A label wraps its text and a text
-// edit holds one, each of 16,000 characters: a key that acts on text (how a
-// label lets a person select it, how an edit wraps) costs with the text's
-// length, and a label's text is only admitted that long when it wraps.
+// edit holds one, each of 16,000 characters (a hyperlink's of as many as the
+// check admits, 2,048): a key that acts on text (how a label lets a person
+// select it, how an edit wraps) costs with the text's length, and a label's
+// text is only admitted that long when it wraps.
 //
 // A window shows as large as the screen's free area lets it (the loader
 // bounds it there), so the walk needs a screen that holds 4096 by 4096
@@ -127,6 +128,14 @@ inline QByteArray DearestNumber(const AUILib::FormNumberProperty& number)
     return QByteArray::number(value, 'g', 15);
 }
 
+// The long text a widget of the class is given: as long as the reported
+// costly case, or as long as the check admits where it admits less (a
+// hyperlink's text, FormLimits.h).
+inline int LongText(const QString& className)
+{
+    return className == QLatin1String("HyperLinkElement") ? std::min(kLongText, AUILib::kMaxFormLinkText) : kLongText;
+}
+
 inline bool HasProperty(const QMetaObject* meta, const char* name, int type)
 {
     const int index = meta->indexOfProperty(name);
@@ -142,7 +151,7 @@ inline QByteArray WhatItDraws(const QString& className, const QMetaObject* meta)
         return "<property name=\"" + QByteArray(name) + "\">" + value + "</property>";
     };
     QByteArray what;
-    const QByteArray longText = "<string>" + budget_shapes::Words(kLongText) + "</string>";
+    const QByteArray longText = "<string>" + budget_shapes::Words(LongText(className)) + "</string>";
     if (HasProperty(meta, "wordWrap", QMetaType::Bool) && HasProperty(meta, "text", QMetaType::QString)) {
         what += property("wordWrap", "<bool>true</bool>") + property("text", longText);
     } else if (HasProperty(meta, "plainText", QMetaType::QString)) {
@@ -489,8 +498,8 @@ inline bool WalkAdmittedValues()
            AUILib::kMaxFormExtent, qPrintable(SizeText(first.shown)), first.cpuMs, first.peakKib);
     printf("walk: each class's enumerations by reflection, the keys the check admits, measured in rounds "
            "(flags dealt into sets, then all together); a label wraps a text of %d characters, a text edit holds "
-           "one\n",
-           kLongText);
+           "one, a hyperlink wraps one of %d\n",
+           kLongText, LongText(QStringLiteral("HyperLinkElement")));
     bool met = true;
     for (const auto& entry : AUILib::FormWidgetClasses()) {
         const QString& className = entry.first;

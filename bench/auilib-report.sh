@@ -5,8 +5,9 @@
 # and every bench_tree* and bench_list* benchmark, and prints
 # benchmark, size, time, the peer's time from the same run, both peak
 # memories where the benchmark measured them, their ratio and the goal,
-# marking each ratio over its goal; it exits non-zero when one is over its
-# goal or a benchmark failed. It measures nothing itself.
+# marking each ratio over its goal and each row that errored; it exits
+# non-zero when one is over its goal, a row errored or a benchmark failed.
+# It measures nothing itself.
 #
 # bench_forms runs on a virtual screen of 4352 by 4352 pixels
 # (bench/large-screen.sh, Qt's xcb platform): its walk of the admitted values
@@ -24,7 +25,10 @@
 # about memory alone has time_ms=- and peer_ms=- and its ratio is the
 # memories'. A benchmark may print several REPORT lines; one that prints
 # none shows up in the table as missing, and one over its goal makes the
-# report exit non-zero.
+# report exit non-zero. A row of Google Benchmark that errored ("ERROR
+# OCCURRED", its measurement dropped) prints no REPORT line of its own: it
+# shows up in the table as <benchmark>/<row> marked errored, with its error
+# on standard error, and makes the report exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -55,6 +59,18 @@ for name in "${names[@]}"; do
     echo "$name failed: see $log_dir/$name.log and $name.err" >&2
     status=1
   fi
+  # The console line of an errored row: its name, then the error, in the
+  # colours the console reporter may give them.
+  while IFS= read -r line; do
+    line=$(printf '%s' "$line" | sed 's/\x1b\[[0-9;]*m//g')
+    row=${line%% *}
+    row=${row%%/iterations:*}
+    row=${row%%/process_time*}
+    row=${row%%/real_time*}
+    echo "$name: row $row errored: ${line#*ERROR OCCURRED: }" >&2
+    rows+="REPORT name=$name/$row size=- time_ms=- peer_ms=- ratio=- goal=- errored=1"$'\n'
+    status=1
+  done < <(grep 'ERROR OCCURRED' "$log_dir/$name.log" || true)
   lines=$(grep '^REPORT ' "$log_dir/$name.log" || true)
   if [[ -z $lines ]]; then
     rows+="REPORT name=$name size=- time_ms=- peer_ms=- ratio=- goal=- missing=1"$'\n'
@@ -76,6 +92,7 @@ printf '%s' "$rows" | awk '
   {
     ratio = field("ratio"); goal = field("goal"); mark = ""
     if (field("missing") == "1") mark = "  no REPORT line"
+    else if (field("errored") == "1") mark = "  << errored row"
     else if (ratio != "-" && goal != "-" && ratio + 0 > goal + 0) { mark = "  << over goal"; over = 1 }
     printf "%-44s %9s %10s %10s %11s %11s %7s %5s%s\n", field("name"), field("size"), field("time_ms"), field("peer_ms"), field("mem_kib"), field("peer_mem_kib"), ratio, goal, mark
   }

@@ -6,7 +6,12 @@
 // Then loads and shows one form just within each of the form limits (a form
 // within the old limits took minutes). Goal: each within two seconds of
 // processor time; the goal is absolute, so its REPORT line carries the two
-// seconds as the peer.
+// seconds as the peer. The nesting limits each have lines of their own: the
+// dearest nesting admitted of each container (splitters to their own limit,
+// frames, group boxes and plain holders with layouts to the general one),
+// and two nestings past a limit. A nesting the library refuses is timed as
+// its refusal, judged against 100 ms as the hostile forms below, and its
+// line's name ends in "_refused".
 //
 // Then loads and shows one form at the edge of each part of the form budget
 // (table cells, style-sheet work, text work, large text, weighted widgets,
@@ -36,8 +41,8 @@
 // widget's own geometry and minimum size as large as the rules let the
 // shape be) and every enumeration the class has by Qt's reflection at its
 // dearest key among those the check admits (every key measured, in rounds),
-// with a text (16,000 characters, wrapped, for a label or a text edit) and
-// an icon, on 20 widgets side by side (5 by 4 in a dialog 4096 pixels
+// with a text (16,000 characters, wrapped, for a label or a text edit; a
+// hyperlink's as long as the check admits) and an icon, on 20 widgets side by side (5 by 4 in a dialog 4096 pixels
 // square) and on 20 nested in each other by geometry; where every number at
 // once is refused, each number on its own. The dialog must show at 4096 by
 // 4096 pixels, so the walk runs only on a screen that holds it
@@ -200,17 +205,62 @@ QString ItemsToTheDepthLimit()
            QStringLiteral("</widget>") + QString::fromLatin1(kDialogTail);
 }
 
-// Splitters, each holding a label and the next, as deep as widgets and
-// layouts may nest: the costliest container to nest.
-QString SplittersToTheNestingLimit()
+// The nesting forms: the dialog's layout holds a nest of containers that
+// fills it, each container holding a label and the next. A container is
+// one nesting level (a splitter, which holds its panes itself) or two (a
+// frame, a group box or a plain holder, with the layout that holds its
+// children); the innermost level left is a label.
+QString Label(const QString& text) { return QStringLiteral("<widget class=\"QLabel\"><property name=\"text\"><string>") + text + QStringLiteral("</string></property></widget>"); }
+
+// containers levels of the container opened by open, each holding a label
+// and the next; levels more of holders with layouts inside the innermost
+// (none: a label); depth levels in all below the dialog's layout.
+QString Nest(const QString& open, bool ownLayout, int containers, int depth)
 {
-    const int splitters = AUILib::kMaxFormNesting - 2;   // the dialog and the innermost label
-    return QString::fromLatin1(kDialogHead) +
-           Repeat(QStringLiteral("<widget class=\"QSplitter\"><widget class=\"QLabel\"><property name=\"text\">"
-                                 "<string>label</string></property></widget>"),
-                  splitters) +
-           QStringLiteral("<widget class=\"QLabel\"/>") + Repeat(QStringLiteral("</widget>"), splitters) +
-           QString::fromLatin1(kDialogTail);
+    if (depth <= 1)
+        return Label(QStringLiteral("innermost"));
+    if (containers == 0)
+        return Nest(QStringLiteral("<widget class=\"QWidget\">"), true, depth, depth);
+    // A container with a level for its layout but room for no more than
+    // one: it holds its label by geometry.
+    if (ownLayout && depth == 2)
+        return open + Label(QStringLiteral("innermost")) + QStringLiteral("</widget>");
+    const QString inner = Nest(open, ownLayout, containers - 1, depth - (ownLayout ? 2 : 1));
+    if (!ownLayout)
+        return open + Label(QStringLiteral("pane")) + inner + QStringLiteral("</widget>");
+    return open + QStringLiteral("<layout class=\"QVBoxLayout\"><item>") + Label(QStringLiteral("level")) +
+           QStringLiteral("</item><item>") + inner + QStringLiteral("</item></layout></widget>");
+}
+
+// A dialog whose layout holds nest.
+QString NestingForm(const QString& nest)
+{
+    return QString::fromLatin1(kDialogHead) + QStringLiteral("<layout class=\"QVBoxLayout\"><item>") + nest +
+           QStringLiteral("</item></layout>") + QString::fromLatin1(kDialogTail);
+}
+
+// Levels below the dialog's layout that the general nesting limit leaves.
+int NestingBelowTheDialog() { return AUILib::kMaxFormNesting - 2; }
+
+// Containers of one class nested as deep as widgets and layouts may nest.
+QString ContainersToTheNestingLimit(const QString& open)
+{
+    return NestingForm(Nest(open, true, NestingBelowTheDialog(), NestingBelowTheDialog()));
+}
+
+// Splitters nested splitters deep, each holding a label and the next, the
+// innermost pane holding holders with layouts to the general limit: a
+// splitter lays out its panes at their largest and their least, and the
+// panes of a splitter within it again in each of those.
+QString SplittersHoldingTheRest(int splitters)
+{
+    return NestingForm(Nest(QStringLiteral("<widget class=\"QSplitter\">"), false, splitters, NestingBelowTheDialog()));
+}
+
+// Splitters alone, each holding a label and the next, splitters deep.
+QString Splitters(int splitters)
+{
+    return NestingForm(Nest(QStringLiteral("<widget class=\"QSplitter\">"), false, splitters, splitters + 1));
 }
 
 // Labels in a grid, each with tables nested as deep as a text may nest
@@ -261,6 +311,28 @@ void BM_LoadAndShowForm(benchmark::State& state, const std::wstring* form)
         }
         QToolTip::hideText();
         window->hide();
+        dialog.DiscardWindow();
+    }
+}
+
+// A form the library may admit or refuse, and which it did: a refused form
+// is timed as its refusal, and judged as one.
+struct MaybeRefusedForm {
+    std::wstring text;
+    bool refused = false;
+};
+
+void BM_LoadAndShowOrRefuseForm(benchmark::State& state, MaybeRefusedForm* form)
+{
+    for (auto _ : state) {
+        AUILib::Dialog::impl dialog(nullptr, 0, nullptr);
+        form->refused = !dialog.CreateFromUI(form->text, 0, nullptr);
+        if (!form->refused) {
+            QWidget* window = dialog.GetWndPtr();
+            window->show();
+            QApplication::processEvents();   // laid out and painted
+            window->hide();
+        }
         dialog.DiscardWindow();
     }
 }
@@ -345,13 +417,42 @@ int main(int argc, char** argv)
         {"tab_pages", TabPagesToTheChildLimit().toStdWString()},
         {"text", TextToTheTextLimit().toStdWString()},
         {"bytes", TextsToTheByteLimit().toStdWString()},
-        {"nesting", SplittersToTheNestingLimit().toStdWString()},
         {"rich_tables", RichTablesToTheLimits().toStdWString()},
         {"attributes", AttributesToTheAttributeLimit().toStdWString()},
     };
     for (const auto& entry : atLimits) {
         printf("form at the %s limit: %.0f kB\n", entry.first.c_str(), entry.second.size() / 1024.0);
         benchmark::RegisterBenchmark(("LoadAndShowForm/" + entry.first).c_str(), BM_LoadAndShowForm, &entry.second)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->MeasureProcessCPUTime();
+    }
+
+    // The dearest nestings: splitters to their own limit, the other
+    // containers to the general one; and two nestings past a limit, which
+    // are refused.
+    const QString frame = QStringLiteral("<widget class=\"QFrame\">") + QString::fromUtf8(
+        budget_shapes::Enum("frameShape", "QFrame::Box") + budget_shapes::Enum("frameShadow", "QFrame::Sunken") +
+        budget_shapes::Number("lineWidth", AUILib::kMaxFormFrameWidth) +
+        budget_shapes::Number("midLineWidth", AUILib::kMaxFormFrameWidth));
+    static std::map<std::string, MaybeRefusedForm> nestings = {
+        {"splitters", {Splitters(AUILib::kMaxFormSplitterNesting).toStdWString()}},
+        {"splitters_holding_layouts", {SplittersHoldingTheRest(AUILib::kMaxFormSplitterNesting).toStdWString()}},
+        {"frames", {ContainersToTheNestingLimit(frame).toStdWString()}},
+        {"group_boxes", {ContainersToTheNestingLimit(QStringLiteral("<widget class=\"QGroupBox\"><property "
+                                                                    "name=\"title\"><string>group</string></property>"))
+                             .toStdWString()}},
+        {"holders", {ContainersToTheNestingLimit(QStringLiteral("<widget class=\"QWidget\">")).toStdWString()}},
+        {"splitters_to_the_general_limit", {Splitters(NestingBelowTheDialog() - 1).toStdWString()}},
+        {"past_the_limit",
+         {NestingForm(Nest(QStringLiteral("<widget class=\"QWidget\">"), true, NestingBelowTheDialog(),
+                           NestingBelowTheDialog() + 1))
+              .toStdWString()}},
+    };
+    for (auto& entry : nestings) {
+        printf("form nesting %s: %.0f kB\n", entry.first.c_str(), entry.second.text.size() / 1024.0);
+        benchmark::RegisterBenchmark(("LoadAndShowForm/nesting_" + entry.first).c_str(), BM_LoadAndShowOrRefuseForm,
+                                     &entry.second)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->MeasureProcessCPUTime();
@@ -511,6 +612,21 @@ int main(int argc, char** argv)
         ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
         if (time <= 0 || time > budgetMs)
             met = false;   // over the budget, or it did not load
+    }
+    // A refused nesting against the refusals' goal, an admitted one against
+    // the limits'.
+    const double refusalBudgetMs = 100;
+    for (const auto& entry : nestings) {
+        const double time = reporter.CpuTime("LoadAndShowForm/nesting_" + entry.first);
+        const bool refused = entry.second.refused;
+        const double goalMs = refused ? refusalBudgetMs : budgetMs;
+        const std::string what = "Form nesting " + entry.first +
+                                 (refused ? ", refused, processor time against 100 ms"
+                                          : ", loaded and shown, processor time against 2 s");
+        const std::string name = "forms/at_limit_nesting_" + entry.first + (refused ? "_refused" : "");
+        ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.text.size()), time, goalMs, 1);
+        if (time <= 0 || time > goalMs)
+            met = false;
     }
     for (const auto& entry : atBudgets) {
         const double time = reporter.CpuTime("LoadAndShowForm/budget_" + entry.first);

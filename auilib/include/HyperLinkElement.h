@@ -3,9 +3,9 @@
 // a click once the mouse left) and on activation either tells the
 // application through OnClick (the default) or opens its URL with the
 // desktop's handler (SetbDefaultClickProcess(false)); its mnemonic does the
-// same. The markup is rebuilt on show, enter, leave and the repaint after a
-// change of colours, visited state or click handling; SetText, SetURL and
-// SetUnderline wait for one of those.
+// same. The markup is rebuilt on polish and show, enter, leave and the
+// repaint after a change of colours, visited state or click handling;
+// SetText, SetURL and SetUnderline wait for one of those.
 #pragma once
 
 #include "AUILibTypes.h"

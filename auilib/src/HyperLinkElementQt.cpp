@@ -13,7 +13,9 @@ namespace AUILib {
 
 bool HyperLinkElementQt::mouseOver_ = false;
 
-void HyperLinkElementQt::SetLinkMarkup(RGBColor colour, bool underline)
+void HyperLinkElementQt::SetLinkMarkup(RGBColor colour, bool underline) { SetMarkup(colour, underline, true); }
+
+void HyperLinkElementQt::SetMarkup(RGBColor colour, bool underline, bool takeFormText)
 {
     HyperLinkElement* link = GetOwner();
     if (!link)
@@ -25,10 +27,13 @@ void HyperLinkElementQt::SetLinkMarkup(RGBColor colour, bool underline)
         underline = false;
     if (url.isEmpty())
         url = QStringLiteral(" ");
-    // A link from a form keeps the form's text until it is given one.
-    if (link->GetText().empty())
-        link->SetText(ToWide(text()));
-    const QString linkText = ToQString(link->GetText());
+    // A link from a form keeps the form's text until it is given one. The
+    // markup set here is no form's text: the form's is the one it replaced.
+    if (text() != markup_)
+        formText_ = text();
+    if (link->GetText().empty() && takeFormText)
+        link->SetText(ToWide(formText_));
+    const QString linkText = link->GetText().empty() ? formText_ : ToQString(link->GetText());
     const QString colourName = QStringLiteral("#%1").arg(colour, 8, 16, QLatin1Char(' '));
     QString markup;
     if (underline) {
@@ -38,6 +43,7 @@ void HyperLinkElementQt::SetLinkMarkup(RGBColor colour, bool underline)
         markup = QStringLiteral("<font color = \"") + colourName + QStringLiteral("\">") + linkText +
                  QStringLiteral("< / font>");
     }
+    markup_ = markup;
     setText(markup);
 }
 
@@ -76,6 +82,15 @@ bool HyperLinkElementQt::event(QEvent* e)
                 SetRestingMarkup();
             dirty_ = false;
         }
+        break;
+    case QEvent::Polish:
+        // The markup the show sets, set before the first size is asked of
+        // the label (the control takes the form's text only at the show):
+        // the show then finds it in place. Set only at the show, it had the
+        // label's text laid out again at every width the dialog's layout
+        // tries, after the dialog was laid out and priced with the form's
+        // text.
+        SetMarkup(link->GetLinkColor(), link->GetUnderline(), false);
         break;
     case QEvent::Show:
         SetLinkMarkup(link->GetLinkColor(), link->GetUnderline());

@@ -123,6 +123,17 @@ QByteArray Text(int bytes)
            QByteArray(bytes, 'x') + "</string></property></widget>" + kTail;
 }
 
+// The leaf a hyperlink wrapping a text of exactly characters characters,
+// in words of four.
+QByteArray LinkText(int characters)
+{
+    QByteArray text = QByteArray("word ").repeated(characters / 5 + 1).left(characters);
+    text[characters - 1] = 'x';
+    return QByteArray(kHead) + "<widget class=\"HyperLinkElement\" name=\"leaf\"><property name=\"wordWrap\"><bool>"
+                               "true</bool></property><property name=\"text\"><string>" +
+           text + "</string></property></widget>" + kTail;
+}
+
 // Exactly bytes bytes, padded with a comment.
 QByteArray Bytes(int bytes)
 {
@@ -168,6 +179,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
         const char* name;
         std::function<QByteArray(int)> make;
         int within;   // the largest value that loads
+        const char* why = nullptr;   // where given, the logged reason of the refusal
     } cases[] = {
         // The dialog, the widgets between and the leaf.
         {"nesting", [](int nesting) { return NestedWidgets(nesting - 2); }, AUILib::kMaxFormNesting},
@@ -191,6 +203,7 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
         {"text", Text, AUILib::kMaxFormText},
         {"bytes", Bytes, AUILib::kMaxFormBytes},
         {"attributes", Attributes, AUILib::kMaxFormAttributes},
+        {"hyperlink text", LinkText, AUILib::kMaxFormLinkText, "a hyperlink's text of 2049 characters, over 2048"},
     };
     for (const auto& c : cases) {
         for (int value : {c.within, c.within + 1}) {
@@ -210,6 +223,9 @@ TEST(FormLimits, JustWithinLoadsJustOverFailsLikeAnyBadForm)
                 EXPECT_EQ(value, c.within + 1) << "refused";
                 EXPECT_STREQ(e.what(), kCreateFails);
                 EXPECT_EQ(log.Count("AUILib: form refused: "), 1) << log.Text();
+                if (c.why) {
+                    EXPECT_EQ(log.Count(QString::fromUtf8(c.why)), 1) << log.Text();
+                }
             }
             RunDeferredDeletes();
             EXPECT_EQ(QApplication::topLevelWidgets().size(), before);   // nothing left behind

@@ -101,6 +101,12 @@
 //     mask for every character of it, 12 of 16,000 took 20 s;
 //   - a date's display format at most kMaxFormFormatLength characters (real
 //     ones up to 26): it is parsed and applied at every step and paint;
+//   - a hyperlink's text at most kMaxFormLinkText characters (UTF-16 units,
+//     as the form gives it; real links are a few words): a hyperlink is rich
+//     text in a text document, which Qt's label lays out whole twice for
+//     every size asked of it, so 20 wrapped hyperlinks of 16,000 characters
+//     took 0.5 to 1.6 s to show (as many plain labels under half a second),
+//     at 2,048 characters 0.2 to 0.4 s;
 //   - a scroll bar's range and steps within a million of 0: its style
 //     divides by the range plus a page, which wraps to 0 over the whole int
 //     range (a division by zero at the first paint);
@@ -145,6 +151,7 @@ constexpr int kMaxFormNesting = 32;
 constexpr int kMaxFormSplitterNesting = 3;
 constexpr int kMaxFormMaskLength = 64;
 constexpr int kMaxFormFormatLength = 64;
+constexpr int kMaxFormLinkText = 2048;
 constexpr int kMaxRichTextTables = 1;
 constexpr int kMaxRichTextDepth = 32;
 constexpr int kMaxRichTextElements = 2000;

@@ -207,6 +207,8 @@ FormCensus Census(const QByteArray& form)
         int row = 0;
         int place = -1;
         bool holds = false;
+        bool link = false;       // a hyperlink widget
+        bool linkText = false;   // a hyperlink's text property
         int chain = 0;         // of a layout: layouts nested directly in layouts, it the last
         int splitters = 0;     // splitters open around and at the element, it included
         long long rows = 0;    // of a grid: the rows and columns its cells reach
@@ -261,6 +263,13 @@ FormCensus Census(const QByteArray& form)
                 open.pop_back();
             if (text.isEmpty())
                 continue;
+            // A hyperlink is rich text in a text document, which Qt's label
+            // lays out whole twice for every size asked of it (at the width
+            // asked, then back at its own): bounded shorter than any text.
+            if (!open.empty() && open.back().linkText && text.size() > kMaxFormLinkText)
+                return breach(QStringLiteral("a hyperlink's text of %1 characters, over %2")
+                                  .arg(text.size())
+                                  .arg(kMaxFormLinkText));
             census.texts << text;
             RichTextShape limits;
             limits.depth = kMaxRichTextDepth;
@@ -302,6 +311,10 @@ FormCensus Census(const QByteArray& form)
                                 layoutClass == QLatin1String("QFormLayout")),
                      name == QLatin1String("property"), QString()};
         element.item = name == QLatin1String("item");
+        element.link = name == QLatin1String("widget") &&
+                       reader.attributes().value(QLatin1String("class")) == QLatin1String("HyperLinkElement");
+        element.linkText = element.property && !open.empty() && open.back().link &&
+                           reader.attributes().value(QLatin1String("name")) == QLatin1String("text");
         element.gridLayout = layout && layoutClass == QLatin1String("QGridLayout");
         element.form = layout && layoutClass == QLatin1String("QFormLayout");
         if (layout) {
