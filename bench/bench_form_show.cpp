@@ -15,8 +15,11 @@
 //     the bound is searched for as it shows;
 //   - holders nested 13 deep, each with a style sheet of 16,000 characters,
 //     over 3,100 labels: each sheet is read once per price, whatever the
-//     widgets under it (goal: within 1 s beyond the peer), shown, and shown
-//     then resized in 10 painted steps to the screen's whole size.
+//     widgets under it (goal: within 1 s beyond the peer). The holders are
+//     placed, not laid out, so the window shows at its least size (it
+//     prints it) and is priced at the screen's whole room as it shows; the
+//     second line then resizes it in 10 painted steps from half the
+//     screen to all of it.
 // Each case runs in a fresh process (ColdRun.h): the form loaded, built,
 // shown and painted once, interleaved in rounds with its peer. Goal: within
 // 2 s of processor time beyond the peer.

@@ -12,6 +12,7 @@
 #include "FormTestSupport.h"
 #include "Label.h"
 #include "LanguageFileDir.h"
+#include "PaintWatch.h"
 #include "WindowGuard.h"
 
 #include <gtest/gtest.h>
@@ -32,36 +33,6 @@ namespace {
 using namespace budget_shapes;
 
 bool Within(const AUILib::PaintPrice& price) { return AUILib::PaintBudgetExceeded(price).isNull(); }
-
-// Every paint of a widget in window, priced as the widgets stand then.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-
-    int Paints() const { return paints_; }
-    int OverSeen() const { return over_; }
-    QString FirstOver() const { return firstOver_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || !window_ || !watched->isWidgetType() ||
-            static_cast<QWidget*>(watched)->window() != window_)
-            return false;
-        ++paints_;
-        const QString over = AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAsLaidOut(window_));
-        if (!over.isNull() && over_++ == 0)
-            firstOver_ = over;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-    int paints_ = 0;
-    int over_ = 0;
-    QString firstOver_;
-};
 
 struct Loaded {
     std::unique_ptr<VetoDialog> dialog;

@@ -11,6 +11,7 @@
 #include "FormTestSupport.h"
 #include "Label.h"
 #include "LanguageFileDir.h"
+#include "PaintWatch.h"
 #include "WindowGuard.h"
 
 #include <gtest/gtest.h>
@@ -33,37 +34,6 @@
 namespace {
 
 using namespace budget_shapes;
-
-// Every paint of a widget in window, priced as the widgets stand then, and
-// every event by which something in it is laid out or painted.
-class Watch : public QObject {
-public:
-    explicit Watch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~Watch() override { qApp->removeEventFilter(this); }
-
-    int overSeen = 0;
-    QString firstOver;
-    int busy = 0;   // paints, resizes and layout requests
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (!window_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
-            return false;
-        if (type == QEvent::Paint || type == QEvent::Resize || type == QEvent::LayoutRequest)
-            ++busy;
-        if (type == QEvent::Paint) {
-            const QString over = AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAsLaidOut(window_));
-            if (!over.isNull() && overSeen++ == 0)
-                firstOver = over;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
 
 // A word-wrapped label of characters characters beside a push button 500
 // pixels wide as tall as the label, in a scroll area, in a dialog as large
@@ -167,7 +137,7 @@ struct AtRest {
 AtRest Rest(QWidget* window)
 {
     Settle();
-    Watch watch(window);
+    PaintWatch watch(window);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 1000) {
@@ -176,7 +146,7 @@ AtRest Rest(QWidget* window)
     }
     AtRest rest;
     rest.size = window->size();
-    rest.busy = watch.busy;
+    rest.busy = watch.Busy();
     if (auto* area = window->findChild<QScrollArea*>())
         rest.scrollRange = area->verticalScrollBar()->maximum() + area->viewport()->height();
     return rest;
@@ -211,11 +181,11 @@ TEST(FormWindowRests, AWindowGrownDearerKeepsItsSizeAndComesToRest)
         int overSeen = 0;
         QString firstOver;
         {
-            Watch watch(window);
+            PaintWatch watch(window);
             road.onLibrary(*dialog);
             library = Rest(window);
-            overSeen = watch.overSeen;
-            firstOver = watch.firstOver;
+            overSeen = watch.OverSeen();
+            firstOver = watch.FirstOver();
         }
         const bool noSizeWithin = log.Count("over the budgets at every size") > 0;
         if (!noSizeWithin) {

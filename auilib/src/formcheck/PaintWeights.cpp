@@ -199,6 +199,14 @@ bool Styled(const QWidget* widget)
     return PartRuleReaches(widget);
 }
 
+// Whether the brush widget fills its background with, where it fills it,
+// is more than one colour (a gradient, a texture, a pattern).
+bool FillsWithPattern(const QWidget* widget)
+{
+    const Qt::BrushStyle fill = widget->palette().brush(widget->backgroundRole()).style();
+    return fill != Qt::SolidPattern && fill != Qt::NoBrush;
+}
+
 // The scroll area whose viewport widget is, if any: Qt makes the viewport
 // a child of the area itself.
 const QAbstractScrollArea* AreaOfViewport(const QWidget* widget)
@@ -321,10 +329,8 @@ int PaintWeightOf(const QWidget* widget)
     } else if (!plain) {
         weight = row ? row->own : kPaintWeightScale;
     }
-    if (widget->autoFillBackground()) {
-        const Qt::BrushStyle fill = widget->palette().brush(widget->backgroundRole()).style();
-        weight = std::max(weight, fill == Qt::SolidPattern || fill == Qt::NoBrush ? kSolidFill : kPaintWeightScale);
-    }
+    if (widget->autoFillBackground())
+        weight = std::max(weight, FillsWithPattern(widget) ? kPaintWeightScale : kSolidFill);
     return weight;
 }
 
@@ -361,12 +367,7 @@ bool PaintsOnlyWhatShows(const QWidget* widget)
     // rectangle; so may a background filled with a pattern.
     if (widget->testAttribute(Qt::WA_StyledBackground) || Styled(widget))
         return false;
-    if (widget->autoFillBackground()) {
-        const Qt::BrushStyle fill = widget->palette().brush(widget->backgroundRole()).style();
-        if (fill != Qt::SolidPattern && fill != Qt::NoBrush)
-            return false;
-    }
-    return true;
+    return !widget->autoFillBackground() || !FillsWithPattern(widget);
 }
 
 } // namespace AUILib

@@ -42,7 +42,10 @@ QSize RoomOnScreen(const QWidget* window)
 }
 
 struct Held {
-    QSize lastWithin;     // the last size priced within the budgets
+    // The last size priced within the budgets; none where no size the hold
+    // can give is within them: the window is then laid out as Qt lays it
+    // out, at whatever size it has, until its tree is reshaped.
+    QSize lastWithin;
     QSize proven;         // every size within it is within them, as long as nothing in the window changes
     QSize bound;          // the largest size within them found on the way past proven; none yet
     QSize ownMaximum;     // the window's maximum as the form or the application set it
@@ -60,11 +63,9 @@ struct Held {
     bool reboundQueued = false;
     double lastUse = 0;       // the share of the budgets it stood at, at lastUseSize
     QSize lastUseSize;
-    // No size the hold can give is within the budgets: the window is laid
-    // out as Qt lays it out, at whatever size it has, until its tree
-    // changes (a widget shown, hidden, restyled or asking for a layout).
-    bool overEverywhere = false;
-    bool treeReshaped = false;   // ... since the hold last looked for a size within
+    // A widget in it shown, hidden, restyled or asking for a layout since
+    // the hold last looked for a size within.
+    bool treeReshaped = false;
     bool loggedOver = false;
     QSize overSize;              // the window's size the last line found over, for the tree as it was
     QMetaObject::Connection screenSignals[3];
@@ -249,7 +250,6 @@ private:
         held.treeChanged = false;
         if (over.isNull()) {
             const double use = ShareOfBudgets(price);
-            held.overEverywhere = false;
             held.overSize = QSize();
             if (!held.bounded)
                 held.lastWithin = window->size();
@@ -272,7 +272,7 @@ private:
         }
         // Over everywhere already, and the tree as it was: a resize changes
         // nothing of that, and the window stays as Qt lays it out.
-        if (held.overEverywhere && !held.treeReshaped) {
+        if (!held.lastWithin.isValid() && !held.treeReshaped) {
             if (held.bounded)
                 Unbound(window, held, true);
             return;
@@ -292,7 +292,6 @@ private:
             // told the matching minimum, gives it that room. (A layout
             // tells handlers of bars' new ranges: one may close the
             // window.)
-            now.overEverywhere = false;
             now.room = *room;
             now.lastWithin = *room;
             LayOutWithinBound(window, now);
@@ -314,7 +313,6 @@ private:
         // text as long as the application made it): the window is laid out
         // at its size as Qt lays it out, said once, and left alone until its
         // tree changes.
-        now.overEverywhere = true;
         now.lastWithin = QSize();
         now.overSize = QSize();
         if (!now.loggedOver) {
@@ -353,19 +351,17 @@ private:
             if (PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull())
                 return last;
         }
+        // Either end within, the nearest size within on the way from it.
         const QSize most = RoomOnScreen(window).boundedTo(held_[window].ownMaximum).expandedTo(size);
-        if (most != size && PaintBudgetExceeded(PriceOfPaintingAt(window, most)).isNull()) {
-            if (!alive)
-                return std::nullopt;
-            return LargestWithinBudgets(window, most, size);
-        }
-        if (!alive)
-            return std::nullopt;
         const QSize least = window->minimumSize().expandedTo(QSize(1, 1)).boundedTo(size);
-        if (least != size && PaintBudgetExceeded(PriceOfPaintingAt(window, least)).isNull()) {
+        for (const QSize& end : {most, least}) {
+            if (end == size)
+                continue;
+            const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, end)).isNull();
             if (!alive)
                 return std::nullopt;
-            return LargestWithinBudgets(window, least, size);
+            if (within)
+                return LargestWithinBudgets(window, end, size);
         }
         return std::nullopt;
     }
@@ -460,9 +456,9 @@ private:
         const QSize asked = event->size();
         {
             Held& held = held_[window];
-            // Over at every size already, for the tree as it is: Qt lays it
-            // out, as it would any size.
-            if ((held.overEverywhere && !held.treeReshaped) || !held.lastWithin.isValid()) {
+            // Over at every size already: Qt lays it out, as it would any
+            // size, and the last line looks again once the tree changes.
+            if (!held.lastWithin.isValid()) {
                 Unbound(window, held, false);
                 return false;
             }
