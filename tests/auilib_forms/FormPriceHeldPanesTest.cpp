@@ -306,9 +306,17 @@ TEST(FormPriceHeldPanes, TheSearchAnswersNoneWhereNoSizeItMeasuredIsWithin)
         EXPECT_FALSE(AUILib::LargestWithinBudgets(window, from, to, allowance));
         EXPECT_EQ(StateOf(window), before);
     }
-    // Within at from, it answers from where every size past it is over.
+    // Within at from: to, measured within, is the answer, never the size
+    // next to it; to over, a size measured within on the way, from itself
+    // where the allowance lets no other be tried.
     const QSize small = window->size();
-    EXPECT_EQ(AUILib::LargestWithinBudgets(window, small, QSize(small.width() + 1, small.height()), 0.0), small);
+    const QSize next(small.width() + 1, small.height());
+    ASSERT_TRUE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, next)).isNull());
+    EXPECT_EQ(AUILib::LargestWithinBudgets(window, small, next, 0.0), next);
+    const std::optional<QSize> shortOfTo = AUILib::LargestWithinBudgets(window, small, to, 0.0);
+    ASSERT_TRUE(shortOfTo);
+    EXPECT_TRUE(AUILib::PaintBudgetExceeded(AUILib::PriceOfPaintingAt(window, *shortOfTo)).isNull());
+    EXPECT_EQ(StateOf(window), before);
 }
 
 } // namespace

@@ -99,7 +99,8 @@ PaintPrice PriceOfPaintingAt(QWidget* window, const QSize& size);
 // splitter panes takes a fair part of a second to measure at a size, so
 // the search stops trying sizes once it has taken a bounded processor
 // time (and tries one at the least): it then answers the largest size it
-// measured within the budgets. It answers only sizes it measured: from is
+// measured within the budgets. It answers only sizes it measured: to is
+// measured first (the answer where it is within after all), from is
 // measured when no other size was found within, and where from is over
 // too (the window's tree grew dearer since), it answers none.
 std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, const QSize& to);

@@ -840,14 +840,21 @@ std::optional<QSize> LargestWithinBudgets(QWidget* window, const QSize& from, co
     int good = 0;
     int bad = steps;
     bool goodMeasured = false;   // from is the caller's belief until a step within is measured
-    if (steps > 1) {
-        // The ends are what the caller holds them to be, from within the
-        // budgets and to over them: their shares only steer the first
-        // guess. To's is the one just measured where the window was priced
-        // there last, else measured; from's is taken as its area's part of
-        // it.
+    // To is the caller's belief too: over where the window was priced there
+    // last and found over, else measured. Within, it is the answer.
+    double toShare = 0;
+    if (steps > 0) {
         const LastPrice& last = LastPriced();
-        const double toShare = last.window == window && last.size == to ? last.share : shareAt(bad);
+        toShare = last.window == window && last.size == to && last.share > 1.0 ? last.share : shareAt(bad);
+        if (toShare <= 1.0) {
+            hold.reset();
+            standing.Restore();
+            return to;
+        }
+    }
+    if (steps > 1) {
+        // From is held within the budgets until measured: its share only
+        // steers the first guess, taken as its area's part of to's.
         const double areas = static_cast<double>(from.width()) * from.height() /
                              std::max(1.0, static_cast<double>(to.width()) * to.height());
         double goodRoot = std::sqrt(std::min(toShare * areas, 1.0));

@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace AUILib {
 
@@ -22,53 +22,36 @@ namespace {
 
 bool Fits(const QSize& size, const QSize& box) { return size.width() <= box.width() && size.height() <= box.height(); }
 
-// The room a window has for its own widgets on screen: the screen's free
-// area less the frame the platform draws around the window (margins no
-// window manager gives are read as none).
-QSize RoomOnScreen(const QWidget* window)
-{
-    const QWindow* handle = window->windowHandle();
-    QScreen* screen = handle ? handle->screen() : window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize();
-    const QSize free = screen->availableGeometry().size();
-    QMargins frame = handle ? handle->frameMargins() : QMargins();
-    if (frame.left() < 0 || frame.right() < 0 || frame.top() < 0 || frame.bottom() < 0 ||
-        (frame.left() + frame.right()) * 4 > free.width() || (frame.top() + frame.bottom()) * 4 > free.height())
-        frame = QMargins();
-    return QSize(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
-}
-
+// What the hold keeps of a held window. The sizes it tells the platform are
+// found from the window's tree as laid out, its screen and the
+// application's own minimum and maximum, and told again when one of them
+// changes: the application's own are kept beside them, so that what the
+// hold told is given back to them when the tree no longer needs it. The
+// other sizes are what was measured of the tree as it stands; a change of
+// the tree or the screen voids them.
 struct Held {
-    // The last size priced within the budgets; none where no size the hold
-    // can give is within them: the window is then laid out as Qt lays it
-    // out, at whatever size it has, until its tree is reshaped.
-    QSize lastWithin;
-    QSize proven;         // every size within it is within them, as long as nothing in the window changes
-    QSize bound;          // the largest size within them found on the way past proven; none yet
-    QSize ownMaximum;     // the window's maximum as the form or the application set it
-    QSize applied;        // the maximum the hold gave the window
-    QSize ownMinimum;     // likewise its minimum
-    QSize appliedMinimum; // the minimum the hold gave the window
-    QSize room;           // where its widgets stand while bounded: within the bound, or a size priced within
-    bool bounded = false; // its widgets laid out within room, not over the window's size
-    bool watching = false;
-    bool logged = false;
-    // The last line: what the window is about to paint is priced as it
-    // stands whenever something in it moved since.
-    bool moved = true;        // a widget in it was resized, moved, shown, hidden or restyled
-    bool treeChanged = false; // ... other than by the window's own resize
-    bool reboundQueued = false;
-    double lastUse = 0;       // the share of the budgets it stood at, at lastUseSize
+    // The application's (or the form's) own minimum and maximum, and what
+    // the window has of the hold in their place; told equals own where the
+    // hold tells nothing.
+    QSize ownMinimum;
+    QSize ownMaximum;
+    QSize toldMinimum;
+    QSize toldMaximum;
+    // Measured for the tree as it stands:
+    QSize lastWithin;   // the last size priced within the budgets; none: over at every size it may take
+    QSize proven;       // every size within it is within them, as long as nothing in the window changes
+    QSize bound;        // the largest size within them found on the way past proven; none yet
+    QSize room;         // while bounded, where its widgets stand laid out, within the window
+    bool bounded = false;   // its widgets laid out within room (or bound), not over the window's size
+    QSize overSize;         // the window's size the last line found over, for the tree as it was
+    double lastUse = 0;     // the share of the budgets it stood at, at lastUseSize
     QSize lastUseSize;
-    // A widget in it shown, hidden, restyled or asking for a layout since
-    // the hold last looked for a size within.
-    bool treeReshaped = false;
-    bool loggedOver = false;
-    QSize overSize;              // the window's size the last line found over, for the tree as it was
-    QMetaObject::Connection screenSignals[3];
+    // Since the last line last looked:
+    bool moved = true;       // a widget in it was resized, moved, shown, hidden or restyled
+    bool reshaped = false;   // ... shown, hidden, restyled, reparented or asking for a layout, not by the hold
+    bool logged = false;       // "held at" said
+    bool loggedOver = false;   // "over at every size" said
+    QMetaObject::Connection screenSignals[4];   // its window's screen changing; that screen's room and density
 };
 
 // Events that change what a window's widgets paint, or where.
@@ -97,6 +80,26 @@ bool ReshapesTree(QEvent::Type type)
     return type != QEvent::Resize && type != QEvent::Move;
 }
 
+// The window's frame, as the platform draws it around the window's own
+// widgets (margins no window manager gives read as none), and the screen
+// it stands on.
+QScreen* ScreenOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    QScreen* screen = handle ? handle->screen() : window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// How far a size is over the room on one side or the other, as a move
+// that keeps the window on its screen would take it back.
+int BackOnto(int start, int extent, int roomStart, int roomExtent)
+{
+    const int past = start + extent - (roomStart + roomExtent);
+    if (past <= 0)
+        return start;
+    return std::max(roomStart, start - past);
+}
+
 // Sees every resize before Qt lays the window out for it: an object's own
 // filters come after its layout, the application's before.
 class GrowthHold : public QObject {
@@ -118,10 +121,8 @@ public:
         Held held;
         held.lastWithin = window->size();
         held.proven = window->size();
-        held.ownMaximum = window->maximumSize();
-        held.applied = held.ownMaximum;
-        held.ownMinimum = window->minimumSize();
-        held.appliedMinimum = held.ownMinimum;
+        held.ownMaximum = held.toldMaximum = window->maximumSize();
+        held.ownMinimum = held.toldMinimum = window->minimumSize();
         held_.insert(window, held);
         // After the window's layout has placed its widgets for a resize (an
         // object's own filters come after its layout), and before its paint.
@@ -152,19 +153,19 @@ protected:
         const auto found = held_.find(watched);
         if (found == held_.end()) {
             // A widget within a held window: the window's last line prices
-            // it before it paints.
+            // it before it paints. What the hold's own acts move is no
+            // change of the tree.
             const auto within = held_.find(static_cast<QWidget*>(watched)->window());
             if (within != held_.end()) {
                 within->moved = true;
-                within->treeChanged = true;
-                if (ReshapesTree(type))
-                    within->treeReshaped = true;
+                if (ReshapesTree(type) && !acting_)
+                    within->reshaped = true;
             }
             return false;
         }
         found->moved = true;
-        if (type == QEvent::LayoutRequest || type == QEvent::StyleChange)
-            found->treeReshaped = true;
+        if ((type == QEvent::LayoutRequest || type == QEvent::StyleChange) && !acting_)
+            found->reshaped = true;
         if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::LayoutRequest)
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -172,8 +173,7 @@ protected:
         case QEvent::Show:
             // Before the platform maps the window: its manager reads the
             // bound with the window.
-            if (!found->watching) {
-                found->watching = true;
+            if (!found->screenSignals[0]) {
                 WatchScreen(window);
                 BoundOnScreen(window);
             }
@@ -221,13 +221,121 @@ private:
         GrowthHold* hold_;
     };
 
-    // Before the window paints: what it is about to paint, priced as its
-    // widgets stand (a walk, no layout). The sizes proven on the way to a
-    // bound say nothing of a tree the application has changed since, nor of
-    // a narrower window where a text wraps taller (height for width). Over
-    // the budgets, the widgets are laid out at once within a size measured
-    // within them (SizeWithin), and the bound the platform is told is found
-    // again, deferred; where there is none, as Qt lays them out.
+    // The hold's own acts (a minimum or maximum told, its widgets laid out
+    // within a size) move widgets too: none of that is a change of the tree.
+    class Acting {
+    public:
+        explicit Acting(GrowthHold* hold) : hold_(hold), was_(hold->acting_) { hold_->acting_ = true; }
+        ~Acting() { hold_->acting_ = was_; }
+        Acting(const Acting&) = delete;
+        Acting& operator=(const Acting&) = delete;
+
+    private:
+        GrowthHold* hold_;
+        bool was_;
+    };
+
+    // DoOwnLayouts once a price outside the last line is done.
+    class OwnLayoutsAfter {
+    public:
+        explicit OwnLayoutsAfter(GrowthHold* hold) : hold_(hold) {}
+        ~OwnLayoutsAfter() { hold_->DoOwnLayouts(); }
+        OwnLayoutsAfter(const OwnLayoutsAfter&) = delete;
+        OwnLayoutsAfter& operator=(const OwnLayoutsAfter&) = delete;
+
+    private:
+        GrowthHold* hold_;
+    };
+
+    bool Alive(const QPointer<QWidget>& window) const { return window && held_.contains(window.data()); }
+
+    // The application's own minimum and maximum: a value the window has
+    // that the hold did not tell it is the application's since (or its
+    // layout's, which sets them at every activation). Where the hold told
+    // one of its own, that stays what it told until it tells again (a size
+    // the window then takes past it is priced); else it follows.
+    static void ReadOwn(const QWidget* window, Held& held)
+    {
+        if (window->minimumSize() != held.toldMinimum) {
+            if (held.toldMinimum == held.ownMinimum)
+                held.toldMinimum = window->minimumSize();
+            held.ownMinimum = window->minimumSize();
+        }
+        if (window->maximumSize() != held.toldMaximum) {
+            if (held.toldMaximum == held.ownMaximum)
+                held.toldMaximum = window->maximumSize();
+            held.ownMaximum = window->maximumSize();
+        }
+    }
+
+    // Tells the platform minimum and maximum in place of the application's
+    // own (a null size: its own); Qt resizes a window outside them, at once.
+    // Never a minimum over the maximum, nor past the application's own
+    // maximum.
+    void Tell(QWidget* window, QSize minimum, QSize maximum)
+    {
+        Held& held = held_[window];
+        if (!maximum.isValid())
+            maximum = held.ownMaximum;
+        if (!minimum.isValid())
+            minimum = held.ownMinimum;
+        maximum = maximum.boundedTo(held.ownMaximum).expandedTo(held.ownMinimum);
+        minimum = minimum.expandedTo(held.ownMinimum).boundedTo(maximum);
+        held.toldMinimum = minimum;
+        held.toldMaximum = maximum;
+        const QPointer<QWidget> alive(window);
+        const Acting acting(this);
+        // A maximum first where it grows, a minimum first where it shrinks,
+        // so that Qt never sees one cross the other.
+        if (window->maximumSize() != maximum && Fits(window->maximumSize(), maximum))
+            window->setMaximumSize(maximum);
+        if (alive && window->minimumSize() != minimum)
+            window->setMinimumSize(minimum);
+        if (alive && window->maximumSize() != maximum)
+            window->setMaximumSize(maximum);
+    }
+
+    // The room the window has for its own widgets on its screen: the
+    // screen's free area less the frame the platform draws around it, and
+    // no more than its own maximum.
+    static QSize RoomOnScreen(const QWidget* window, const Held& held)
+    {
+        QScreen* screen = ScreenOf(window);
+        if (!screen)
+            return QSize();
+        const QSize free = screen->availableGeometry().size();
+        const QWindow* handle = window->windowHandle();
+        QMargins frame = handle ? handle->frameMargins() : QMargins();
+        if (frame.left() < 0 || frame.right() < 0 || frame.top() < 0 || frame.bottom() < 0 ||
+            (frame.left() + frame.right()) * 4 > free.width() || (frame.top() + frame.bottom()) * 4 > free.height())
+            frame = QMargins();
+        return QSize(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom())
+            .boundedTo(held.ownMaximum);
+    }
+
+    // A window grown by the hold is moved, as a window manager would move
+    // it, so that its frame stays on its screen's free area.
+    static void KeepOnScreen(QWidget* window)
+    {
+        QScreen* screen = ScreenOf(window);
+        if (!screen || !window->isVisible())
+            return;
+        const QRect free = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const QPoint to(BackOnto(frame.x(), frame.width(), free.x(), free.width()),
+                        BackOnto(frame.y(), frame.height(), free.y(), free.height()));
+        if (to != frame.topLeft())
+            window->move(to);
+    }
+
+    // Before the window paints: what it is about to paint, priced as Qt
+    // lays its widgets out for what changed (the layouts the change asked
+    // for done first: a geometry the change made stale says nothing of
+    // it). The sizes proven on the way to a bound say nothing of a tree the
+    // application has changed since, nor of a narrower window where a text
+    // wraps taller (height for width). Over the budgets, the widgets are
+    // laid out at once within a size measured within them (Over); where
+    // there is none, as Qt lays them out.
     void LastLine(QWidget* window)
     {
         const auto found = held_.find(window);
@@ -235,220 +343,230 @@ private:
             return;
         checking_ = true;
         const QPointer<QWidget> alive(window);
-        Checked(window);
-        if (alive && held_.contains(window))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (Alive(alive) && window->isVisible())
+            Checked(window);
+        DoOwnLayouts();
+        if (Alive(alive))
             held_[window].moved = false;
         checking_ = false;
     }
 
+    // The layouts the hold's own prices and layouts asked for (a widget
+    // laid out at a size tried asks its parent again), done now as its own:
+    // delivered later, they would read as a change of the tree.
+    void DoOwnLayouts()
+    {
+        const Acting acting(this);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
     void Checked(QWidget* window)
     {
+        const QPointer<QWidget> alive(window);
+        const QSize size = window->size();
+        bool reshaped = false;
+        {
+            Held& held = held_[window];
+            ReadOwn(window, held);
+            reshaped = held.reshaped;
+            held.reshaped = false;
+            if (reshaped && held.bounded) {
+                // The tree changed while its widgets stood within a size
+                // other than the window's: at the window's own size first,
+                // as the user or the application asked for it.
+                const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, size)).isNull();
+                if (!Alive(alive))
+                    return;
+                if (within) {
+                    // What was told for the tree as it was is void: given
+                    // back, and the bound found again for this one.
+                    held_[window].overSize = QSize();
+                    Unbound(window, held_[window], true);
+                    if (Alive(alive))
+                        Tell(window, QSize(), held_[window].toldMaximum);
+                    if (Alive(alive))
+                        Rebound(window);
+                    if (!Alive(alive))
+                        return;
+                }
+            }
+        }
         const PaintPrice price = PriceOfPaintingAsLaidOut(window);
         const QString over = PaintBudgetExceeded(price);
         Held& held = held_[window];
-        const bool grew = held.treeChanged;
-        held.treeChanged = false;
+        const double use = ShareOfBudgets(price);
+        const bool sameSize = held.lastUseSize == size;
+        const double lastUse = held.lastUse;
+        const QSize lastUseSize = held.lastUseSize;
+        held.lastUse = use;
+        held.lastUseSize = size;
         if (over.isNull()) {
-            const double use = ShareOfBudgets(price);
             held.overSize = QSize();
             if (!held.bounded)
-                held.lastWithin = window->size();
-            // Something in the window grew dearer for its size (the
-            // application showed or filled widgets): the bound told to the
-            // platform is found again for the tree as it is now, before a
-            // maximise asks for more. A window that only grew, or a text
-            // changed in place, costs what it cost for its size.
-            const QSize size = window->size();
+                held.lastWithin = size;
+            if (!reshaped || !lastUseSize.isValid())
+                return;
+            // The application changed the tree. Dearer for its size (it
+            // showed or filled widgets): the bound told to the platform is
+            // found again before a maximise asks for more, here, before the
+            // change paints (sizes tried after it would paint it again). Clearly cheaper
+            // at the same size (a shorter text, a smaller font, a cheaper
+            // page, widgets hidden): what the hold told for the tree as it
+            // was is given back, and the bound found again. A text changed
+            // in place costs what it cost.
             const double area = static_cast<double>(size.width()) * size.height();
-            const double lastArea =
-                static_cast<double>(held.lastUseSize.width()) * std::max(1, held.lastUseSize.height());
-            const bool dearer = grew && held.lastUseSize.isValid() && lastArea > 0 &&
-                                use > held.lastUse * area / lastArea * 1.25 + 0.01;
-            held.lastUse = use;
-            held.lastUseSize = size;
-            if (dearer)
-                QueueRebound(window);
+            const double lastArea = static_cast<double>(lastUseSize.width()) * std::max(1, lastUseSize.height());
+            const bool dearer = lastArea > 0 && use > lastUse * area / lastArea * 1.25 + 0.01;
+            const bool cheaper = sameSize && use * 1.25 + 0.01 < lastUse;
+            if (cheaper && !held.bounded && held.toldMinimum != held.ownMinimum)
+                Tell(window, QSize(), held.toldMaximum);
+            if (!Alive(alive))
+                return;
+            if (dearer || (cheaper && held_[window].toldMaximum != held_[window].ownMaximum))
+                Rebound(window);
             return;
         }
         // Over everywhere already, and the tree as it was: a resize changes
         // nothing of that, and the window stays as Qt lays it out.
-        if (!held.lastWithin.isValid() && !held.treeReshaped) {
+        if (!held.lastWithin.isValid() && !reshaped) {
             if (held.bounded)
                 Unbound(window, held, true);
             return;
         }
-        held.treeReshaped = false;
-        held.overSize = window->size();
+        held.overSize = size;
+        Over(window, over);
+    }
+
+    // The window over the budgets at its size: its widgets laid out within
+    // a size measured within them, the nearest on the way from the last
+    // size found within, from the screen's room (a wrapped text is cheaper
+    // wider) or from the window's least size (more widgets are cheaper
+    // smaller). Wider, the window is given that width (and height, only
+    // where the layout needs it) as its minimum, within the room it has on
+    // its screen, and grows to it; smaller, its widgets stand within it at
+    // its top left and its maximum is the size it has. Where no size it may
+    // take is within, it is laid out as Qt lays it out, said once, and no
+    // size is looked for again until its tree changes.
+    void Over(QWidget* window, const QString& over)
+    {
         const QPointer<QWidget> alive(window);
-        auto gone = [&]() { return !alive || !held_.contains(window); };
-        const std::optional<QSize> room = SizeWithin(window);
-        if (gone())
+        const QSize size = window->size();
+        std::optional<QSize> found = SizeWithin(window, true);
+        if (!Alive(alive))
             return;
-        Held& now = held_[window];
-        if (room) {
-            // Laid out within a size measured within the budgets: smaller,
-            // the rest of the window shows its background; larger, the
-            // window shows what it has room for, until the platform,
-            // told the matching minimum, gives it that room. (A layout
-            // tells handlers of bars' new ranges: one may close the
-            // window.)
-            now.room = *room;
-            now.lastWithin = *room;
-            LayOutWithinBound(window, now);
-            if (gone())
+        if (found && !Fits(*found, size)) {
+            // Wider (or taller): told as the minimum in the axes it grows,
+            // Qt grows the window to it at once; kept on its screen.
+            Held& held = held_[window];
+            held.lastWithin = *found;
+            QSize minimum = held.ownMinimum;
+            if (found->width() > size.width())
+                minimum.setWidth(std::max(minimum.width(), found->width()));
+            if (found->height() > size.height())
+                minimum.setHeight(std::max(minimum.height(), found->height()));
+            Tell(window, minimum, held.toldMaximum.expandedTo(minimum));
+            if (Alive(alive))
+                KeepOnScreen(window);
+            if (!Alive(alive))
                 return;
-            Held& laidOut = held_[window];
-            Log(laidOut, *room, over);
-            // What it stands at now is what a later growth of the tree is
-            // weighed against.
-            laidOut.lastUse = ShareOfBudgets(PriceOfPaintingAsLaidOut(window));
-            laidOut.lastUseSize = window->size();
-            QueueRebound(window);
-            // The queued rebound tells the platform of it; the layout's own
-            // events are the hold's, not a change of the tree.
-            held_[window].treeReshaped = false;
+            if (!Fits(*found, window->size())) {
+                // The window did not grow: given back, and its widgets
+                // looked for a smaller size, never laid out past its edge.
+                Tell(window, QSize(), held_[window].toldMaximum);
+                found = Alive(alive) ? SizeWithin(window, false) : std::nullopt;
+                if (!Alive(alive))
+                    return;
+            }
+        }
+        const QSize now = window->size();
+        if (!found || !Fits(*found, now)) {
+            // No size the window may take is within the budgets (a lone
+            // wrapped text as long as the application made it): it is laid
+            // out at its size as Qt lays it out, said once, and left alone
+            // until its tree changes; nothing the hold told serves it.
+            Held& held = held_[window];
+            held.lastWithin = QSize();
+            held.overSize = QSize();
+            if (!held.loggedOver) {
+                held.loggedOver = true;
+                qWarning("AUILib: window over the budgets at every size it may take, laid out as it stands: %s",
+                         qPrintable(over));
+            }
+            Tell(window, QSize(), QSize());
+            if (Alive(alive))
+                Unbound(window, held_[window], true);
             return;
         }
-        // No size the hold may give is within the budgets (a lone wrapped
-        // text as long as the application made it): the window is laid out
-        // at its size as Qt lays it out, said once, and left alone until its
-        // tree changes.
-        now.lastWithin = QSize();
-        now.overSize = QSize();
-        if (!now.loggedOver) {
-            now.loggedOver = true;
-            qWarning("AUILib: window over the budgets at every size it may take, laid out as it stands: %s",
-                     qPrintable(over));
+        Held& held = held_[window];
+        Log(held, *found, over);
+        held.lastWithin = *found;
+        if (*found == now) {
+            held.overSize = QSize();
+            Unbound(window, held, true);
+        } else {
+            // Within a smaller size at its top left: larger still would cost
+            // more, so its maximum is the size it has, never less.
+            held.room = *found;
+            LayOutWithinBound(window, held);
+            if (Alive(alive))
+                Tell(window, held_[window].toldMinimum, now);
         }
-        if (now.bounded)
-            Unbound(window, now, true);
-        if (gone())
+        if (!Alive(alive))
             return;
-        held_[window].treeReshaped = false;
+        DoOwnLayouts();
+        if (!Alive(alive))
+            return;
+        Held& laidOut = held_[window];
+        // What it stands at now is what a later growth of the tree is
+        // weighed against.
+        laidOut.lastUse = ShareOfBudgets(PriceOfPaintingAsLaidOut(window));
+        laidOut.lastUseSize = window->size();
     }
 
     // A size for the window's widgets, measured within the budgets, when
-    // they are over at the window's size: the last size found within, while
-    // the tree is still within there; else the nearest within on the way to
-    // the screen's room (a wrapped text is cheaper wider), or the largest
-    // within on the way from the window's least size (more widgets are
-    // cheaper smaller); none where neither end is within.
-    std::optional<QSize> SizeWithin(QWidget* window)
+    // they are over at the window's size: the nearest within on the way
+    // from the last size found within; else (wider allowed) from the
+    // screen's room, wider first and only then taller too; else the largest
+    // within on the way from the window's least size. A wider way is not
+    // taken again while the window stands under a minimum the hold told
+    // (the platform did not give it); none where no end is within.
+    std::optional<QSize> SizeWithin(QWidget* window, bool wider)
     {
         const QPointer<QWidget> alive(window);
         const QSize size = window->size();
         Held& held = held_[window];
+        const QSize room = RoomOnScreen(window, held).expandedTo(size).boundedTo(held.ownMaximum.expandedTo(size));
+        const bool mayGrow = wider && (held.toldMinimum == held.ownMinimum || Fits(held.toldMinimum, size));
+        const QSize least = held.ownMinimum.expandedTo(window->minimumSizeHint().boundedTo(size))
+                                .expandedTo(QSize(1, 1))
+                                .boundedTo(size);
+        std::vector<QSize> ends;
         const QSize last = held.lastWithin;
-        if (last.isValid() && last != size && last != held.room) {
-            // Laid out there as it will stand if it is still within (the
-            // common road: a narrower window where a text wraps taller),
-            // priced as it stands; over, the window is laid out again
-            // below before it paints.
-            held.room = last;
-            LayOutWithinBound(window, held);
-            if (!alive || !held_.contains(window))
-                return std::nullopt;
-            if (PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull())
-                return last;
+        if (last.isValid() && last != size && (Fits(last, size) || (mayGrow && Fits(last, room) && Fits(size, last))))
+            ends.push_back(last);
+        if (mayGrow) {
+            ends.emplace_back(room.width(), size.height());
+            ends.push_back(room);
         }
-        // Either end within, the nearest size within on the way from it.
-        const QSize most = RoomOnScreen(window).boundedTo(held_[window].ownMaximum).expandedTo(size);
-        const QSize least = window->minimumSize().expandedTo(QSize(1, 1)).boundedTo(size);
-        for (const QSize& end : {most, least}) {
-            if (end == size)
+        ends.push_back(least);
+        std::vector<QSize> tried;
+        for (const QSize& end : ends) {
+            if (end == size || std::find(tried.begin(), tried.end(), end) != tried.end())
                 continue;
+            tried.push_back(end);
             const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, end)).isNull();
-            if (!alive)
+            if (!Alive(alive))
                 return std::nullopt;
-            if (within)
-                return LargestWithinBudgets(window, end, size);
+            if (within) {
+                const std::optional<QSize> nearest = LargestWithinBudgets(window, end, size);
+                if (!Alive(alive))
+                    return std::nullopt;
+                if (nearest)
+                    return nearest;
+            }
         }
         return std::nullopt;
-    }
-
-    // The platform told the bound anew, once the events at hand are done:
-    // many changes at once (a drag, an application filling a window) find
-    // it once.
-    void QueueRebound(QWidget* window)
-    {
-        const auto held = held_.find(window);
-        if (held == held_.end() || held->reboundQueued)
-            return;
-        held->reboundQueued = true;
-        const QPointer<QWidget> alive(window);
-        QTimer::singleShot(0, this, [this, alive]() {
-            if (!alive || !held_.contains(alive))
-                return;
-            held_[alive].reboundQueued = false;
-            if (alive->isVisible())
-                ReboundForTree(alive);
-        });
-    }
-
-    // The bound found again for the window's tree as it stands: past the
-    // size its widgets stand laid out within, a maximum, as the window
-    // shows; short of it (a narrower window where a text wraps taller), a
-    // minimum, the size nearest the window's on the way that is within.
-    void ReboundForTree(QWidget* window)
-    {
-        Held& held = held_[window];
-        const QSize size = window->size();
-        const QSize room = held.bounded && held.room.isValid() ? held.room : held.lastWithin;
-        if (!room.isValid() || room == size || (Fits(room, size) && !held.room.isValid())) {
-            held.proven = room.isValid() ? room : QSize();
-            held.lastWithin = room.isValid() ? room : QSize();
-            BoundOnScreen(window);
-            return;
-        }
-        if (Fits(room, size)) {
-            // Its widgets within a smaller size, the window as large as its
-            // user or application made it: larger still would cost more, so
-            // its maximum is the size it has, never less.
-            held.proven = room;
-            const QSize maximum = size.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
-            if (window->maximumSize() != held.applied)
-                return;   // the application's own maximum since: it stays
-            held.applied = maximum;
-            if (window->maximumSize() != maximum)
-                window->setMaximumSize(maximum);
-            return;
-        }
-        // Narrower or shorter than a size within: the platform gave it, past
-        // a minimum already told (a manager that ignores it), or the
-        // application asked for it. A minimum the hold told already is not
-        // told again: the widgets stand within room.
-        if (held.appliedMinimum != held.ownMinimum && window->minimumSize() == held.appliedMinimum &&
-            !Fits(held.appliedMinimum, size))
-            return;
-        const QPointer<QWidget> alive(window);
-        const std::optional<QSize> nearest = LargestWithinBudgets(window, room, size);
-        if (!alive || !held_.contains(window) || !nearest)
-            return;   // grown dearer since: the last line looks again as it paints
-        Held& again = held_[window];
-        if (window->minimumSize() != again.appliedMinimum)
-            again.ownMinimum = window->minimumSize();   // the application's since
-        QSize minimum = again.ownMinimum;
-        if (size.width() < nearest->width())
-            minimum.setWidth(std::max(minimum.width(), nearest->width()));
-        if (size.height() < nearest->height())
-            minimum.setHeight(std::max(minimum.height(), nearest->height()));
-        // A maximum of the hold's own under it is lifted as far as the
-        // window's own allows.
-        if (window->maximumSize() == again.applied && !Fits(minimum, again.applied)) {
-            again.applied = again.applied.expandedTo(minimum).boundedTo(again.ownMaximum);
-            window->setMaximumSize(again.applied);
-            if (!alive || !held_.contains(window))
-                return;
-        }
-        Held& last = held_[window];
-        minimum = minimum.boundedTo(window->maximumSize());
-        last.appliedMinimum = minimum;
-        last.lastWithin = *nearest;
-        last.room = *nearest;
-        last.proven = last.proven.isValid() ? last.proven : *nearest;
-        // Qt resizes a smaller window to it, and tells the platform.
-        if (window->minimumSize() != minimum)
-            window->setMinimumSize(minimum);
     }
 
     bool Resized(QWidget* window, QResizeEvent* event)
@@ -458,27 +576,26 @@ private:
             Held& held = held_[window];
             // Over at every size already: Qt lays it out, as it would any
             // size, and the last line looks again once the tree changes.
-            if (!held.lastWithin.isValid()) {
-                Unbound(window, held, false);
-                return false;
-            }
-            if (Fits(asked, held.proven)) {
+            // Within where it was just measured, or every size within a
+            // size proven: as Qt lays it out.
+            if (!held.lastWithin.isValid() || asked == held.lastWithin || Fits(asked, held.proven)) {
                 Unbound(window, held, false);
                 return false;
             }
             // Past the bound the platform was told of: the platform's to
             // give (full screen, a manager that ignores the hint), or the
             // application's minimum. Taken without asking again.
-            if (held.bound.isValid() && !Fits(asked, held.bound) && Fits(window->maximumSize(), held.applied)) {
+            if (held.bound.isValid() && !Fits(asked, held.bound) && Fits(window->maximumSize(), held.toldMaximum)) {
                 LayOutWithinBound(window, held);
                 return false;
             }
         }
         // Else priced: the application's, or its maximum lifted since (the
         // dialog's fit, a layout that sets its window's largest size).
+        const OwnLayoutsAfter ownLayouts(this);
         const QPointer<QWidget> alive(window);
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, asked));
-        if (!alive || !held_.contains(window))
+        if (!Alive(alive))
             return true;
         if (over.isNull()) {
             Held& held = held_[window];
@@ -489,7 +606,7 @@ private:
             return false;
         }
         const std::optional<QSize> found = LargestWithinBudgets(window, held_[window].lastWithin, asked);
-        if (!alive || !held_.contains(window))
+        if (!Alive(alive))
             return true;
         if (!found) {
             // Grown dearer since it was last found within, even there: laid
@@ -499,9 +616,9 @@ private:
         }
         const QSize bound = *found;
         Log(held_[window], bound, over);
-        SetBound(window, held_[window], bound, false);
+        SetBound(window, bound, false);
         // A handler that heard of the bound may have closed the window.
-        if (!alive || !held_.contains(window))
+        if (!Alive(alive))
             return true;
         if (!window->isVisible() && window->size() != asked) {
             // A window not shown yet hears of its size as it shows, now: the
@@ -527,46 +644,40 @@ private:
         QSize from;
         {
             Held& held = held_[window];
-            if (window->maximumSize() != held.applied)
-                held.ownMaximum = window->maximumSize();   // the application's since
-            const QSize room = RoomOnScreen(window);
+            ReadOwn(window, held);
+            const QSize room = RoomOnScreen(window, held);
             if (room.isEmpty())
                 return;
-            whole = room.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
-            from = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : window->minimumSize();
+            whole = room.expandedTo(held.toldMinimum);
+            from = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : held.toldMinimum;
             // Nothing to tell where the window can take no size it has not
             // been priced at (a window of fixed size, one as large as its
             // screen).
             if (Fits(whole, held.proven))
                 return;
         }
-        // (Pricing tells no handler, but held_ is looked up anew after it
-        // all the same.)
+        const OwnLayoutsAfter ownLayouts(this);
         const QPointer<QWidget> alive(window);
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, whole));
-        if (!alive || !held_.contains(window))
+        if (!Alive(alive))
             return;
         if (over.isNull()) {
             Held& held = held_[window];
             held.bound = QSize();
             held.proven = whole;
             held.lastWithin = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : whole;
-            const bool ours = window->maximumSize() == held.applied && held.applied != held.ownMaximum;
-            held.applied = held.ownMaximum;
             Unbound(window, held, true);
-            if (ours && alive)
-                window->setMaximumSize(held_[window].ownMaximum);
+            if (Alive(alive))
+                Tell(window, held_[window].toldMinimum, QSize());
             return;
         }
         const std::optional<QSize> found = LargestWithinBudgets(window, from, whole);
-        if (!alive || !held_.contains(window))
-            return;
-        if (!found)
+        if (!Alive(alive) || !found)
             return;   // nothing within on the way: the last line looks as the window paints
         const QSize bound = *found;
         Log(held_[window], bound, over);
-        SetBound(window, held_[window], bound, true);
-        if (!alive || !held_.contains(window))
+        SetBound(window, bound, true);
+        if (!Alive(alive))
             return;
         if (Fits(window->size(), bound))
             Unbound(window, held_[window], true);
@@ -577,33 +688,35 @@ private:
     // keepSize: the bound found for a window that has its size already (as
     // it shows, on another screen, for a tree grown dearer), whose maximum
     // never takes it from it: its widgets are laid out within the bound.
-    void SetBound(QWidget* window, Held& held, const QSize& bound, bool keepSize)
+    void SetBound(QWidget* window, const QSize& bound, bool keepSize)
     {
+        Held& held = held_[window];
         held.room = QSize();
         held.bound = bound;
         held.proven = bound;
         held.lastWithin = bound;
         // Never under the window's minimum, which Qt keeps over a maximum:
         // a window held there lays its widgets out within the bound.
-        QSize maximum = bound.boundedTo(held.ownMaximum).expandedTo(window->minimumSize());
+        QSize maximum = bound;
         if (keepSize && window->isVisible())
-            maximum = maximum.expandedTo(window->size().boundedTo(held.ownMaximum));
-        held.applied = maximum;
-        if (window->maximumSize() != maximum)
-            window->setMaximumSize(maximum);   // Qt resizes a larger window to it, and tells the platform
+            maximum = maximum.expandedTo(window->size());
+        Tell(window, held.toldMinimum, maximum);   // Qt resizes a larger window to it, and tells the platform
     }
 
-    // The window larger than its bound: its layout, put out of Qt's reach
-    // (Qt would lay it out over the window's whole size), placed within the
-    // bound at the top left.
+    // The window larger than the size its widgets stand within: its layout,
+    // put out of Qt's reach (Qt would lay it out over the window's whole
+    // size), placed within that size at the top left, never past the
+    // window's edge.
     void LayOutWithinBound(QWidget* window, Held& held)
     {
         QLayout* layout = window->layout();
         held.bounded = true;
         if (!layout)
             return;
+        const Acting acting(this);
         layout->setEnabled(false);
-        QRect room(QPoint(0, 0), held.room.isValid() ? held.room : held.bound.boundedTo(window->size()));
+        const QSize within = held.room.isValid() ? held.room : held.bound;
+        QRect room(QPoint(0, 0), within.boundedTo(window->size()));
         if (!window->testAttribute(Qt::WA_LayoutOnEntireRect))
             room = room.marginsRemoved(window->contentsMargins());
         layout->setGeometry(room);
@@ -617,12 +730,13 @@ private:
             return;
         // Never laid out again at the size the last line found over, for
         // the same tree.
-        if (held.overSize.isValid() && held.overSize == window->size() && !held.treeReshaped)
+        if (held.overSize.isValid() && held.overSize == window->size() && !held.reshaped)
             return;
         held.bounded = false;
         held.room = QSize();
         held.moved = true;
         if (QLayout* layout = window->layout()) {
+            const Acting acting(this);
             layout->setEnabled(true);
             if (layOutNow) {
                 layout->invalidate();
@@ -644,42 +758,75 @@ private:
     void WatchScreen(QWidget* window)
     {
         QWindow* handle = window->windowHandle();
-        if (!handle)
+        const auto found = held_.find(window);
+        if (!handle || found == held_.end())
             return;
         const QPointer<QWidget> alive(window);
-        auto again = [this, alive]() {
-            if (alive)
-                Rebound(alive);
-        };
-        connect(handle, &QWindow::screenChanged, this, [this, alive, again](QScreen*) {
-            if (!alive)
+        found->screenSignals[0] = connect(handle, &QWindow::screenChanged, this, [this, alive](QScreen*) {
+            if (!Alive(alive))
                 return;
-            ConnectScreen(alive, again);
-            again();
+            ConnectScreen(alive);
+            ScreenChanged(alive);
         });
-        ConnectScreen(window, again);
+        ConnectScreen(window);
     }
 
-    template <typename Again>
-    void ConnectScreen(QWidget* window, const Again& again)
+    void ConnectScreen(QWidget* window)
     {
         const auto found = held_.find(window);
         QScreen* screen = window->windowHandle() ? window->windowHandle()->screen() : nullptr;
         if (found == held_.end() || !screen)
             return;
-        for (QMetaObject::Connection& connection : found->screenSignals)
-            disconnect(connection);
-        found->screenSignals[0] = connect(screen, &QScreen::availableGeometryChanged, this, again);
-        found->screenSignals[1] = connect(screen, &QScreen::logicalDotsPerInchChanged, this, again);
-        found->screenSignals[2] = connect(screen, &QScreen::physicalDotsPerInchChanged, this, again);
+        for (int i = 1; i < 4; ++i)
+            disconnect(found->screenSignals[i]);
+        const QPointer<QWidget> alive(window);
+        auto again = [this, alive]() {
+            if (Alive(alive))
+                ScreenChanged(alive);
+        };
+        found->screenSignals[1] = connect(screen, &QScreen::availableGeometryChanged, this, again);
+        found->screenSignals[2] = connect(screen, &QScreen::logicalDotsPerInchChanged, this, again);
+        found->screenSignals[3] = connect(screen, &QScreen::physicalDotsPerInchChanged, this, again);
     }
 
+    // Another screen, or its screen another size or density: what the hold
+    // told for the screen it had is void. The minimum is given back (a
+    // size wider than this screen's room is no room at all), the widgets
+    // laid out within the window's real size, the bound found for this
+    // screen, and the last line prices the window as it paints next.
+    void ScreenChanged(QWidget* window)
+    {
+        const QPointer<QWidget> alive(window);
+        {
+            Held& held = held_[window];
+            ReadOwn(window, held);
+            held.overSize = QSize();
+            held.reshaped = true;
+        }
+        Tell(window, QSize(), held_[window].toldMaximum);
+        if (!Alive(alive))
+            return;
+        Unbound(window, held_[window], true);
+        if (!Alive(alive))
+            return;
+        Rebound(window);
+        if (!Alive(alive))
+            return;
+        Held& held = held_[window];
+        held.moved = true;
+        held.reshaped = true;
+        window->update();
+    }
+
+    // The bound found again for the window's tree as it stands now: what
+    // was proven of an earlier tree or screen is void.
     void Rebound(QWidget* window)
     {
         const auto found = held_.find(window);
         if (found == held_.end())
             return;
-        found->proven = found->lastWithin;
+        found->proven = found->lastWithin.isValid() && !found->bounded ? found->lastWithin : QSize();
+        found->bound = QSize();
         BoundOnScreen(window);
     }
 
@@ -687,6 +834,7 @@ private:
     QHash<QObject*, QWidget*> handles_;   // each held window's platform window
     Gate gate_;
     bool checking_ = false;
+    bool acting_ = false;
 };
 
 } // namespace

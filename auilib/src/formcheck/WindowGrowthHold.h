@@ -19,20 +19,32 @@
 // again, and its widgets are laid out within the bound at its top left; the
 // rest shows the window's background. One line is logged per window.
 //
-// Before each paint after something in the window moved, what it will
-// paint is priced as its widgets stand. A tree grown dearer since (a long
-// text, a larger font, a page picked after a narrowing) is laid out within
-// a size measured within the budgets: the last size found within while it
-// still is; else the nearest within on the way to the screen's room (a
-// wrapped text is cheaper wider: the window is given that size as its
-// minimum), or the largest within on the way from its least size (more
-// widgets are cheaper smaller: the window keeps its size, and its maximum
-// is never set under it). Where no size it may take is within, the window
-// is laid out as Qt lays it out, at the size it has, said once, and no
-// size is looked for again until its tree changes. A window is never laid
-// out again at the size just found over, and never taken from the size its
+// Before each paint after something in the window moved, the layouts the
+// change asked for are done and what the window will paint is priced as
+// its widgets stand. A tree grown dearer since (a long text, a larger font,
+// a page picked after a narrowing) is laid out within a size measured
+// within the budgets: the nearest within on the way from the last size
+// found within, or from the room its screen gives it (a wrapped text is
+// cheaper wider: wider first, taller only where the layout needs it; the
+// window is given that size as its minimum, grows to it at once and is
+// moved back onto its screen), or from its least size (more widgets are
+// cheaper smaller: its widgets stand within that size at its top left,
+// the window keeps its size, and its maximum is that size). Where no size
+// it may take is within, the window is laid out as Qt lays it out, at the
+// size it has, said once, and no size is looked for again until its tree
+// changes. A window is never laid out again at the size just found over,
+// its widgets never past its edge, and it is never taken from the size its
 // user or application gave it because its tree grew: after any change it
 // comes to rest.
+//
+// What the hold tells the platform follows the tree and the screen as they
+// stand: the application's own minimum and maximum are kept beside what
+// the hold told in their place, and given back when the tree no longer
+// needs it (the application's change made it clearly cheaper, it is within
+// at the window's own size again, or it is over at every size), and on
+// another screen, or its screen resized or of another density, the minimum
+// is given back, the widgets laid out within the window's real size, and
+// the bound found anew for that screen.
 #pragma once
 
 class QWidget;
