@@ -269,30 +269,34 @@ private:
     }
 
     // Tells the platform minimum and maximum in place of the application's
-    // own (a null size: its own); Qt resizes a window outside them, at once.
-    // Never a minimum over the maximum, nor past the application's own
-    // maximum.
-    void Tell(QWidget* window, QSize minimum, QSize maximum)
+    // own: a null size gives back the application's own, none keeps what
+    // the window has from the hold now. Qt resizes a window outside them,
+    // at once. Never a minimum over the maximum, nor past the application's
+    // own maximum.
+    void Tell(QWidget* window, std::optional<QSize> minimum, std::optional<QSize> maximum)
     {
         Held& held = held_[window];
-        if (!maximum.isValid())
-            maximum = held.ownMaximum;
-        if (!minimum.isValid())
-            minimum = held.ownMinimum;
-        maximum = maximum.boundedTo(held.ownMaximum).expandedTo(held.ownMinimum);
-        minimum = minimum.expandedTo(held.ownMinimum).boundedTo(maximum);
-        held.toldMinimum = minimum;
-        held.toldMaximum = maximum;
+        ReadOwn(window, held);
+        QSize most = maximum ? *maximum : held.toldMaximum;
+        QSize least = minimum ? *minimum : held.toldMinimum;
+        if (!most.isValid())
+            most = held.ownMaximum;
+        if (!least.isValid())
+            least = held.ownMinimum;
+        most = most.boundedTo(held.ownMaximum).expandedTo(held.ownMinimum);
+        least = least.expandedTo(held.ownMinimum).boundedTo(most);
+        held.toldMinimum = least;
+        held.toldMaximum = most;
         const QPointer<QWidget> alive(window);
         const Acting acting(this);
         // A maximum first where it grows, a minimum first where it shrinks,
         // so that Qt never sees one cross the other.
-        if (window->maximumSize() != maximum && Fits(window->maximumSize(), maximum))
-            window->setMaximumSize(maximum);
-        if (alive && window->minimumSize() != minimum)
-            window->setMinimumSize(minimum);
-        if (alive && window->maximumSize() != maximum)
-            window->setMaximumSize(maximum);
+        if (window->maximumSize() != most && Fits(window->maximumSize(), most))
+            window->setMaximumSize(most);
+        if (alive && window->minimumSize() != least)
+            window->setMinimumSize(least);
+        if (alive && window->maximumSize() != most)
+            window->setMaximumSize(most);
     }
 
     // The room the window has for its own widgets on its screen: the
@@ -366,6 +370,7 @@ private:
         const QPointer<QWidget> alive(window);
         const QSize size = window->size();
         bool reshaped = false;
+        bool wasBounded = false;
         {
             Held& held = held_[window];
             ReadOwn(window, held);
@@ -373,23 +378,15 @@ private:
             held.reshaped = false;
             if (reshaped && held.bounded) {
                 // The tree changed while its widgets stood within a size
-                // other than the window's: at the window's own size first,
-                // as the user or the application asked for it.
-                const bool within = PaintBudgetExceeded(PriceOfPaintingAt(window, size)).isNull();
+                // other than the window's: laid out by Qt at the window's
+                // own size first, as the user or the application asked for
+                // it (its layout tells the window its least and largest
+                // sizes anew), and priced there as it stands.
+                wasBounded = true;
+                held.overSize = QSize();
+                Unbound(window, held, true);
                 if (!Alive(alive))
                     return;
-                if (within) {
-                    // What was told for the tree as it was is void: given
-                    // back, and the bound found again for this one.
-                    held_[window].overSize = QSize();
-                    Unbound(window, held_[window], true);
-                    if (Alive(alive))
-                        Tell(window, QSize(), held_[window].toldMaximum);
-                    if (Alive(alive))
-                        Rebound(window);
-                    if (!Alive(alive))
-                        return;
-                }
             }
         }
         const PaintPrice price = PriceOfPaintingAsLaidOut(window);
@@ -405,7 +402,7 @@ private:
             held.overSize = QSize();
             if (!held.bounded)
                 held.lastWithin = size;
-            if (!reshaped || !lastUseSize.isValid())
+            if (!reshaped || (!lastUseSize.isValid() && !wasBounded))
                 return;
             // The application changed the tree. Dearer for its size (it
             // showed or filled widgets): the bound told to the platform is
@@ -418,9 +415,12 @@ private:
             const double area = static_cast<double>(size.width()) * size.height();
             const double lastArea = static_cast<double>(lastUseSize.width()) * std::max(1, lastUseSize.height());
             const bool dearer = lastArea > 0 && use > lastUse * area / lastArea * 1.25 + 0.01;
-            const bool cheaper = sameSize && use * 1.25 + 0.01 < lastUse;
-            if (cheaper && !held.bounded && held.toldMinimum != held.ownMinimum)
-                Tell(window, QSize(), held.toldMaximum);
+            bool cheaper = sameSize && use * 1.25 + 0.01 < lastUse;
+            // Within at its own size again after its widgets stood within
+            // another: what was told for the tree as it was is void too.
+            cheaper = cheaper || wasBounded;
+            if (cheaper && held.toldMinimum != held.ownMinimum)
+                Tell(window, QSize(), std::nullopt);
             if (!Alive(alive))
                 return;
             if (dearer || (cheaper && held_[window].toldMaximum != held_[window].ownMaximum))
@@ -452,13 +452,29 @@ private:
     {
         const QPointer<QWidget> alive(window);
         const QSize size = window->size();
-        std::optional<QSize> found = SizeWithin(window, true);
+        std::optional<QSize> found;
+        const QSize last = held_[window].lastWithin;
+        if (last.isValid() && last != size && Fits(last, size)) {
+            // The common road of a tree changed again while its widgets
+            // stand within a smaller size: laid out there as it will stand,
+            // and priced as it stands.
+            Held& held = held_[window];
+            held.room = last;
+            LayOutWithinBound(window, held);
+            if (!Alive(alive))
+                return;
+            if (PaintBudgetExceeded(PriceOfPaintingAsLaidOut(window)).isNull())
+                found = last;
+        }
+        if (!found)
+            found = SizeWithin(window, true);
         if (!Alive(alive))
             return;
         if (found && !Fits(*found, size)) {
             // Wider (or taller): told as the minimum in the axes it grows,
             // Qt grows the window to it at once; kept on its screen.
             Held& held = held_[window];
+            ReadOwn(window, held);
             held.lastWithin = *found;
             QSize minimum = held.ownMinimum;
             if (found->width() > size.width())
@@ -473,7 +489,7 @@ private:
             if (!Fits(*found, window->size())) {
                 // The window did not grow: given back, and its widgets
                 // looked for a smaller size, never laid out past its edge.
-                Tell(window, QSize(), held_[window].toldMaximum);
+                Tell(window, QSize(), std::nullopt);
                 found = Alive(alive) ? SizeWithin(window, false) : std::nullopt;
                 if (!Alive(alive))
                     return;
@@ -510,7 +526,7 @@ private:
             held.room = *found;
             LayOutWithinBound(window, held);
             if (Alive(alive))
-                Tell(window, held_[window].toldMinimum, now);
+                Tell(window, std::nullopt, now);
         }
         if (!Alive(alive))
             return;
@@ -668,7 +684,7 @@ private:
             held.lastWithin = held.lastWithin.isValid() && Fits(held.lastWithin, whole) ? held.lastWithin : whole;
             Unbound(window, held, true);
             if (Alive(alive))
-                Tell(window, held_[window].toldMinimum, QSize());
+                Tell(window, std::nullopt, QSize());
             return;
         }
         const std::optional<QSize> found = LargestWithinBudgets(window, from, whole);
@@ -700,7 +716,7 @@ private:
         QSize maximum = bound;
         if (keepSize && window->isVisible())
             maximum = maximum.expandedTo(window->size());
-        Tell(window, held.toldMinimum, maximum);   // Qt resizes a larger window to it, and tells the platform
+        Tell(window, std::nullopt, maximum);   // Qt resizes a larger window to it, and tells the platform
     }
 
     // The window larger than the size its widgets stand within: its layout,
@@ -803,7 +819,7 @@ private:
             held.overSize = QSize();
             held.reshaped = true;
         }
-        Tell(window, QSize(), held_[window].toldMaximum);
+        Tell(window, QSize(), std::nullopt);
         if (!Alive(alive))
             return;
         Unbound(window, held_[window], true);
