@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QHash>
 #include <QProcess>
 #include <QRect>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <iostream>
 #include <string>
+
+#include <csignal>
 
 namespace {
 
@@ -100,16 +103,47 @@ private:
     ProbeState state_;
 };
 
-bool ManagerMoves(const WindowManagerDisplay& display, const QString& window, const QPoint& to, QString* why)
+QString RunWmctrl(const WindowManagerDisplay& display, const QStringList& arguments, bool* ran)
 {
     QProcess wmctrl;
     wmctrl.setProcessEnvironment(display.Environment());
-    wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-e"),
-                                            QStringLiteral("0,%1,%2,-1,-1").arg(to.x()).arg(to.y())});
-    if (wmctrl.waitForFinished(30000) && wmctrl.exitStatus() == QProcess::NormalExit && wmctrl.exitCode() == 0)
-        return true;
-    *why = QStringLiteral("wmctrl could not move %1: %2").arg(window, QString::fromLocal8Bit(wmctrl.readAllStandardError()));
+    wmctrl.start(QStringLiteral("wmctrl"), arguments);
+    *ran = wmctrl.waitForFinished(30000) && wmctrl.exitStatus() == QProcess::NormalExit && wmctrl.exitCode() == 0;
+    return QString::fromLocal8Bit(*ran ? wmctrl.readAllStandardOutput() : wmctrl.readAllStandardError());
+}
+
+// Whether the manager lists window among those it manages: a move asked
+// for before it does is lost.
+bool Managed(const WindowManagerDisplay& display, const QString& window)
+{
+    bool ran = false;
+    const QString list = RunWmctrl(display, {QStringLiteral("-l")}, &ran);
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        if (ran && line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16) == window.toULongLong(nullptr, 16))
+            return true;
+    }
     return false;
+}
+
+bool ManagerMoves(const WindowManagerDisplay& display, const QString& window, const QPoint& to, QString* why)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Managed(display, window)) {
+        if (waited.elapsed() > kFollowTimeoutMs) {
+            *why = QStringLiteral("the manager did not list window %1 within %2 ms").arg(window).arg(kFollowTimeoutMs);
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    bool ran = false;
+    const QString said = RunWmctrl(display,
+                                   {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-e"),
+                                    QStringLiteral("0,%1,%2,-1,-1").arg(to.x()).arg(to.y())},
+                                   &ran);
+    if (!ran)
+        *why = QStringLiteral("wmctrl could not move %1: %2").arg(window, said.simplified());
+    return ran;
 }
 
 QString RectText(const QRect& rect)
@@ -246,6 +280,59 @@ TEST(WindowManagerScreens, AChangeOutsideTheLayoutIsRefusedWithItsReason)
     EXPECT_TRUE(density.Running());
     EXPECT_EQ(RectText(screens.Geometry(0)).toStdString(), "0,0,1600x900");
     EXPECT_TRUE(screens.Geometry(1).isEmpty());
+}
+
+// The monitors the server itself lays out, as "NAME=X,Y,WxH" left to right.
+QStringList ServerMonitors(const WindowManagerDisplay& display)
+{
+    QProcess xrandr;
+    xrandr.setProcessEnvironment(display.Environment());
+    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    if (!xrandr.waitForFinished(30000) || xrandr.exitCode() != 0)
+        return {QStringLiteral("xrandr failed: ") + QString::fromLocal8Bit(xrandr.readAllStandardError())};
+    // " 0: +*DUMMY0 1600/423x900/238+0+0  DUMMY0"
+    QStringList monitors;
+    for (const QString& line : QString::fromLocal8Bit(xrandr.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() != 4 || !words[0].endsWith(QLatin1Char(':')))
+            continue;
+        const QStringList place = words[2].split(QLatin1Char('+'));
+        const QStringList sides = place.value(0).split(QLatin1Char('x'));
+        monitors << QStringLiteral("%1=%2,%3,%4x%5")
+                        .arg(words[3], place.value(1), place.value(2), sides.value(0).section(QLatin1Char('/'), 0, 0),
+                             sides.value(1).section(QLatin1Char('/'), 0, 0));
+    }
+    return monitors;
+}
+
+// The server of several screens ended as a loaded machine may end it: the
+// end is told, and the display started anew stands with the screens it
+// was made with, not those it had come to.
+TEST(WindowManagerScreens, AnEndedServerIsToldAndStartedAnewWithItsScreens)
+{
+    if (!Missing().isEmpty())
+        GTEST_SKIP() << "not to be had: " << Missing().join(QStringLiteral(", ")).toStdString();
+    WindowManagerDisplay display(QList<QSize>{QSize(1920, 1080), QSize(1280, 1024)});
+    ASSERT_TRUE(display.Running()) << display.Failure().toStdString() << "\n" << display.Logs().toStdString();
+    ASSERT_TRUE(display.Screens()->Resize(1, QSize(800, 600))) << display.Screens()->Failure().toStdString();
+    EXPECT_EQ(ServerMonitors(display).join(QLatin1Char(' ')).toStdString(),
+              "DUMMY0=0,0,1920x1080 DUMMY1=1920,0,800x600");
+
+    kill(display.ServerProcess(), SIGKILL);
+    QElapsedTimer waited;
+    waited.start();
+    while (display.StillRunning() && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_FALSE(display.Running());
+    EXPECT_EQ(display.Screens(), nullptr);
+    EXPECT_TRUE(display.Failure().contains(QLatin1String("Xorg killed by signal 9"))) << display.Failure().toStdString();
+    EXPECT_TRUE(display.Logs().contains(QLatin1String("Xorg's log:"))) << display.Logs().toStdString();
+
+    ASSERT_TRUE(display.Restart()) << display.Failure().toStdString() << "\n" << display.Logs().toStdString();
+    ASSERT_NE(display.Screens(), nullptr);
+    EXPECT_EQ(ServerMonitors(display).join(QLatin1Char(' ')).toStdString(),
+              "DUMMY0=0,0,1920x1080 DUMMY1=1920,0,1280x1024");
+    EXPECT_EQ(display.Screens()->Geometry(1), QRect(1920, 0, 1280, 1024));
 }
 
 } // namespace
