@@ -3,9 +3,12 @@
 // daemon serves it. A Qt client run with ClientVariables() scales every
 // screen of the display by the factor each time it changes: each
 // QScreen's devicePixelRatio (and its windows') becomes the factor, its
-// geometry in Qt's own pixels shrinks by it, and logicalDotsPerInchChanged
-// is heard on every screen. Qt looks for the settings as it starts: a
-// client started before this object does not follow it.
+// size in Qt's own pixels shrinks by it (Qt 5.15 keeps a screen's origin
+// as the server has it), and every screen tells logicalDotsPerInchChanged
+// (its value stays 96: Qt divides it by the factor), then geometryChanged,
+// availableGeometryChanged and physicalDotsPerInchChanged. Qt looks for
+// the settings as it starts: a client started before this object does not
+// follow it.
 //
 // The daemon ends with the object, or with the display's server.
 #pragma once

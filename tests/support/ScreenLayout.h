@@ -35,10 +35,14 @@ public:
     // off).
     bool Apply();
     // Gives screen a new size in pixels; the screens right of it move to
-    // stay beside it.
+    // stay beside it. Each QScreen that changed tells geometryChanged,
+    // availableGeometryChanged, physicalDotsPerInchChanged and
+    // logicalDotsPerInchChanged (its millimetres are kept).
     bool Resize(int screen, const QSize& size);
     // Turns screen's output off; the screens right of it move left into
-    // its place. Qt removes its screen and moves its windows to another.
+    // its place. Qt removes its QScreen (screenRemoved), a window on it
+    // tells screenChanged for another, and the manager moves it onto what
+    // is left of the display.
     bool Remove(int screen);
 
     // The output of screen as Qt names its QScreen.
