@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth procps curl python3 fonts-dejavu-core
   openbox wmctrl xdotool x11-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xsettingsd
   openssl
 )
 missing=()

@@ -11,3 +11,11 @@ target_include_directories(auilib_window_manager_probe PRIVATE ${dir}/probe ${CM
 add_dependencies(test_auilib_window_manager auilib_window_manager_probe)
 target_compile_definitions(test_auilib_window_manager PRIVATE
   WINDOW_MANAGER_PROBE="$<TARGET_FILE:auilib_window_manager_probe>")
+
+# The screens probe: a plain window on a display of several screens that
+# says what Qt makes of them as they change (tests/support/ScreenLayout.h).
+add_executable(auilib_screens_probe ${dir}/screens_probe/main.cpp)
+target_link_libraries(auilib_screens_probe PRIVATE Qt5::Widgets)
+add_dependencies(test_auilib_window_manager auilib_screens_probe)
+target_compile_definitions(test_auilib_window_manager PRIVATE
+  SCREENS_PROBE="$<TARGET_FILE:auilib_screens_probe>")

@@ -117,6 +117,32 @@ QString LockOf(const QString& display)
     return QStringLiteral("; %1 names process %2").arg(lock.fileName(), QString::fromLatin1(lock.readAll().trimmed()));
 }
 
+// The server's configuration for screens side by side: the dummy video
+// driver, whose outputs each show any mode given them, and no input devices
+// looked for.
+constexpr char kDummyConfig[] = R"(Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 512000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+EndSection
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+)";
+
+constexpr char kDummyDriver[] = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
 bool RunXauth(const QString& file, const QString& display, const QByteArray& cookie)
 {
     QProcess xauth;
@@ -130,7 +156,21 @@ bool RunXauth(const QString& file, const QString& display, const QByteArray& coo
 WindowManagerDisplay::WindowManagerDisplay(const QSize& screen, int attempts, int startTimeoutMs)
     : screen_(screen), attempts_(std::max(1, attempts)), startTimeoutMs_(startTimeoutMs)
 {
-    const QStringList missing = MissingPrograms();
+    Begin(MissingPrograms());
+}
+
+WindowManagerDisplay::WindowManagerDisplay(const QList<QSize>& screens, int attempts, int startTimeoutMs)
+    : screen_(screens.value(0)), screens_(screens), attempts_(std::max(1, attempts)), startTimeoutMs_(startTimeoutMs)
+{
+    if (screens.isEmpty()) {
+        failures_ << QStringLiteral("a display of several screens was asked for with none");
+        return;
+    }
+    Begin(MissingForScreens());
+}
+
+void WindowManagerDisplay::Begin(const QStringList& missing)
+{
     if (!missing.isEmpty()) {
         failures_ << QStringLiteral("not installed: %1 (tools/install-deps.sh installs them)")
                          .arg(missing.join(QStringLiteral(", ")));
@@ -162,6 +202,20 @@ QStringList WindowManagerDisplay::MissingPrograms()
     return missing;
 }
 
+QStringList WindowManagerDisplay::MissingForScreens()
+{
+    QStringList missing;
+    for (const char* program : {"Xorg", "xrandr", "xauth", "openbox", "wmctrl"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            missing << QLatin1String(program);
+    }
+    if (!QFile::exists(QLatin1String(kDummyDriver)))
+        missing << QStringLiteral("the dummy video driver (%1)").arg(QLatin1String(kDummyDriver));
+    if (geteuid() != 0)
+        missing << QStringLiteral("root (Xorg reads a test's own configuration only for root)");
+    return missing;
+}
+
 QProcessEnvironment WindowManagerDisplay::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -183,7 +237,8 @@ bool WindowManagerDisplay::StillRunning()
     }
     if (Ended(server_, &status)) {
         server_ = -1;
-        why += (why.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Xvfb %1").arg(HowEnded(status));
+        why += (why.isEmpty() ? QString() : QStringLiteral(", ")) +
+               QStringLiteral("%1 %2").arg(ServerName(), HowEnded(status));
     }
     if (why.isEmpty())
         return true;
@@ -219,7 +274,7 @@ bool WindowManagerDisplay::StartOnce()
         EndAttempt(QStringLiteral("no folder %1").arg(AttemptFolder()));
         return false;
     }
-    if (!StartServer() || !StartManager())
+    if (!StartServer() || !LayScreens() || !StartManager())
         return false;
     running_ = true;
     return true;
@@ -228,6 +283,7 @@ bool WindowManagerDisplay::StartOnce()
 void WindowManagerDisplay::EndAttempt(const QString& why)
 {
     running_ = false;
+    layout_.reset();
     Stop(manager_);
     Stop(server_);
     manager_ = -1;
@@ -268,18 +324,21 @@ bool WindowManagerDisplay::StartServer()
         return false;
     }
     const int childFd = std::max(pipeFds[0], pipeFds[1]) + 1;
-    server_ = Spawn(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QString::number(childFd), QStringLiteral("-screen"),
-                     QStringLiteral("0"),
-                     QStringLiteral("%1x%2x24").arg(screen_.width()).arg(screen_.height()),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                     QStringLiteral("-auth"), auth},
-                    QProcessEnvironment::systemEnvironment(), Path("xvfb.log"), pipeFds[1], childFd);
+    const QStringList arguments = ServerArguments();
+    if (arguments.isEmpty()) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        EndAttempt(QStringLiteral("no configuration file for Xorg in %1").arg(AttemptFolder()));
+        return false;
+    }
+    server_ = Spawn(ServerName(), QStringList{QStringLiteral("-displayfd"), QString::number(childFd)} + arguments,
+                    QProcessEnvironment::systemEnvironment(), Path(screens_.isEmpty() ? "xvfb.log" : "xorg.log"),
+                    pipeFds[1], childFd);
     close(pipeFds[1]);
     if (server_ <= 0) {
         close(pipeFds[0]);
         server_ = -1;
-        EndAttempt(QStringLiteral("Xvfb could not be started"));
+        EndAttempt(QStringLiteral("%1 could not be started").arg(ServerName()));
         return false;
     }
     QByteArray number;
@@ -303,8 +362,8 @@ bool WindowManagerDisplay::StartServer()
         const bool ended = Ended(server_, &status);
         if (ended)
             server_ = -1;
-        EndAttempt(ended ? QStringLiteral("Xvfb %1 before it named its display").arg(HowEnded(status))
-                         : QStringLiteral("Xvfb named no display within %1 ms").arg(startTimeoutMs_));
+        EndAttempt(ended ? QStringLiteral("%1 %2 before it named its display").arg(ServerName(), HowEnded(status))
+                         : QStringLiteral("%1 named no display within %2 ms").arg(ServerName()).arg(startTimeoutMs_));
         return false;
     }
     display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
@@ -315,6 +374,46 @@ bool WindowManagerDisplay::StartServer()
         return false;
     }
     return true;
+}
+
+QString WindowManagerDisplay::ServerName() const
+{
+    return screens_.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("Xorg");
+}
+
+QStringList WindowManagerDisplay::ServerArguments()
+{
+    const QString auth = Path("auth");
+    if (screens_.isEmpty()) {
+        return {QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("%1x%2x24").arg(screen_.width()).arg(screen_.height()), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-auth"), auth};
+    }
+    // The configuration and an empty folder in place of the system's, whose
+    // files would add input devices. The server shares the console's
+    // terminal rather than taking one of its own: a server on a terminal
+    // switched away from draws nothing, and servers of tests run side by
+    // side would switch each other away.
+    const QString config = Path("xorg.conf");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kDummyConfig) != qint64(sizeof kDummyConfig - 1) ||
+        !file.flush() || !QDir().mkpath(Path("xorg.conf.d")))
+        return {};
+    return {QStringLiteral("-config"), config, QStringLiteral("-configdir"), Path("xorg.conf.d"),
+            QStringLiteral("-logfile"), Path("xorg-full.log"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset"), QStringLiteral("-sharevts"), QStringLiteral("-novtswitch"),
+            QStringLiteral("-auth"), auth};
+}
+
+bool WindowManagerDisplay::LayScreens()
+{
+    if (screens_.isEmpty())
+        return true;
+    layout_ = std::make_unique<ScreenLayout>(Environment(), screens_);
+    if (layout_->Apply())
+        return true;
+    EndAttempt(QStringLiteral("the screens could not be laid out: %1").arg(layout_->Failure()));
+    return false;
 }
 
 bool WindowManagerDisplay::StartManager()
@@ -372,9 +471,9 @@ QString WindowManagerDisplay::Logs() const
 QString WindowManagerDisplay::AttemptLogs() const
 {
     const QString on = display_.isEmpty() ? QString() : QStringLiteral(", display %1").arg(display_);
-    return QStringLiteral("--- attempt %1%2, Xvfb's log:\n%3\n--- attempt %1%2, openbox's log:\n%4")
+    return QStringLiteral("--- attempt %1%2, %3's log:\n%4\n--- attempt %1%2, openbox's log:\n%5")
         .arg(attempt_)
-        .arg(on, LogOf("xvfb.log"), LogOf("openbox.log"));
+        .arg(on, ServerName(), LogOf(screens_.isEmpty() ? "xvfb.log" : "xorg.log"), LogOf("openbox.log"));
 }
 
 QString WindowManagerDisplay::LogOf(const char* name) const

@@ -1,6 +1,8 @@
 // A virtual X screen of a given size with a real window manager on it
 // (Xvfb and openbox), for tests of what a window does when a manager
-// maximises it, makes it full screen or lets the user drag its corner. The
+// maximises it, makes it full screen or lets the user drag its corner; or
+// several screens side by side that change while clients run (the X server
+// with its dummy video driver, laid out and changed by ScreenLayout). The
 // server takes the first free display and admits only clients holding a
 // cookie of its own; both processes end with the object.
 //
@@ -10,11 +12,16 @@
 // folder of its own, read into Failure() and Logs() while the object lives.
 #pragma once
 
+#include "ScreenLayout.h"
+
+#include <QList>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <sys/types.h>
 
@@ -24,6 +31,10 @@ public:
     // answers (a loaded machine gets startTimeoutMs for each); a start that
     // fails is tried again on a fresh display, attempts times in all.
     explicit WindowManagerDisplay(const QSize& screen, int attempts = 3, int startTimeoutMs = 30000);
+    // Screens of these sizes side by side, the first at the left
+    // (ScreenLayout.h), laid out before the manager starts; each attempt
+    // starts with them as given here.
+    explicit WindowManagerDisplay(const QList<QSize>& screens, int attempts = 3, int startTimeoutMs = 30000);
     ~WindowManagerDisplay();
     WindowManagerDisplay(const WindowManagerDisplay&) = delete;
     WindowManagerDisplay& operator=(const WindowManagerDisplay&) = delete;
@@ -31,6 +42,10 @@ public:
     // The programs this needs that are not installed (tools/install-deps.sh
     // installs them): the server, xauth, the manager and wmctrl.
     static QStringList MissingPrograms();
+    // What the display of several screens needs and lacks: the programs
+    // (tools/install-deps.sh installs them) and root, from whom alone the
+    // server takes a configuration file of a test's own.
+    static QStringList MissingForScreens();
 
     // Whether the server and its manager run, as last seen; else Failure()
     // says why.
@@ -56,16 +71,23 @@ public:
     pid_t ManagerProcess() const { return manager_; }
 
     QString Display() const { return display_; }   // ":N"
-    QSize ScreenSize() const { return screen_; }
+    QSize ScreenSize() const { return screen_; }   // the first screen's as made
+    // The running attempt's screens, to change them; null on the one-screen
+    // display and while none runs.
+    ScreenLayout* Screens() const { return layout_.get(); }
 
     // This process's environment with DISPLAY and XAUTHORITY of the screen,
     // for a child process to reach it.
     QProcessEnvironment Environment() const;
 
 private:
+    void Begin(const QStringList& missing);
     bool Start();
     bool StartOnce();
     bool StartServer();
+    QStringList ServerArguments();
+    bool LayScreens();
+    QString ServerName() const;
     bool StartManager();
     bool ManagerAnswers() const;
     // Records why the running attempt ends, stops both processes and keeps
@@ -77,6 +99,8 @@ private:
     QString LogOf(const char* name) const;
 
     QSize screen_;
+    QList<QSize> screens_;   // empty on the one-screen display
+    std::unique_ptr<ScreenLayout> layout_;
     int attempts_;
     int startTimeoutMs_;
     QTemporaryDir work_;
