@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,15 @@ struct ProbeLine {
     {
         const QStringList sides = values.value(QLatin1String(key)).split(QLatin1Char('x'));
         return sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+    }
+    // "X,Y,WxH"
+    QRect Rect(const char* key) const
+    {
+        const QStringList parts = values.value(QLatin1String(key)).split(QLatin1Char(','));
+        const QStringList sides = parts.value(2).split(QLatin1Char('x'));
+        if (parts.size() != 3 || sides.size() != 2)
+            return QRect();
+        return QRect(parts[0].toInt(), parts[1].toInt(), sides[0].toInt(), sides[1].toInt());
     }
 
     QHash<QString, QString> values;

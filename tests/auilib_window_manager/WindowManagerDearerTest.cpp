@@ -2,8 +2,12 @@
 // or its user makes dearer once it stands: a long text for a wrapped label,
 // a larger font for it or for the whole application, a page picked after a
 // narrowing. The window keeps the size it had, is never painted over the
-// budgets where a size within them exists, and comes to rest; an ordinary
-// notes dialog given a long text ends as Qt's own builder's window does.
+// budgets where a size within them exists, never lays its widgets out past
+// its edge, and comes to rest; an ordinary notes dialog given a long text
+// ends as Qt's own builder's window does, and so does a window whose dear
+// page is picked back before the application resizes it. Grown for a page
+// near its screen's edge it stays on its screen; under the application's
+// maximum it stays within that.
 // Qt's builder's window, the control, goes through the same steps.
 #include "ManagerTestKit.h"
 
@@ -14,6 +18,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -25,16 +30,23 @@ struct Road {
     const char* action;   // the probe's action
     int givenWidth;       // the width the window was given before the step, where not the shown one
     bool asControl;       // ends at the control's size, unheld
+    bool sizedAsControl;  // held on the way, ends at the control's size and minimum
+    bool onItsScreen;     // its frame within its screen's free area at the end
+    QSize maximum;        // the application's maximum, where it set one
 };
 
 std::ostream& operator<<(std::ostream& out, const Road& road) { return out << road.name; }
 
 const Road kRoads[] = {
-    {"NotesGivenALongText", "notes", "long-text", 0, true},
-    {"WrappedLabelGivenALargerFont", "wrapped-label-button", "larger-font", 0, false},
-    {"ApplicationFontMadeLarger", "wrapped-label-button", "application-font", 0, false},
-    {"ShortLabelGivenALongText", "wrapped-label-short", "long-text", 0, false},
-    {"PagePickedAfterANarrowing", "wrapped-label-pages", "pick-page", 1560, false},
+    {"NotesGivenALongText", "notes", "long-text", 0, true, false, false, QSize()},
+    {"WrappedLabelGivenALargerFont", "wrapped-label-button", "larger-font", 0, false, false, false, QSize()},
+    {"ApplicationFontMadeLarger", "wrapped-label-button", "application-font", 0, false, false, false, QSize()},
+    {"ShortLabelGivenALongText", "wrapped-label-short", "long-text", 0, false, false, false, QSize()},
+    {"PagePickedAfterANarrowing", "wrapped-label-pages", "pick-page", 1560, false, false, false, QSize()},
+    {"PagePickedBackThenResized", "wrapped-label-pages", "pick-page-back", 1560, false, true, false, QSize()},
+    {"PagePickedNearTheScreensEdge", "wrapped-label-pages", "pick-page-edge", 1560, false, false, true, QSize()},
+    {"PagePickedUnderAnApplicationsMaximum", "wrapped-label-pages", "pick-page-maximum", 1560, false, false, false,
+     QSize(1600, 1000)},
 };
 
 class WindowManagerDearer : public testing::TestWithParam<Road> {};
@@ -59,13 +71,33 @@ TEST_P(WindowManagerDearer, TheWindowKeepsItsSizeAndRests)
     }
     const QSize shown = library.Size("shown");
     const QSize given(road.givenWidth ? road.givenWidth : shown.width(), shown.height());
-    EXPECT_GE(library.Size("window").width(), given.width());
-    EXPECT_GE(library.Size("window").height(), given.height());
+    const QSize window = library.Size("window");
+    if (!road.sizedAsControl) {
+        EXPECT_GE(window.width(), given.width());
+        EXPECT_GE(window.height(), given.height());
+    }
+    // Its widgets never laid out past its edge.
+    const QSize laidOut = library.Size("laid_out");
+    EXPECT_LE(laidOut.width(), window.width());
+    EXPECT_LE(laidOut.height(), window.height());
+    if (road.onItsScreen) {
+        EXPECT_TRUE(library.Rect("room").contains(library.Rect("frame")));
+    }
+    if (road.maximum.isValid()) {
+        EXPECT_LE(window.width(), road.maximum.width());
+        EXPECT_LE(window.height(), road.maximum.height());
+    }
     EXPECT_LE(Worst(library, "step_mb"), kStepMb);
     const ProbeLine reference = probe("reference");
     ASSERT_TRUE(reference.failure.isEmpty()) << reference.failure.toStdString();
     SCOPED_TRACE(reference.what.toStdString() + ": " + reference.text.toStdString());
     EXPECT_LE(Worst(library, "step_cpu_ms"), Worst(reference, "step_cpu_ms") + kStepCpuMsOverControl);
+    if (road.sizedAsControl) {
+        EXPECT_LE(std::abs(window.width() - reference.Size("window").width()), 2);
+        EXPECT_LE(std::abs(window.height() - reference.Size("window").height()), 2);
+        EXPECT_LE(std::abs(library.Size("minimum").width() - reference.Size("minimum").width()), 2);
+        EXPECT_LE(std::abs(library.Size("minimum").height() - reference.Size("minimum").height()), 2);
+    }
     if (road.asControl) {
         ExpectAtRest(reference);
         EXPECT_EQ(library.Number("held_logged"), 0);

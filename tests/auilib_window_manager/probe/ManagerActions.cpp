@@ -43,11 +43,14 @@ QString ChangeState(QWidget* window, const QString& change)
                                           QStringLiteral("-b"), change});
 }
 
-QString MoveToTopLeft(QWidget* window)
+QString MoveToTopLeft(QWidget* window) { return MoveTo(window, QPoint(0, 0)); }
+
+QString MoveTo(QWidget* window, const QPoint& to)
 {
     // Gravity 1 (north west): the frame's corner goes to the point.
     return Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), IdOf(window),
-                                          QStringLiteral("-e"), QStringLiteral("1,0,0,-1,-1")});
+                                          QStringLiteral("-e"),
+                                          QStringLiteral("1,%1,%2,-1,-1").arg(to.x()).arg(to.y())});
 }
 
 QString Drag(const QPoint& from, const QPoint& to, bool altRightButton)

@@ -21,6 +21,9 @@ QString ChangeState(QWidget* window, const QString& change);
 // Moves the window's frame to the screen's top left corner.
 QString MoveToTopLeft(QWidget* window);
 
+// Moves the window's frame's top left corner to a point of the screen.
+QString MoveTo(QWidget* window, const QPoint& to);
+
 // A drag with the pointer from one point to another in small steps, holding
 // the first button (on a frame's grip) or Alt and the right button (the
 // manager's resize from anywhere on the window).

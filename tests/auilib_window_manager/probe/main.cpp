@@ -22,6 +22,13 @@
 //   application-font      the application's font made 16 points
 //   pick-page             the application narrows the window to 1560
 //                         pixels, then the user picks the second page
+//   pick-page-back        as pick-page, then the first page picked back
+//                         and the application's resize to 800 by 600
+//   pick-page-edge        as pick-page, the narrowed window first moved
+//                         by the manager to 20 pixels from the screen's
+//                         right edge
+//   pick-page-maximum     as pick-page, under the application's maximum
+//                         of 1600 by 1000
 // (the library's build hides and shows them through its controls, the
 // control's through Qt's own calls).
 //
@@ -40,6 +47,8 @@
 //   held_logged=0/1  (the library said it held the window)
 //   none_within=0/1  (the library said no size it may give is within the
 //     budgets) shown=WxH  (the window's size before the action)
+//   minimum=WxH frame=X,Y,WxH  (at the end) room=X,Y,WxH  (its screen's
+//     free area)
 //   drag=grip/alt  (how a drag resized)
 //   steps=WxH,...  (the window's size as each step came to rest)
 //   step_cpu_ms=N,...  step_mb=N,...  (each step's processor time, and the
@@ -54,6 +63,7 @@
 #include "WindowActions.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -65,13 +75,18 @@ constexpr int kNarrowWidth = 1530;
 constexpr int kNarrowSteps = 3;
 
 constexpr int kPickPageWidth = 1560;
+constexpr int kEdgeGap = 20;
+constexpr QSize kApplicationMaximum(1600, 1000);
+constexpr QSize kResizedBack(800, 600);
 constexpr int kGrownPoints = 16;
 
 const QStringList kActions = {QStringLiteral("maximise"),         QStringLiteral("fullscreen"),
                               QStringLiteral("drag"),             QStringLiteral("narrow-app"),
                               QStringLiteral("narrow-drag"),      QStringLiteral("show-later-maximise"),
                               QStringLiteral("long-text"),        QStringLiteral("larger-font"),
-                              QStringLiteral("application-font"), QStringLiteral("pick-page")};
+                              QStringLiteral("application-font"), QStringLiteral("pick-page"),
+                              QStringLiteral("pick-page-back"),   QStringLiteral("pick-page-edge"),
+                              QStringLiteral("pick-page-maximum")};
 
 bool heldLogged = false;
 bool noneWithin = false;
@@ -84,6 +99,11 @@ void NoteHold(QtMsgType type, const QMessageLogContext& context, const QString& 
     if (text.contains(QLatin1String("AUILib: window over the budgets at every size")))
         noneWithin = true;
     previousHandler(type, context, text);
+}
+
+QString RectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2,%3").arg(rect.x()).arg(rect.y()).arg(SizeText(rect.size()));
 }
 
 int Fail(const QString& why)
@@ -122,19 +142,42 @@ QString NarrowByApplication(ProbeWindow& probe, ActionSteps& steps)
 // window's tree dearer, as one step; a null text is success.
 QString GrowDearer(ProbeWindow& probe, const ProbeForm& form, const QString& action, ActionSteps& steps)
 {
-    if (action == QLatin1String("pick-page")) {
+    if (action.startsWith(QLatin1String("pick-page"))) {
         QWidget* window = probe.Window();
+        if (action == QLatin1String("pick-page-maximum"))
+            window->setMaximumSize(kApplicationMaximum);
         const QString narrowed = steps.Settle([&]() {
             probe.Resize(QSize(kPickPageWidth, window->height()));
             return QString();
         });
         if (!narrowed.isNull())
             return narrowed;
+        if (action == QLatin1String("pick-page-edge")) {
+            const QRect room = window->screen()->availableGeometry();
+            const QString moved = steps.Settle([&]() {
+                return manager_actions::MoveTo(
+                    window, QPoint(room.right() - kEdgeGap - window->frameGeometry().width(), room.top() + 40));
+            });
+            if (!moved.isNull())
+                return moved;
+        }
+        auto pick = [&](int page) {
+            return steps.Settle([&]() {
+                auto* tabs = window->findChild<QTabWidget*>();
+                if (!tabs)
+                    return QStringLiteral("the form has no tab widget");
+                tabs->setCurrentIndex(page);
+                return QString();
+            });
+        };
+        const QString picked = pick(1);
+        if (!picked.isNull() || action != QLatin1String("pick-page-back"))
+            return picked;
+        const QString back = pick(0);
+        if (!back.isNull())
+            return back;
         return steps.Settle([&]() {
-            auto* tabs = window->findChild<QTabWidget*>();
-            if (!tabs)
-                return QStringLiteral("the form has no tab widget");
-            tabs->setCurrentIndex(1);
+            probe.Resize(kResizedBack);
             return QString();
         });
     }
@@ -208,7 +251,7 @@ int main(int argc, char** argv)
             if (failure.isNull())
                 steps.Watch();
         } else if (action == QLatin1String("long-text") || action == QLatin1String("larger-font") ||
-                   action == QLatin1String("application-font") || action == QLatin1String("pick-page")) {
+                   action == QLatin1String("application-font") || action.startsWith(QLatin1String("pick-page"))) {
             failure = GrowDearer(probe, form, action, steps);
             if (failure.isNull())
                 steps.Watch();
@@ -225,7 +268,10 @@ int main(int argc, char** argv)
                 steps, action == QLatin1String("maximise") ? maximised : QStringLiteral("fullscreen"), &restored);
         }
         line = steps.Line(restored, drag, heldLogged) +
-               QStringLiteral(" none_within=%1 shown=%2").arg(noneWithin ? 1 : 0).arg(SizeText(shown));
+               QStringLiteral(" none_within=%1 shown=%2").arg(noneWithin ? 1 : 0).arg(SizeText(shown)) +
+               QStringLiteral(" minimum=%1 frame=%2 room=%3")
+                   .arg(SizeText(window->minimumSize()), RectText(window->frameGeometry()),
+                        RectText(window->screen()->availableGeometry()));
     }
     qInstallMessageHandler(previousHandler);
     if (!failure.isNull())
