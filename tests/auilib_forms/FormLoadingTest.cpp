@@ -78,7 +78,8 @@ TEST(Forms, MainFixtureControlsWidgetsAndLines)
     EXPECT_EQ(dialog.GetUserValue(), dialog.GetWndPtr());
     EXPECT_EQ(static_cast<QFrame*>(WidgetOf(dialog, L"lineVertical"))->frameShape(), QFrame::VLine);
     EXPECT_EQ(static_cast<QFrame*>(WidgetOf(dialog, L"lineHorizontal"))->frameShape(), QFrame::HLine);
-    EXPECT_EQ(static_cast<QFrame*>(WidgetOf(dialog, L"lineOddCase"))->frameShape(), QFrame::NoFrame);
+    // As Qt's builder makes a line: vertical for any key but Horizontal.
+    EXPECT_EQ(static_cast<QFrame*>(WidgetOf(dialog, L"lineOddCase"))->frameShape(), QFrame::VLine);
 
     EXPECT_EQ(static_cast<unsigned>(dialog.GetWndPtr()->windowFlags()), 0x0A003103u);
     EXPECT_EQ(dialog.Impl()->GetWindowFlags(), 0x0A003103u);

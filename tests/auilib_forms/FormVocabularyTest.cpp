@@ -136,8 +136,10 @@ TEST(FormVocabulary, FormsSayingAnythingElseAreRefusedWithTheirReason)
          "an attribute \"label\" of <widget class=\"QWidget\">"},
         {"an attribute of a string", Form({}, Property("toolTip", "<string lang=\"c\">t</string>")),
          "an attribute \"lang\" of <string>"},
-        {"a form of another version", QByteArray(Form({})).replace("version=\"4.0\"", "version=\"5.0\""),
-         "a form of version \"5.0\""},
+        {"a form of a later version, which Qt reads alike", QByteArray(Form({})).replace("version=\"4.0\"", "version=\"5.0\""),
+         nullptr},
+        {"a form of an earlier version", QByteArray(Form({})).replace("version=\"4.0\"", "version=\"3.3\""),
+         "a form of version \"3.3\""},
         {"text where a form has none", Form("stray"), "text in <widget>"},
         // Kinds of value.
         {"a text as a number", Form({}, Property("toolTip", "<number>1</number>")),
@@ -151,8 +153,8 @@ TEST(FormVocabulary, FormsSayingAnythingElseAreRefusedWithTheirReason)
         {"two values", Form({}, Property("wordWrap", "<bool>true</bool><bool>false</bool>")),
          "a property \"wordWrap\" of QLabel given twice over"},
         {"no value", Form({}, Property("wordWrap", "")), "a property \"wordWrap\" of QLabel without a value"},
-        {"a bool in another spelling", Form({}, Property("wordWrap", "<bool>1</bool>")),
-         "a property \"wordWrap\" of QLabel of \"1\", neither true nor false"},
+        {"a bool in another spelling, which Qt reads as false", Form({}, Property("wordWrap", "<bool>1</bool>")),
+         nullptr},
         {"a part a size does not have", Form(Property("minimumSize", "<size><x>1</x></size>")), "<x> in <size>"},
         // Bounds and keys.
         {"a slider's range past the int", Form({}, {}, Property("maximum", "<number>2147483648</number>")),
@@ -161,10 +163,13 @@ TEST(FormVocabulary, FormsSayingAnythingElseAreRefusedWithTheirReason)
          "a property \"pageStep\" of QSlider of \"-2147483648\", not a number from -2147483647 to 2147483647"},
         {"a tick position as a number", Form({}, {}, Property("tickPosition", "<number>3</number>")),
          "a property \"tickPosition\" of QSlider given as <number>"},
-        {"a tick position of another scope", Form({}, {}, Property("tickPosition", "<enum>Qt::TicksBelow</enum>")),
-         "a property \"tickPosition\" of QSlider of \"Qt::TicksBelow\""},
-        {"a number with blanks", Form({}, {}, Property("value", "<number> 1</number>")),
-         "a property \"value\" of QSlider of \" 1\", not a number from -2147483648 to 2147483647"},
+        {"a tick position of another scope, which Qt drops", Form({}, {}, Property("tickPosition", "<enum>Qt::TicksBelow</enum>")),
+         nullptr},
+        {"a tick position of no key", Form({}, {}, Property("tickPosition", "<enum>QSlider::TicksBelowx</enum>")),
+         "a property \"tickPosition\" of QSlider of \"QSlider::TicksBelowx\""},
+        {"a number with blanks, which Qt reads", Form({}, {}, Property("value", "<number> 1</number>")), nullptr},
+        {"a number Qt cannot read", Form({}, {}, Property("value", "<number>1 1</number>")),
+         "a property \"value\" of QSlider of \"1 1\", not a number from -2147483648 to 2147483647"},
         {"a font size past its bounds", Form({}, Property("font", "<font><pointsize>4000</pointsize></font>")),
          "a property \"font\" of QLabel of \"4000\", not a number from 1 to 72"},
         {"a width past the extent", Form(Property("minimumSize", "<size><width>4097</width></size>")),
@@ -369,8 +374,8 @@ TEST(FormVocabulary, EnumKeysAreReadWithCaseAsTheBuilderReadsThem)
             EXPECT_TRUE(limits.isNull()) << limits.toStdString();
     }
     // Every other enum and set of the table, and an item's alignment, with
-    // case; a line's orientation, which no Qt class has and the library
-    // reads exactly, in any.
+    // case; a line's orientation, which no Qt class has, in any: Qt's
+    // builder makes a line vertical for any key but Horizontal.
     auto widget = [](const QByteArray& widgetClass, const QByteArray& property) {
         return "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\"><layout class=\"QGridLayout\"><item row=\"0\" "
                "column=\"0\"><widget class=\"" +

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace AUILib {
@@ -40,6 +41,13 @@ QByteArray ReadFormAsBuilt(const QByteArray& form, QString* why);
 // indices among all element starts (ascending), each with all it holds;
 // the rest as it was. The form as it was when it is not well-formed.
 QByteArray WithoutElements(const QByteArray& form, const std::vector<int>& starts);
+
+// The written-back form with the text of each element that starts at a
+// given index among all element starts replaced by the text given for it;
+// the rest as it was. Only for elements that hold text and no elements (a
+// value's text as its one spelling). The form as it was when it is not
+// well-formed.
+QByteArray WithTexts(const QByteArray& form, const std::map<int, QString>& texts);
 
 // Whether text is only the blanks of XML (space, tab, line feed, carriage
 // return), or empty: a text Qt's form reader drops when it reads it as

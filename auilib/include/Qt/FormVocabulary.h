@@ -68,7 +68,15 @@ namespace AUILib {
 
 // Why form, as Qt's form reader takes it (FormReading.h), says something the
 // vocabulary does not admit, for a log; a null text when it says nothing else.
-QString FormVocabularyRefused(const QByteArray& form);
+// A value is admitted in every spelling Qt's reader reads, with the meaning
+// it gives it: a bool of any text ("true" is true, anything else false), a
+// number as QString reads it (blanks around it, a sign, leading zeros), an
+// enum's key with any scope or none, a set's keys with blanks around them.
+// For an admitted form, spelt (when given) is the form with each such value
+// in its one spelling ("false", "12", "RichText", "Qt::AlignLeft|Qt::AlignTop"),
+// which every later rule and the builder read: the form itself when it has
+// none.
+QString FormVocabularyRefused(const QByteArray& form, QByteArray* spelt = nullptr);
 
 // The form, as Qt's form reader takes it, without the cosmetic properties
 // the library's widgets cannot show as the form means them (a palette, a

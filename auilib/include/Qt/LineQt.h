@@ -22,13 +22,11 @@ public:
 
     Orientation GetOrientation() const { return frameShape() == QFrame::VLine ? Vertical : Horizontal; }
 
-    // Any other value leaves the frame as it is.
+    // As Qt's builder makes a line: horizontal for the key Horizontal and
+    // vertical for any other (a key it does not know comes as -1).
     void SetOrientation(Orientation orientation)
     {
-        if (orientation == Horizontal)
-            setFrameShape(QFrame::HLine);
-        else if (orientation == Vertical)
-            setFrameShape(QFrame::VLine);
+        setFrameShape(orientation == Horizontal ? QFrame::HLine : QFrame::VLine);
     }
 };
 

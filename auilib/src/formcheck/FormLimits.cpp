@@ -518,8 +518,9 @@ QByteArray WrittenBackWithinRules(const QByteArray& form, bool table, QString& b
         return QByteArray();
     if (table)
         built = DropCosmeticProperties(built, dropped);
-    // Only what the library's own forms say goes on to the rules.
-    breach = table ? FormVocabularyRefused(built) : QString();
+    // Only what the library's own forms say goes on to the rules, each value
+    // in the one spelling Qt's reader reads as the form's.
+    breach = table ? FormVocabularyRefused(built, &built) : QString();
     if (breach.isNull())
         breach = RulesBreached(built);
     return breach.isNull() ? built : QByteArray();

@@ -193,6 +193,33 @@ QByteArray WithoutElements(const QByteArray& form, const std::vector<int>& start
     return reader.hasError() ? form : written;
 }
 
+QByteArray WithTexts(const QByteArray& form, const std::map<int, QString>& texts)
+{
+    QByteArray written;
+    QXmlStreamReader reader(form);
+    QXmlStreamWriter writer(&written);
+    int index = 0;        // of the next start element
+    bool within = false;  // inside an element whose text is given
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const auto given = texts.find(index++);
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            within = given != texts.end();
+            if (within)
+                WriteCharacters(writer, QStringRef(&given->second));
+            continue;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            within = false;
+        else if (within && token == QXmlStreamReader::Characters)
+            continue;   // the text given stands for it
+        WriteKeptToken(writer, reader);
+    }
+    return reader.hasError() ? form : written;
+}
+
 QByteArray MarkedUntranslated(const QByteArray& form)
 {
     QByteArray written;

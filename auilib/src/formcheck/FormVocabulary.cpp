@@ -44,11 +44,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QVersionNumber>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace AUILib {
@@ -87,9 +89,10 @@ struct Property {
     double low;
     double high;
     const char* keys;    // of an enum or a set, '|' between them
-    // Keys in any letter case: a property no Qt class has, which only the
-    // library reads, exactly, as Qt would (another case is no key to it).
-    bool anyCase = false;
+    // Any text: a line's orientation, which no Qt class has. Qt's builder
+    // makes a line horizontal for the key Horizontal (with or without a
+    // scope) and vertical for any other text, and so does the library.
+    bool anyKey = false;
     // A property found by reflection of an enum or set type: its keys are
     // the enumerator's, as Qt's builder reads them.
     QMetaEnum keysOf = QMetaEnum();
@@ -132,7 +135,7 @@ const Property kProperties[] = {
     {"QLabel", "indent", Kind::Number, -1, kMaxFormExtent, nullptr},
     // The label a buddy is for: a widget's name, which the builder looks up.
     {"QLabel", "buddy", Kind::Text, 0, 0, nullptr},
-    {"Line", "orientation", Kind::Enum, 0, 0, kOrientations, true},
+    {"Line", "orientation", Kind::Enum, 0, 0, nullptr, true},
     // A text edit's plain text, as the library's forms give it.
     {"QTextEdit", "plainText", Kind::Text, 0, 0, nullptr},
     {"QTextEdit", "cursorWidth", Kind::Number, 0, kMaxFormExtent, nullptr},
@@ -491,19 +494,17 @@ bool Withheld(const QMetaObject* meta, const QString& name)
 // case is no key to it (a label's format becomes -1, which no check reads as
 // any format), so keys compare here with case too, as every later check
 // reads them.
-bool KeysAdmitted(const QString& text, const char* keys, bool set, bool anyCase = false)
+bool KeysAdmitted(const QString& text, const char* keys, bool set)
 {
     const QStringList admitted = QString::fromLatin1(keys).split(QLatin1Char('|'));
     const QStringList given = set ? text.split(QLatin1Char('|')) : QStringList{text};
-    const Qt::CaseSensitivity sensitivity = anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString& key : given) {
         bool found = false;
         // A key of an enum is also read without its scope, as Designer
         // writes some ("Vertical" is "Qt::Vertical"); every later reader
         // takes the key as the builder does (EnumKeyAsBuilt).
         for (const QString& one : admitted)
-            found = found || key.compare(one, sensitivity) == 0 ||
-                    (!set && key.compare(one.mid(one.lastIndexOf(QLatin1Char(':')) + 1), sensitivity) == 0);
+            found = found || key == one || (!set && key == one.mid(one.lastIndexOf(QLatin1Char(':')) + 1));
         if (!found)
             return false;
     }
@@ -512,10 +513,11 @@ bool KeysAdmitted(const QString& text, const char* keys, bool set, bool anyCase 
 
 // Whether text names keys of keysOf as Qt's builder reads them: a key is
 // looked up with case, and with its scope, when it has one, the class that
-// declares the enum; a set's keys are joined by '|'.
+// declares the enum; a set's keys are joined by '|', each read without the
+// blanks around it.
 bool EnumeratorKeys(const QString& text, const QMetaEnum& keysOf, bool set)
 {
-    static const QRegularExpression kKeys(QStringLiteral("^[A-Za-z0-9_:| ]{1,1024}$"));
+    static const QRegularExpression kKeys(QStringLiteral("^[A-Za-z0-9_:| \\t\\n\\r]{1,1024}$"));
     if (!kKeys.match(text).hasMatch())
         return false;
     bool ok = false;
@@ -526,14 +528,22 @@ bool EnumeratorKeys(const QString& text, const QMetaEnum& keysOf, bool set)
     return ok;
 }
 
-bool NumberText(const QString& text, bool fraction, double low, double high)
+// Whether text is a number within [low, high] as Qt's form reader reads a
+// number: a whole one into an int and a fraction into a double, as QString
+// reads them (blanks around it, a sign, leading zeros, an exponent). Text
+// that reads as no number is refused: Qt would take it as 0. The number's
+// one spelling, where the text spells it otherwise, in spelt.
+bool NumberText(const QString& text, bool fraction, double low, double high, QString* spelt = nullptr)
 {
     static const QRegularExpression kWhole(QStringLiteral("^-?[0-9]{1,12}$"));
     static const QRegularExpression kFraction(QStringLiteral("^-?[0-9]{1,16}(\\.[0-9]{1,20})?(e[-+]?[0-9]{1,2})?$"));
-    if (!(fraction ? kFraction : kWhole).match(text).hasMatch())
+    bool ok = false;
+    const double value = fraction ? text.toDouble(&ok) : text.toInt(&ok);
+    if (!ok || !(value >= low && value <= high))
         return false;
-    const double value = text.toDouble();
-    return value >= low && value <= high;
+    if (spelt && !(fraction ? kFraction : kWhole).match(text).hasMatch())
+        *spelt = fraction ? QString::number(value, 'g', 17) : QString::number(static_cast<int>(value));
+    return true;
 }
 
 // A list of whole numbers, as a layout's stretches are written: "0,1,0".
@@ -623,6 +633,7 @@ struct Frame {
     QString customClass;          // of a customwidget: its class and what it extends
     QString customExtends;
     QString objectName;           // of a widget, layout or spacer: its name attribute
+    int start = -1;               // the element's index among all element starts
     long long rows = 0;           // of a table: its rows and columns given as items
     long long columns = 0;
     SliderGiven slider;           // of a slider: what sets its ticks
@@ -641,6 +652,7 @@ public:
             switch (xml_.readNext()) {
             case QXmlStreamReader::StartElement:
                 Start();
+                ++starts_;
                 break;
             case QXmlStreamReader::EndElement:
                 End();
@@ -655,6 +667,11 @@ public:
         }
         return why_;
     }
+
+    // The values the form spells otherwise than in their one spelling, by
+    // the index of their element's start: each with the text Qt's reader
+    // reads it as.
+    const std::map<int, QString>& Respelt() const { return respelt_; }
 
 private:
     void Refuse(const QString& why)
@@ -690,6 +707,7 @@ private:
     void Push(Frame::Role role, const QString& owner = QString(), const Property& property = kNoProperty)
     {
         frames_.emplace_back(role, xml_.name().toString(), owner, property);
+        frames_.back().start = starts_;
         if (role == Frame::Widget || role == Frame::Layout || role == Frame::Spacer)
             frames_.back().objectName = Attribute("name");
     }
@@ -709,9 +727,8 @@ private:
         if (!MetaOf(kWidgetClasses, className))
             return Refuse(QStringLiteral("a widget of class \"%1\"")
                               .arg(className));
-        const QString native = Attribute("native");
-        if (!native.isNull() && native != QLatin1String("true"))
-            return Refuse(QStringLiteral("a widget with native=\"%1\"").arg(native));
+        // native: Qt's reader takes "true" as true and any other text as
+        // false, and its builder makes the same widget either way.
         Push(Frame::Widget, className);
     }
 
@@ -861,9 +878,10 @@ private:
         if (!attributes)
             return;
         if (property.kind == Kind::SizePolicy) {
+            // A key of QSizePolicy's policies, with or without its scope.
             for (const char* direction : {"hsizetype", "vsizetype"}) {
                 const QString policy = Attribute(direction);
-                if (!policy.isNull() && !KeysAdmitted(QStringLiteral("QSizePolicy::") + policy, kPolicies, false))
+                if (!policy.isNull() && !EnumeratorKeys(policy, QMetaEnum::fromType<QSizePolicy::Policy>(), false))
                     return Refuse(QStringLiteral("a size policy %1=\"%2\"").arg(QLatin1String(direction), policy));
             }
         }
@@ -925,8 +943,10 @@ private:
         case Frame::Document:
             if (is("ui") && AttributesAmong({"version", "language", "displayname", "stdsetdef", "stdSetDef",
                                              "idbasedtr", "connectslotsbyname"})) {
+                // Qt's reader reads a form of version 4 or later (its
+                // builder builds every one alike) and refuses an older one.
                 const QString version = Attribute("version");
-                if (!version.isNull() && version != QLatin1String("4.0"))
+                if (!version.isNull() && QVersionNumber::fromString(version) < QVersionNumber(4))
                     return Refuse(QStringLiteral("a form of version \"%1\"").arg(version));
                 return Push(Frame::Ui);
             }
@@ -1045,15 +1065,21 @@ private:
         const Property& property = frame.property;
         const QString& text = frame.text;
         const QString what = QStringLiteral("a property \"%1\" of %2").arg(QLatin1String(property.name), frame.owner);
+        // Every later reader, and the builder, gets the value in the one
+        // spelling that Qt's reader reads as the form's does.
+        auto respell = [&](const QString& spelt) {
+            if (!spelt.isNull() && spelt != text)
+                respelt_[frame.start] = spelt;
+        };
         auto bounded = [&](bool fraction, double low, double high) {
-            if (!NumberText(text, fraction, low, high))
-                Refuse(QStringLiteral("%1 of \"%2\", not a number from %3 to %4")
-                           .arg(what, text, QString::number(low, 'f', 0), QString::number(high, 'f', 0)));
+            QString spelt;
+            if (!NumberText(text, fraction, low, high, &spelt))
+                return Refuse(QStringLiteral("%1 of \"%2\", not a number from %3 to %4")
+                                  .arg(what, text, QString::number(low, 'f', 0), QString::number(high, 'f', 0)));
+            respell(spelt);
         };
-        auto boolean = [&] {
-            if (text != QLatin1String("true") && text != QLatin1String("false"))
-                Refuse(QStringLiteral("%1 of \"%2\", neither true nor false").arg(what, text));
-        };
+        // Qt's reader takes "true" as true and any other text as false.
+        auto boolean = [&] { respell(text == QLatin1String("true") ? QStringLiteral("true") : QStringLiteral("false")); };
         if (frame.role == Frame::ValuePart) {
             const QString& part = frame.name;
             auto is = [&](const char* name) { return part == QLatin1String(name); };
@@ -1095,12 +1121,33 @@ private:
             bounded(true, property.low, property.high);
             break;
         case Kind::Enum:
-        case Kind::Set:
-            if (property.keysOf.isValid()
-                    ? !EnumeratorKeys(text, property.keysOf, frame.name == QLatin1String("set"))
-                    : !KeysAdmitted(text, property.keys, frame.name == QLatin1String("set"), property.anyCase))
-                Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
+        case Kind::Set: {
+            if (property.anyKey)
+                break;
+            const bool set = frame.name == QLatin1String("set");
+            auto admitted = [&](const QString& keys) {
+                return property.keysOf.isValid() ? EnumeratorKeys(keys, property.keysOf, set)
+                                                 : KeysAdmitted(keys, property.keys, set);
+            };
+            if (set) {
+                // Each key read without the blanks around it.
+                if (!admitted(text))
+                    return Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
+                QStringList keys = text.split(QLatin1Char('|'));
+                for (QString& key : keys)
+                    key = key.trimmed();
+                respell(keys.join(QLatin1Char('|')));
+                break;
+            }
+            // An enum's key is looked up without whatever scope it was
+            // given ("Foo::RichText" and "x.RichText" are RichText).
+            const QString key = EnumKeyAsBuilt(text);
+            if (!admitted(key))
+                return Refuse(QStringLiteral("%1 of \"%2\"").arg(what, text));
+            if (!admitted(text))
+                respell(key);
             break;
+        }
         case Kind::Cursor:
             if (frame.name == QLatin1String("cursor") ? !NumberText(text, false, 0, Qt::LastCursor)
                                                       : !EnumeratorKeys(text, QMetaEnum::fromType<Qt::CursorShape>(),
@@ -1214,6 +1261,8 @@ private:
     QXmlStreamReader xml_;
     std::vector<Frame> frames_;
     QString why_;
+    int starts_ = 0;   // element starts read
+    std::map<int, QString> respelt_;
 };
 
 // Cosmetic properties Designer writes that the widget a form gets cannot
@@ -1243,7 +1292,14 @@ bool DroppedProperty(const QString& owner, const QStringRef& name)
 
 } // namespace
 
-QString FormVocabularyRefused(const QByteArray& form) { return Reader(form).Refused(); }
+QString FormVocabularyRefused(const QByteArray& form, QByteArray* spelt)
+{
+    Reader reader(form);
+    const QString why = reader.Refused();
+    if (spelt && why.isNull())
+        *spelt = reader.Respelt().empty() ? form : WithTexts(form, reader.Respelt());
+    return why;
+}
 
 QByteArray DropCosmeticProperties(const QByteArray& form, QStringList* dropped)
 {
