@@ -80,9 +80,7 @@ bool ReshapesTree(QEvent::Type type)
     return type != QEvent::Resize && type != QEvent::Move;
 }
 
-// The window's frame, as the platform draws it around the window's own
-// widgets (margins no window manager gives read as none), and the screen
-// it stands on.
+// The screen the window stands on, as its platform window has it.
 QScreen* ScreenOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
@@ -90,8 +88,9 @@ QScreen* ScreenOf(const QWidget* window)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// How far a size is over the room on one side or the other, as a move
-// that keeps the window on its screen would take it back.
+// Where a frame that starts at start, extent long, starts once moved back
+// to end within the room, as a window manager keeps a window on its
+// screen; never before the room's own start.
 int BackOnto(int start, int extent, int roomStart, int roomExtent)
 {
     const int past = start + extent - (roomStart + roomExtent);
@@ -158,13 +157,13 @@ protected:
             const auto within = held_.find(static_cast<QWidget*>(watched)->window());
             if (within != held_.end()) {
                 within->moved = true;
-                if (ReshapesTree(type) && !acting_)
+                if (ReshapesTree(type) && actingOn_ != within.key())
                     within->reshaped = true;
             }
             return false;
         }
         found->moved = true;
-        if ((type == QEvent::LayoutRequest || type == QEvent::StyleChange) && !acting_)
+        if ((type == QEvent::LayoutRequest || type == QEvent::StyleChange) && actingOn_ != found.key())
             found->reshaped = true;
         if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::LayoutRequest)
             return false;
@@ -188,8 +187,10 @@ protected:
             if (found->bounded)
                 LayOutWithinBound(window, *found);
             return false;
-        default:
-            return Resized(window, static_cast<QResizeEvent*>(event));
+        default: {
+            const QPointer<QWidget> alive(window);
+            return Resized(window, static_cast<QResizeEvent*>(event)) || !alive;
+        }
         }
     }
 
@@ -208,43 +209,49 @@ private:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             const QEvent::Type type = event->type();
+            // A handler the hold's layouts tell may close the window: its
+            // event then goes nowhere.
+            const QPointer<QObject> alive(watched);
             if (type == QEvent::Expose) {
                 if (QWidget* window = hold_->handles_.value(watched))
                     hold_->LastLine(window);
             } else if ((type == QEvent::Resize || type == QEvent::UpdateRequest) && watched->isWidgetType()) {
                 hold_->LastLine(static_cast<QWidget*>(watched));
             }
-            return false;
+            return !alive;
         }
 
     private:
         GrowthHold* hold_;
     };
 
-    // The hold's own acts (a minimum or maximum told, its widgets laid out
-    // within a size) move widgets too: none of that is a change of the tree.
+    // The hold's own acts on a window (a minimum or maximum told, its
+    // widgets laid out within a size) move widgets too: none of that is a
+    // change of that window's tree. Another window's events meanwhile are
+    // its own.
     class Acting {
     public:
-        explicit Acting(GrowthHold* hold) : hold_(hold), was_(hold->acting_) { hold_->acting_ = true; }
-        ~Acting() { hold_->acting_ = was_; }
+        Acting(GrowthHold* hold, QObject* window) : hold_(hold), was_(hold->actingOn_) { hold_->actingOn_ = window; }
+        ~Acting() { hold_->actingOn_ = was_; }
         Acting(const Acting&) = delete;
         Acting& operator=(const Acting&) = delete;
 
     private:
         GrowthHold* hold_;
-        bool was_;
+        QObject* was_;
     };
 
     // DoOwnLayouts once a price outside the last line is done.
     class OwnLayoutsAfter {
     public:
-        explicit OwnLayoutsAfter(GrowthHold* hold) : hold_(hold) {}
-        ~OwnLayoutsAfter() { hold_->DoOwnLayouts(); }
+        OwnLayoutsAfter(GrowthHold* hold, QWidget* window) : hold_(hold), window_(window) {}
+        ~OwnLayoutsAfter() { hold_->DoOwnLayouts(window_); }
         OwnLayoutsAfter(const OwnLayoutsAfter&) = delete;
         OwnLayoutsAfter& operator=(const OwnLayoutsAfter&) = delete;
 
     private:
         GrowthHold* hold_;
+        QWidget* window_;   // only compared: it may be gone by then
     };
 
     bool Alive(const QPointer<QWidget>& window) const { return window && held_.contains(window.data()); }
@@ -288,7 +295,7 @@ private:
         held.toldMinimum = least;
         held.toldMaximum = most;
         const QPointer<QWidget> alive(window);
-        const Acting acting(this);
+        const Acting acting(this, window);
         // A maximum first where it grows, a minimum first where it shrinks,
         // so that Qt never sees one cross the other.
         if (window->maximumSize() != most && Fits(window->maximumSize(), most))
@@ -350,7 +357,7 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (Alive(alive) && window->isVisible())
             Checked(window);
-        DoOwnLayouts();
+        DoOwnLayouts(window);
         if (Alive(alive))
             held_[window].moved = false;
         checking_ = false;
@@ -359,9 +366,9 @@ private:
     // The layouts the hold's own prices and layouts asked for (a widget
     // laid out at a size tried asks its parent again), done now as its own:
     // delivered later, they would read as a change of the tree.
-    void DoOwnLayouts()
+    void DoOwnLayouts(QWidget* window)
     {
-        const Acting acting(this);
+        const Acting acting(this, window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
@@ -530,7 +537,7 @@ private:
         }
         if (!Alive(alive))
             return;
-        DoOwnLayouts();
+        DoOwnLayouts(window);
         if (!Alive(alive))
             return;
         Held& laidOut = held_[window];
@@ -608,7 +615,7 @@ private:
         }
         // Else priced: the application's, or its maximum lifted since (the
         // dialog's fit, a layout that sets its window's largest size).
-        const OwnLayoutsAfter ownLayouts(this);
+        const OwnLayoutsAfter ownLayouts(this, window);
         const QPointer<QWidget> alive(window);
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, asked));
         if (!Alive(alive))
@@ -672,7 +679,7 @@ private:
             if (Fits(whole, held.proven))
                 return;
         }
-        const OwnLayoutsAfter ownLayouts(this);
+        const OwnLayoutsAfter ownLayouts(this, window);
         const QPointer<QWidget> alive(window);
         const QString over = PaintBudgetExceeded(PriceOfPaintingAt(window, whole));
         if (!Alive(alive))
@@ -729,7 +736,7 @@ private:
         held.bounded = true;
         if (!layout)
             return;
-        const Acting acting(this);
+        const Acting acting(this, window);
         layout->setEnabled(false);
         const QSize within = held.room.isValid() ? held.room : held.bound;
         QRect room(QPoint(0, 0), within.boundedTo(window->size()));
@@ -752,7 +759,7 @@ private:
         held.room = QSize();
         held.moved = true;
         if (QLayout* layout = window->layout()) {
-            const Acting acting(this);
+            const Acting acting(this, window);
             layout->setEnabled(true);
             if (layOutNow) {
                 layout->invalidate();
@@ -850,7 +857,7 @@ private:
     QHash<QObject*, QWidget*> handles_;   // each held window's platform window
     Gate gate_;
     bool checking_ = false;
-    bool acting_ = false;
+    QObject* actingOn_ = nullptr;   // the window the hold acts on now
 };
 
 } // namespace
