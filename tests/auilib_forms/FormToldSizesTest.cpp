@@ -76,6 +76,18 @@ Step ShowNests(bool shown)
     };
 }
 
+// The library's dialog of form, or none where it is refused.
+std::unique_ptr<VetoDialog> Load(LanguageFileDir& dir, const QByteArray& form)
+{
+    if (!dir.WriteEnciphered(QStringLiteral("told.ui.kw"), form))
+        return nullptr;
+    try {
+        return std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("told.ui.kw")), nullptr);
+    } catch (const AUILib::AgnosticUIException&) {
+        return nullptr;
+    }
+}
+
 QSize ScreenRoom() { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
 
 // Events until none are left for a while.
@@ -200,12 +212,7 @@ TEST_P(FormToldSizesRoad, AWindowMadeCheaperAgainTakesTheSizesQtsBuildTakes)
         Ended library;
         {
             WarningLog log;
-            ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("told.ui.kw"), road.form));
-            std::unique_ptr<VetoDialog> dialog;
-            try {
-                dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("told.ui.kw")), nullptr);
-            } catch (const AUILib::AgnosticUIException&) {
-            }
+            std::unique_ptr<VetoDialog> dialog = Load(dir, road.form);
             ASSERT_TRUE(dialog) << log.Text();
             QWidget* window = dialog->GetWndPtr();
             WindowGuard guard(window);
@@ -321,12 +328,7 @@ TEST_P(FormToldSizesCycle, ChangesCycledLeaveTheSizeAndMinimumAsTheyWere)
             return cycled;
         };
         WarningLog log;
-        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("cycled.ui.kw"), cycle.form));
-        std::unique_ptr<VetoDialog> dialog;
-        try {
-            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("cycled.ui.kw")), nullptr);
-        } catch (const AUILib::AgnosticUIException&) {
-        }
+        std::unique_ptr<VetoDialog> dialog = Load(dir, cycle.form);
         ASSERT_TRUE(dialog) << log.Text();
         QWidget* window = dialog->GetWndPtr();
         Cycled library;
@@ -364,12 +366,7 @@ TEST(FormToldSizes, TheWiderWayStaysWithinTheApplicationsMaximumAndTheScreen)
     for (const bool underMaximum : {true, false}) {
         SCOPED_TRACE(underMaximum ? "under the application's maximum of 630" : "near the screen's right edge");
         WarningLog log;
-        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("wider.ui.kw"), pages));
-        std::unique_ptr<VetoDialog> dialog;
-        try {
-            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("wider.ui.kw")), nullptr);
-        } catch (const AUILib::AgnosticUIException&) {
-        }
+        std::unique_ptr<VetoDialog> dialog = Load(dir, pages);
         ASSERT_TRUE(dialog) << log.Text();
         QWidget* window = dialog->GetWndPtr();
         WindowGuard guard(window);
@@ -417,12 +414,7 @@ TEST(FormToldSizes, AScreensChangeGivesBackTheMinimumToldForTheScreenBefore)
     for (const bool density : {false, true}) {
         SCOPED_TRACE(density ? "its density" : "its room");
         WarningLog log;
-        ASSERT_TRUE(dir.WriteEnciphered(QStringLiteral("screen.ui.kw"), pages));
-        std::unique_ptr<VetoDialog> dialog;
-        try {
-            dialog = std::make_unique<VetoDialog>(dir.PathOf(QStringLiteral("screen.ui.kw")), nullptr);
-        } catch (const AUILib::AgnosticUIException&) {
-        }
+        std::unique_ptr<VetoDialog> dialog = Load(dir, pages);
         ASSERT_TRUE(dialog) << log.Text();
         QWidget* window = dialog->GetWndPtr();
         WindowGuard guard(window);
