@@ -17,7 +17,11 @@
 #include <algorithm>
 
 constexpr int kQuietMs = 1000;
-constexpr int kSettleTimeoutMs = 10000;
+// The most a step, or the show, may take to settle: the library's dearest
+// step spends about a second of processor time in the optimised build, ten
+// in the sanitizer build; a minute of wall time is more than any load has
+// stretched a settling to.
+constexpr SettleLimit kSettleLimit{20000, 60000};
 constexpr int kWatchedMs = 2000;
 
 inline QString SizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
@@ -40,9 +44,13 @@ public:
         if (!failure.isNull())
             return failure;
         const qint64 end = watch_.Now();
-        settled_ = WaitUntilSettled(watch_, kQuietMs, kSettleTimeoutMs) && settled_;
+        const double endCpu = ProcessorMs();
+        settled_ = WaitUntilSettled(watch_, kQuietMs, kSettleLimit) && settled_;
         cost.Stop();
-        settleMs_ = std::max(settleMs_, std::max<qint64>(0, watch_.LastAt() - end));
+        if (watch_.LastAt() >= end) {
+            settleMs_ = std::max(settleMs_, watch_.LastAt() - end);
+            settleCpuMs_ = std::max(settleCpuMs_, watch_.LastAtCpuMs() - endCpu);
+        }
         steps_ << SizeText(window_->size());
         stepCpuMs_ << QString::number(cost.CpuMs(), 'f', 0);
         stepMb_ << QString::number(cost.RiseMb());
@@ -68,10 +76,11 @@ public:
 
     QString Line(const QString& restored, const QString& drag, bool heldLogged) const
     {
-        QString line = QStringLiteral("settled=%1 settle_ms=%2 resizes=%3 resizes_after=%4 repaints_after=%5 "
-                                      "cpu_ms_after=%6 ")
+        QString line = QStringLiteral("settled=%1 settle_ms=%2 settle_cpu_ms=%3 resizes=%4 resizes_after=%5 "
+                                      "repaints_after=%6 cpu_ms_after=%7 ")
                            .arg(settled_ ? 1 : 0)
                            .arg(settleMs_)
+                           .arg(std::max(0.0, settleCpuMs_), 0, 'f', 0)
                            .arg(watch_.Count())
                            .arg(resizesAfter_)
                            .arg(repaintsAfter_)
@@ -97,7 +106,8 @@ private:
     QWidget* window_;
     ResizeWatch& watch_;
     bool settled_ = true;
-    qint64 settleMs_ = 0;
+    qint64 settleMs_ = 0;       // wall time from a step's end to its last resize, the most of any step
+    double settleCpuMs_ = 0;    // the process's processor time over the same, the most of any step
     int resizesAfter_ = 0;
     int repaintsAfter_ = 0;
     double cpuMsAfter_ = 0;
