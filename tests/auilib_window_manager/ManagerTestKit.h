@@ -83,13 +83,18 @@ constexpr long long kSettleCpuMs = 2000;
 #endif
 
 // At rest: its last resize after each step within kSettleCpuMs of the
-// probe's processor time, then quiet for a second of wall time, then two
-// seconds without a resize or a repaint and with next to no processor time.
+// probe's processor time, and within as much wall time stretched by the
+// machine's load (a window and its manager answering each other for a while
+// cost the probe little processor time); then quiet for a second of wall
+// time, then two seconds without a resize or a repaint and with next to no
+// processor time.
 inline void ExpectAtRest(const ProbeLine& line)
 {
     SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
     EXPECT_EQ(line.Number("settled"), 1);
     EXPECT_LE(line.Number("settle_cpu_ms"), kSettleCpuMs);
+    const double stretch = 1 + std::max(0.0, line.Decimal("load_per_core"));
+    EXPECT_LE(line.Number("settle_ms"), static_cast<long long>(kSettleCpuMs * stretch));
     EXPECT_EQ(line.Number("resizes_after"), 0);
     EXPECT_EQ(line.Number("repaints_after"), 0);
     EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);

@@ -3,6 +3,7 @@
 // that says how it went (main.cpp lists its keys).
 #pragma once
 
+#include "MachineLoad.h"
 #include "ResizeWatch.h"
 #include "Settling.h"
 #include "StepCost.h"
@@ -45,6 +46,7 @@ public:
             return failure;
         const qint64 end = watch_.Now();
         const double endCpu = ProcessorMs();
+        loadPerCore_ = std::max(loadPerCore_, LoadPerCore());
         settled_ = WaitUntilSettled(watch_, kQuietMs, kSettleLimit) && settled_;
         cost.Stop();
         if (watch_.LastAt() >= end) {
@@ -77,14 +79,15 @@ public:
     QString Line(const QString& restored, const QString& drag, bool heldLogged) const
     {
         QString line = QStringLiteral("settled=%1 settle_ms=%2 settle_cpu_ms=%3 resizes=%4 resizes_after=%5 "
-                                      "repaints_after=%6 cpu_ms_after=%7 ")
+                                      "repaints_after=%6 cpu_ms_after=%7 load_per_core=%8 ")
                            .arg(settled_ ? 1 : 0)
                            .arg(settleMs_)
                            .arg(std::max(0.0, settleCpuMs_), 0, 'f', 0)
                            .arg(watch_.Count())
                            .arg(resizesAfter_)
                            .arg(repaintsAfter_)
-                           .arg(cpuMsAfter_, 0, 'f', 1);
+                           .arg(cpuMsAfter_, 0, 'f', 1)
+                           .arg(loadPerCore_, 0, 'f', 2);
         line += QStringLiteral("window=%1 laid_out=%2 max=%3 screen=%4")
                     .arg(SizeText(windowSize_), SizeText(laidOut_), SizeText(maximum_),
                          SizeText(window_->screen()->geometry().size()));
@@ -108,6 +111,7 @@ private:
     bool settled_ = true;
     qint64 settleMs_ = 0;       // wall time from a step's end to its last resize, the most of any step
     double settleCpuMs_ = 0;    // the process's processor time over the same, the most of any step
+    double loadPerCore_ = 0;    // the machine's load as a step ended, the most of any step
     int resizesAfter_ = 0;
     int repaintsAfter_ = 0;
     double cpuMsAfter_ = 0;

@@ -34,7 +34,8 @@
 //     step's end, in wall time and in the process's processor time; the
 //     most of any step)
 //   resizes=N resizes_after=N repaints_after=N cpu_ms_after=X  (the last
-//     three in the two seconds)
+//     three in the two seconds) load_per_core=X  (the machine's one-minute
+//     load average per core as a step ended, the most of any step)
 //   window=WxH laid_out=WxH max=WxH screen=WxH restored=WxH
 //   over_seen=0/1 over_step=N  (painted over a budget, first by the end of
 //     step N; 0 as shown, -1 never) worst_use=N  (percent of the dearest
