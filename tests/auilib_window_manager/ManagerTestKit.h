@@ -68,7 +68,8 @@ inline ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const
 // How long a window may go on resizing after a step's end: in the probe's
 // processor time, which a loaded machine stretches little where it
 // stretches wall time many times over (a window that keeps resizing spends
-// it). The sanitizer build runs the probe several times slower.
+// it). The sanitizer build's probe spends about twice as much (a page
+// picked after a narrowing: 0.35 s to its last resize, 0.8 s there).
 #if defined(__SANITIZE_ADDRESS__)
 #define MANAGER_TEST_SANITIZED 1
 #elif defined(__has_feature)
@@ -77,7 +78,7 @@ inline ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const
 #endif
 #endif
 #ifdef MANAGER_TEST_SANITIZED
-constexpr long long kSettleCpuMs = 20000;
+constexpr long long kSettleCpuMs = 6000;
 #else
 constexpr long long kSettleCpuMs = 2000;
 #endif

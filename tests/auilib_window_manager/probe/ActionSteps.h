@@ -18,10 +18,11 @@
 #include <algorithm>
 
 constexpr int kQuietMs = 1000;
-// The most a step, or the show, may take to settle: the library's dearest
-// step spends about a second of processor time in the optimised build, ten
-// in the sanitizer build; a minute of wall time is more than any load has
-// stretched a settling to.
+// The most a step, or the show, may take to settle before it is judged
+// never to: the library's dearest step spends under a second of processor
+// time in the optimised build and about a second and a half in the
+// sanitizer build, the control's up to five; a minute of wall time is more
+// than any load has stretched a settling to.
 constexpr SettleLimit kSettleLimit{20000, 60000};
 constexpr int kWatchedMs = 2000;
 
