@@ -9,6 +9,7 @@
 #include "FormLimits.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
+#include "HeldAtBound.h"
 #include "ShownArea.h"
 #include "PaintWeights.h"
 #include "LanguageFileDir.h"
@@ -209,23 +210,31 @@ TEST_P(FormGrowthResize, StopsAtTheLargestSizeWithinTheBudgets)
         // The sizes the application hears of.
         std::vector<QSize> heard;
         loaded.dialog->OnResize.Connect([&heard, window]() { heard.push_back(window->size()); });
+        SizingSteps steps(window);
+        auto show = [&]() {
+            bool exposed = false;
+            steps.Run([&]() {
+                loaded.dialog->DoModeless();
+                exposed = QTest::qWaitForWindowExposed(window);
+            });
+            return exposed;
+        };
         if (shownFirst) {
-            loaded.dialog->DoModeless();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-            window->resize(asked);
+            ASSERT_TRUE(show());
+            steps.Run([&]() { window->resize(asked); });
         } else {
-            window->resize(asked);
-            loaded.dialog->DoModeless();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            steps.Run([&]() { window->resize(asked); });
+            ASSERT_TRUE(show());
         }
-        QApplication::processEvents();
+        steps.Run([]() { QApplication::processEvents(); });
         const QSize size = window->size();
         const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
         EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
         if (c.held) {
             EXPECT_LT(size.width() + size.height(), asked.width() + asked.height());
-            // One pixel more each way is over a budget.
-            EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, size + QSize(1, 1))));
+            // One pixel more each way is over a budget, where the search
+            // had time enough.
+            ExpectHeldAtBound(window, size, asked, steps);
             EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
         } else {
             EXPECT_EQ(size, asked);
@@ -266,14 +275,18 @@ TEST(FormGrowth, TheBoundIsTheWindowsMaximumAsItShows)
         QWidget* window = loaded.window;
         WindowGuard guard(window);
         EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-        loaded.dialog->DoModeless();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        SizingSteps steps(window);
+        bool exposed = false;
+        steps.Run([&]() {
+            loaded.dialog->DoModeless();
+            exposed = QTest::qWaitForWindowExposed(window);
+        });
+        ASSERT_TRUE(exposed);
         if (dear) {
             const QSize bound = window->maximumSize();
             EXPECT_LT(bound.width(), screen.width());
             EXPECT_LT(bound.height(), screen.height());
-            EXPECT_TRUE(Within(AUILib::PriceOfPaintingAt(window, bound)));
-            EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, bound + QSize(1, 1))));
+            ExpectHeldAtBound(window, bound, screen, steps);
             EXPECT_EQ(log.Count("AUILib: window held at"), 1) << log.Text();
             // The application's resize stops there, as Qt keeps a maximum.
             window->resize(screen);

@@ -9,6 +9,7 @@
 #include "FormFidelity.h"
 #include "FormPaintPrice.h"
 #include "FormTestSupport.h"
+#include "HeldAtBound.h"
 #include "LanguageFileDir.h"
 #include "PaintWeights.h"
 #include "WindowGuard.h"
@@ -319,7 +320,8 @@ TEST(FormPaintLooks, AMixersFadersGrowAsFarAsQtsOwnBuildersWindow)
 // Sliders a line high, one under another over a window of 4,352 pixels
 // square: without ticks, or with a few, within the budgets there; with a
 // tick at every step, drawn at every pixel of their grooves, held at the
-// largest size within them, as much as their tick lines cost.
+// largest size within them (HeldAtBound.h), as much as their tick lines
+// cost.
 TEST(FormPaintLooks, SlidersWithTicksAtEveryPixelAreStillHeld)
 {
     GermanStrings strings(false);
@@ -347,15 +349,16 @@ TEST(FormPaintLooks, SlidersWithTicksAtEveryPixelAreStillHeld)
         WindowGuard guard(window);
         loaded.dialog->DoModeless();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->resize(asked);
-        QApplication::processEvents();
+        SizingSteps steps(window);
+        steps.Run([&]() { window->resize(asked); });
+        steps.Run([]() { QApplication::processEvents(); });
         const AUILib::PaintPrice shown = AUILib::PriceOfPainting(window);
         std::printf("%-28s shown at %4d by %4d: %6.2f%% of the painted area's budget\n", c.what, window->width(),
                     window->height(), 100.0 * static_cast<double>(shown.paintedArea) / AUILib::kBudgetPaintedArea);
         EXPECT_TRUE(Within(shown)) << AUILib::PaintBudgetExceeded(shown).toStdString();
         if (c.held) {
             EXPECT_LT(window->width() + window->height(), asked.width() + asked.height());
-            EXPECT_FALSE(Within(AUILib::PriceOfPaintingAt(window, window->size() + QSize(1, 1))));
+            ExpectHeldAtBound(window, window->size(), asked, steps);
             EXPECT_EQ(log.Count(QStringLiteral("AUILib: window held at")), 1) << log.Text();
         } else {
             EXPECT_EQ(window->size(), asked);

@@ -65,13 +65,37 @@ inline ProbeLine Probe(WindowManagerDisplay& display, const QString& form, const
     return line;
 }
 
-// At rest within two seconds of the action's end, then two seconds without a
-// resize or a repaint and with next to no processor time.
+// How long a window may go on resizing after a step's end: in the probe's
+// processor time, which a loaded machine stretches little where it
+// stretches wall time many times over (a window that keeps resizing spends
+// it). The sanitizer build's probe spends about twice as much (a page
+// picked after a narrowing: 0.35 s to its last resize, 0.8 s there).
+#if defined(__SANITIZE_ADDRESS__)
+#define MANAGER_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MANAGER_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef MANAGER_TEST_SANITIZED
+constexpr long long kSettleCpuMs = 6000;
+#else
+constexpr long long kSettleCpuMs = 2000;
+#endif
+
+// At rest: its last resize after each step within kSettleCpuMs of the
+// probe's processor time, and within as much wall time stretched by the
+// machine's load (a window and its manager answering each other for a while
+// cost the probe little processor time); then quiet for a second of wall
+// time, then two seconds without a resize or a repaint and with next to no
+// processor time.
 inline void ExpectAtRest(const ProbeLine& line)
 {
     SCOPED_TRACE(line.what.toStdString() + ": " + line.text.toStdString());
     EXPECT_EQ(line.Number("settled"), 1);
-    EXPECT_LE(line.Number("settle_ms"), 2000);
+    EXPECT_LE(line.Number("settle_cpu_ms"), kSettleCpuMs);
+    const double stretch = 1 + std::max(0.0, line.Decimal("load_per_core"));
+    EXPECT_LE(line.Number("settle_ms"), static_cast<long long>(kSettleCpuMs * stretch));
     EXPECT_EQ(line.Number("resizes_after"), 0);
     EXPECT_EQ(line.Number("repaints_after"), 0);
     EXPECT_LT(line.Decimal("cpu_ms_after"), 200.0);

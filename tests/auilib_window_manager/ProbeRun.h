@@ -13,8 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-// The most one run may take on a loaded machine: the probe waits at most ten
-// seconds for each of its few steps to settle.
+// The most one run may take on a loaded machine: its few steps settle in
+// seconds, and a step that never settles is given up within a minute
+// (probe/ActionSteps.h).
 constexpr int kProbeTimeoutMs = 120000;
 // Runs of one case at most, each on a display started anew after the last
 // one's ended.

@@ -3,8 +3,8 @@
 # once per case with the display's environment.
 add_executable(auilib_window_manager_probe ${dir}/probe/main.cpp ${dir}/probe/ManagerActions.cpp
   ${dir}/probe/ManagerActions.h ${dir}/probe/WindowActions.cpp ${dir}/probe/WindowActions.h
-  ${dir}/probe/ActionSteps.h ${dir}/probe/ProbeForms.h ${dir}/probe/ProbeWindow.h ${dir}/probe/ResizeWatch.h
-  ${dir}/probe/Settling.h ${dir}/probe/StepCost.h)
+  ${dir}/probe/ActionSteps.h ${dir}/probe/ProbeForms.h ${dir}/probe/ProbeWindow.h ${dir}/probe/ProcessorTime.h
+  ${dir}/probe/MachineLoad.h ${dir}/probe/ResizeWatch.h ${dir}/probe/Settling.h ${dir}/probe/StepCost.h)
 target_link_libraries(auilib_window_manager_probe PRIVATE auilib testkit)
 # The form shapes and Qt's own builder of a form, shared with the form tests.
 target_include_directories(auilib_window_manager_probe PRIVATE ${dir}/probe ${CMAKE_CURRENT_SOURCE_DIR}/auilib_forms)

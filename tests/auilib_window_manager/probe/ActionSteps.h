@@ -3,6 +3,7 @@
 // that says how it went (main.cpp lists its keys).
 #pragma once
 
+#include "MachineLoad.h"
 #include "ResizeWatch.h"
 #include "Settling.h"
 #include "StepCost.h"
@@ -17,7 +18,12 @@
 #include <algorithm>
 
 constexpr int kQuietMs = 1000;
-constexpr int kSettleTimeoutMs = 10000;
+// The most a step, or the show, may take to settle before it is judged
+// never to: the library's dearest step spends under a second of processor
+// time in the optimised build and about a second and a half in the
+// sanitizer build, the control's up to five; a minute of wall time is more
+// than any load has stretched a settling to.
+constexpr SettleLimit kSettleLimit{20000, 60000};
 constexpr int kWatchedMs = 2000;
 
 inline QString SizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
@@ -40,9 +46,14 @@ public:
         if (!failure.isNull())
             return failure;
         const qint64 end = watch_.Now();
-        settled_ = WaitUntilSettled(watch_, kQuietMs, kSettleTimeoutMs) && settled_;
+        const double endCpu = ProcessorMs();
+        loadPerCore_ = std::max(loadPerCore_, LoadPerCore());
+        settled_ = WaitUntilSettled(watch_, kQuietMs, kSettleLimit) && settled_;
         cost.Stop();
-        settleMs_ = std::max(settleMs_, std::max<qint64>(0, watch_.LastAt() - end));
+        if (watch_.LastAt() >= end) {
+            settleMs_ = std::max(settleMs_, watch_.LastAt() - end);
+            settleCpuMs_ = std::max(settleCpuMs_, watch_.LastAtCpuMs() - endCpu);
+        }
         steps_ << SizeText(window_->size());
         stepCpuMs_ << QString::number(cost.CpuMs(), 'f', 0);
         stepMb_ << QString::number(cost.RiseMb());
@@ -68,14 +79,16 @@ public:
 
     QString Line(const QString& restored, const QString& drag, bool heldLogged) const
     {
-        QString line = QStringLiteral("settled=%1 settle_ms=%2 resizes=%3 resizes_after=%4 repaints_after=%5 "
-                                      "cpu_ms_after=%6 ")
+        QString line = QStringLiteral("settled=%1 settle_ms=%2 settle_cpu_ms=%3 resizes=%4 resizes_after=%5 "
+                                      "repaints_after=%6 cpu_ms_after=%7 load_per_core=%8 ")
                            .arg(settled_ ? 1 : 0)
                            .arg(settleMs_)
+                           .arg(std::max(0.0, settleCpuMs_), 0, 'f', 0)
                            .arg(watch_.Count())
                            .arg(resizesAfter_)
                            .arg(repaintsAfter_)
-                           .arg(cpuMsAfter_, 0, 'f', 1);
+                           .arg(cpuMsAfter_, 0, 'f', 1)
+                           .arg(loadPerCore_, 0, 'f', 2);
         line += QStringLiteral("window=%1 laid_out=%2 max=%3 screen=%4")
                     .arg(SizeText(windowSize_), SizeText(laidOut_), SizeText(maximum_),
                          SizeText(window_->screen()->geometry().size()));
@@ -97,7 +110,9 @@ private:
     QWidget* window_;
     ResizeWatch& watch_;
     bool settled_ = true;
-    qint64 settleMs_ = 0;
+    qint64 settleMs_ = 0;       // wall time from a step's end to its last resize, the most of any step
+    double settleCpuMs_ = 0;    // the process's processor time over the same, the most of any step
+    double loadPerCore_ = 0;    // the machine's load as a step ended, the most of any step
     int resizesAfter_ = 0;
     int repaintsAfter_ = 0;
     double cpuMsAfter_ = 0;

@@ -3,9 +3,12 @@
 // or hidden, whatever road led there), the widgets are priced as they stand
 // laid out then, which is what that paint draws. The window's repaints are
 // counted too (each update request it is sent paints what became dirty).
+// Each resize's time is kept in wall time and in the process's processor
+// time.
 #pragma once
 
 #include "FormPaintPrice.h"
+#include "ProcessorTime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +35,7 @@ public:
     int Repaints() const { return repaints_; }
     qint64 Now() const { return clock_.elapsed(); }
     qint64 LastAt() const { return lastAt_; }   // -1 before the first
+    double LastAtCpuMs() const { return lastAtCpuMs_; }   // the process's processor time then
     qint64 LastRepaintAt() const { return lastRepaintAt_; }
     bool OverSeen() const { return !firstOver_.isNull(); }
     QString FirstOver() const { return firstOver_; }
@@ -56,6 +60,7 @@ private:
                 if (widget == watch_->window_) {
                     ++watch_->count_;
                     watch_->lastAt_ = watch_->clock_.elapsed();
+                    watch_->lastAtCpuMs_ = ProcessorMs();
                 }
                 watch_->moved_ = true;
                 break;
@@ -106,6 +111,7 @@ private:
     int count_ = 0;
     int repaints_ = 0;
     qint64 lastAt_ = -1;
+    double lastAtCpuMs_ = 0;
     qint64 lastRepaintAt_ = -1;
     long long worstUse_ = 0;
     bool moved_ = true;

@@ -1,7 +1,8 @@
 // Waiting on a window with the event loop running: for a while, or until
-// its resizes and repaints have stopped; and the processor time the process has used.
+// its resizes and repaints have stopped.
 #pragma once
 
+#include "ProcessorTime.h"
 #include "ResizeWatch.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 
 inline void RunEventsFor(int ms)
 {
@@ -18,29 +18,32 @@ inline void RunEventsFor(int ms)
     loop.exec();
 }
 
+// How long a window may take to settle before it is judged never to: in the
+// process's processor time, which a loaded machine stretches little (a
+// window that keeps resizing or repainting spends it), and, for a loop that
+// costs the process little (a window and its manager answering each
+// other), in wall time long enough for any load.
+struct SettleLimit {
+    int cpuMs;
+    int wallMs;
+};
+
 // True once no resize and no repaint has come for quietMs (a long text laid
 // out may take longer than that, its repaint still to come); false when
-// they still came at timeoutMs.
-inline bool WaitUntilSettled(const ResizeWatch& watch, int quietMs, int timeoutMs)
+// they still came past either of limit's ends.
+inline bool WaitUntilSettled(const ResizeWatch& watch, int quietMs, const SettleLimit& limit)
 {
     const qint64 start = watch.Now();
+    const double startCpu = ProcessorMs();
     for (;;) {
         const qint64 quietSince = std::max({start, watch.LastAt(), watch.LastRepaintAt()});
         if (watch.Now() - quietSince >= quietMs)
             return true;
-        if (watch.Now() - start >= timeoutMs)
+        if (ProcessorMs() - startCpu >= limit.cpuMs || watch.Now() - start >= limit.wallMs)
             return false;
         RunEventsFor(50);
         // What the events just run posted (a repaint after a long layout)
         // is part of the same settling.
         QCoreApplication::sendPostedEvents();
     }
-}
-
-// Every thread's, in milliseconds.
-inline double ProcessorMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
 }

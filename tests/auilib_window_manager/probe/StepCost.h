@@ -3,7 +3,7 @@
 // resident when the step began.
 #pragma once
 
-#include "Settling.h"
+#include "ProcessorTime.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -37,9 +37,12 @@
 // they stand laid out then: what that paint draws. After each step the window is given time to settle (a second
 // without a resize), and after the action (a state's, before it is taken
 // away) watched for two more seconds:
-//   settled=1/0 settle_ms=N  (the last resize after a step's end)
+//   settled=1/0 settle_ms=N settle_cpu_ms=N  (the last resize after a
+//     step's end, in wall time and in the process's processor time; the
+//     most of any step)
 //   resizes=N resizes_after=N repaints_after=N cpu_ms_after=X  (the last
-//     three in the two seconds)
+//     three in the two seconds) load_per_core=X  (the machine's one-minute
+//     load average per core as a step ended, the most of any step)
 //   window=WxH laid_out=WxH max=WxH screen=WxH restored=WxH
 //   over_seen=0/1 over_step=N  (painted over a budget, first by the end of
 //     step N; 0 as shown, -1 never) worst_use=N  (percent of the dearest
@@ -234,9 +237,9 @@ int main(int argc, char** argv)
         if (!failure.isNull())
             return Fail(failure);
         probe.Show();
-        if (!QTest::qWaitForWindowExposed(window, kSettleTimeoutMs))
+        if (!QTest::qWaitForWindowExposed(window, kSettleLimit.wallMs))
             return Fail(QStringLiteral("the window was not shown"));
-        WaitUntilSettled(watch, kQuietMs, kSettleTimeoutMs);
+        WaitUntilSettled(watch, kQuietMs, kSettleLimit);
         const QSize shown = window->size();
         QString restored = QStringLiteral("-");
         QString drag;
@@ -244,7 +247,7 @@ int main(int argc, char** argv)
         if (action == QLatin1String("drag") || action == QLatin1String("narrow-drag")) {
             failure = manager_actions::MoveToTopLeft(window);
             if (failure.isNull())
-                WaitUntilSettled(watch, kQuietMs, kSettleTimeoutMs);
+                WaitUntilSettled(watch, kQuietMs, kSettleLimit);
             if (failure.isNull())
                 failure = action == QLatin1String("drag") ? window_actions::DragOutBackOut(steps, &drag)
                                                           : window_actions::DragNarrower(steps, kNarrowWidth, &drag);
