@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kParts = 4;
+constexpr int kParts = 6;
 
 void Settle()
 {
@@ -162,7 +162,7 @@ TEST_P(FormToldSizesRealForms, LongTextsPutBackLeaveTheSizesQtsBuildHas)
         ++checked;
     }
     std::printf("%d forms checked\n", checked);
-    EXPECT_GE(checked, 5);
+    EXPECT_GE(checked, 3);
 }
 
 } // namespace
