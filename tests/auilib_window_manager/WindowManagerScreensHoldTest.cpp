@@ -7,7 +7,7 @@
 // screen removed, or the density taken there and back three times. After
 // each change, once the window came to rest, the minimum the hold told
 // fits the screen it is on, its frame stands within that screen (or is no
-// wider than the control's there), its widgets lie within the window, and
+// wider, or no taller, than the control's there), its widgets lie within the window, and
 // no paint was over the budgets unless the library said no size is within.
 #include "DisplayDensity.h"
 #include "ManagerMove.h"
@@ -197,10 +197,17 @@ void ExpectHeldOnItsScreen(const ProbeState& held, const ProbeState& control)
         << held.line.toStdString();
     EXPECT_LE(minimum.width(), available.width() - frameSides.width()) << "the minimum is wider than its screen";
     EXPECT_LE(minimum.height(), available.height() - frameSides.height()) << "the minimum is taller than its screen";
-    const int controlWidth = control.Rect(QStringLiteral("frame")).width();
-    EXPECT_TRUE(screen.contains(frame) || frame.width() <= controlWidth)
+    // The form is as tall as the small screen: the control's frame stands
+    // out of it too, and the held one may where it is no larger.
+    const QRect controlFrame = control.Rect(QStringLiteral("frame"));
+    EXPECT_TRUE((frame.left() >= screen.left() && frame.right() <= screen.right()) ||
+                frame.width() <= controlFrame.width())
         << "the frame " << RectText(frame).toStdString() << " stands out of its screen " << RectText(screen).toStdString()
-        << ", wider than the control's (" << controlWidth << ")";
+        << ", wider than the control's (" << controlFrame.width() << ")";
+    EXPECT_TRUE((frame.top() >= screen.top() && frame.bottom() <= screen.bottom()) ||
+                frame.height() <= controlFrame.height())
+        << "the frame " << RectText(frame).toStdString() << " stands out of its screen " << RectText(screen).toStdString()
+        << ", taller than the control's (" << controlFrame.height() << ")";
     const QRect laidOut = held.Rect(QStringLiteral("laid_out"));
     EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(laidOut))
         << "its widgets laid out at " << RectText(laidOut).toStdString() << ", past the window's "
