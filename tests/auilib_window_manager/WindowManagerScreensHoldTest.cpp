@@ -7,8 +7,9 @@
 // screen removed, or the density taken there and back three times. After
 // each change, once the window came to rest, the minimum the hold told
 // fits the screen it is on, its frame stands within that screen (or is no
-// wider, or no taller, than the control's there), its widgets lie within the window, and
-// no paint was over the budgets unless the library said no size is within.
+// wider, or no taller, than the control's there), its widgets lie within
+// the window, and no paint was over the budgets unless the library said
+// no size is within.
 #include "DisplayDensity.h"
 #include "ManagerMove.h"
 #include "ScreenLayout.h"
@@ -70,8 +71,8 @@ struct Stood {
 QString Figures(const ProbeState& state)
 {
     QStringList figures;
-    for (const char* key : {"on", "dpr", "size", "min", "max", "frame", "laid_out", "over_seen", "worst_use",
-                            "none_within", "resizes", "repaints"})
+    for (const char* key : {"on", "dpr", "size", "min", "max", "frame", "real", "real_frame", "laid_out", "over_seen",
+                            "worst_use", "none_within", "resizes", "repaints"})
         figures << QStringLiteral("%1=%2").arg(QLatin1String(key), state.Text(QLatin1String(key)));
     return figures.join(QLatin1Char(' '));
 }
@@ -189,8 +190,10 @@ void ExpectHeldOnItsScreen(const ProbeState& held, const ProbeState& control)
     const QString on = held.Text(QStringLiteral("on"));
     const QRect screen = held.Rect(on);
     const QRect available = held.Rect(on + QLatin1String("_available"));
-    const QSize size = held.Size(QStringLiteral("size"));
-    const QRect frame = held.Rect(QStringLiteral("frame"));
+    // The platform's window as it stands: of another density, Qt gives it
+    // another size in its own pixels, of which the widget hears nothing.
+    const QSize size = held.Rect(QStringLiteral("real")).size();
+    const QRect frame = held.Rect(QStringLiteral("real_frame"));
     const QSize frameSides = frame.size() - size;
     const QSize minimum = held.Size(QStringLiteral("min"));
     ASSERT_TRUE(screen.isValid() && available.isValid() && size.isValid() && frame.isValid() && minimum.isValid())
@@ -199,7 +202,7 @@ void ExpectHeldOnItsScreen(const ProbeState& held, const ProbeState& control)
     EXPECT_LE(minimum.height(), available.height() - frameSides.height()) << "the minimum is taller than its screen";
     // The form is as tall as the small screen: the control's frame stands
     // out of it too, and the held one may where it is no larger.
-    const QRect controlFrame = control.Rect(QStringLiteral("frame"));
+    const QRect controlFrame = control.Rect(QStringLiteral("real_frame"));
     EXPECT_TRUE((frame.left() >= screen.left() && frame.right() <= screen.right()) ||
                 frame.width() <= controlFrame.width())
         << "the frame " << RectText(frame).toStdString() << " stands out of its screen " << RectText(screen).toStdString()

@@ -2,7 +2,9 @@
 // screens, as the hold probe prints it (main.cpp lists the keys): the
 // window's sizes and those it tells the platform, where its layout placed
 // its widgets, its frame, what its paints cost, and what Qt makes of each
-// screen. Geometries are in Qt's own pixels.
+// screen. Geometries are in Qt's own pixels; the widget's own size and
+// frame are what it last heard of, the real ones what the platform's
+// window has now (a density changed under a window changes only these).
 #pragma once
 
 #include "ResizeWatch.h"
@@ -43,6 +45,8 @@ inline QString HoldStateLine(QWidget* window, const ResizeWatch& watch, const Ho
           << QStringLiteral("min=%1").arg(HoldSizeText(window->minimumSize()))
           << QStringLiteral("max=%1").arg(HoldSizeText(window->maximumSize()))
           << QStringLiteral("frame=%1").arg(HoldRectText(window->frameGeometry()))
+          << QStringLiteral("real=%1").arg(handle ? HoldRectText(handle->geometry()) : QStringLiteral("none"))
+          << QStringLiteral("real_frame=%1").arg(handle ? HoldRectText(handle->frameGeometry()) : QStringLiteral("none"))
           << QStringLiteral("laid_out=%1").arg(layout ? HoldRectText(layout->geometry()) : QStringLiteral("none"))
           << QStringLiteral("resizes=%1").arg(watch.Count()) << QStringLiteral("repaints=%1").arg(watch.Repaints())
           << QStringLiteral("over_seen=%1").arg(watch.OverSeen() ? 1 : 0)

@@ -13,10 +13,11 @@
 //               seconds at most), then watches it for one more second
 // Lines written:
 //   state window=ID on=NAME dpr=N size=WxH min=WxH max=WxH frame=X,Y,WxH
-//     laid_out=X,Y,WxH resizes=N repaints=N over_seen=0/1 worst_use=N
+//     real=X,Y,WxH real_frame=X,Y,WxH laid_out=X,Y,WxH resizes=N repaints=N over_seen=0/1 worst_use=N
 //     none_within=0/1 held_logged=0/1 heard_screen=N screens=N
 //     NAME=X,Y,WxH NAME_available=X,Y,WxH NAME_dpr=N ...
-//   (laid_out is where the window's layout placed its widgets; over_seen
+//   (size and frame are the widget's, real and real_frame its platform
+//   window's; laid_out is where the window's layout placed its widgets; over_seen
 //   that a paint was priced over a budget, worst_use the dearest budget's
 //   share in percent; none_within that the library said no size it may
 //   take is within the budgets)
