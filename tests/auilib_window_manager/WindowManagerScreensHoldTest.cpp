@@ -72,7 +72,7 @@ QString Figures(const ProbeState& state)
 {
     QStringList figures;
     for (const char* key : {"on", "dpr", "size", "min", "max", "frame", "real", "real_frame", "laid_out", "over_seen",
-                            "worst_use", "none_within", "resizes", "repaints"})
+                            "worst_use", "step_over_seen", "step_worst_use", "none_within", "resizes", "repaints"})
         figures << QStringLiteral("%1=%2").arg(QLatin1String(key), state.Text(QLatin1String(key)));
     return figures.join(QLatin1Char(' '));
 }

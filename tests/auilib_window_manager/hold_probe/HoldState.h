@@ -32,7 +32,10 @@ struct HoldNotes {
     int heardScreen = 0;       // the window's screenChanged
 };
 
-inline QString HoldStateLine(QWidget* window, const ResizeWatch& watch, const HoldNotes& notes)
+// watch has watched the window since it showed, step since the last
+// settle.
+inline QString HoldStateLine(QWidget* window, const ResizeWatch& watch, const ResizeWatch& step,
+                             const HoldNotes& notes)
 {
     QStringList words{QStringLiteral("state")};
     const QWindow* handle = window->windowHandle();
@@ -51,6 +54,8 @@ inline QString HoldStateLine(QWidget* window, const ResizeWatch& watch, const Ho
           << QStringLiteral("resizes=%1").arg(watch.Count()) << QStringLiteral("repaints=%1").arg(watch.Repaints())
           << QStringLiteral("over_seen=%1").arg(watch.OverSeen() ? 1 : 0)
           << QStringLiteral("worst_use=%1").arg(watch.WorstUse())
+          << QStringLiteral("step_over_seen=%1").arg(step.OverSeen() ? 1 : 0)
+          << QStringLiteral("step_worst_use=%1").arg(step.WorstUse())
           << QStringLiteral("none_within=%1").arg(notes.noneWithin ? 1 : 0)
           << QStringLiteral("held_logged=%1").arg(notes.heldLogged ? 1 : 0)
           << QStringLiteral("heard_screen=%1").arg(notes.heardScreen)

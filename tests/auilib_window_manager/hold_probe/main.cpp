@@ -13,14 +13,16 @@
 //               seconds at most), then watches it for one more second
 // Lines written:
 //   state window=ID on=NAME dpr=N size=WxH min=WxH max=WxH frame=X,Y,WxH
-//     real=X,Y,WxH real_frame=X,Y,WxH laid_out=X,Y,WxH resizes=N repaints=N over_seen=0/1 worst_use=N
-//     none_within=0/1 held_logged=0/1 heard_screen=N screens=N
-//     NAME=X,Y,WxH NAME_available=X,Y,WxH NAME_dpr=N ...
+//     real=X,Y,WxH real_frame=X,Y,WxH laid_out=X,Y,WxH resizes=N
+//     repaints=N over_seen=0/1 worst_use=N step_over_seen=0/1
+//     step_worst_use=N none_within=0/1 held_logged=0/1 heard_screen=N
+//     screens=N NAME=X,Y,WxH NAME_available=X,Y,WxH NAME_dpr=N ...
 //   (size and frame are the widget's, real and real_frame its platform
-//   window's; laid_out is where the window's layout placed its widgets; over_seen
-//   that a paint was priced over a budget, worst_use the dearest budget's
-//   share in percent; none_within that the library said no size it may
-//   take is within the budgets)
+//   window's; laid_out is where the window's layout placed its widgets;
+//   over_seen that a paint was priced over a budget, worst_use the
+//   dearest budget's share in percent, both since the window showed, the
+//   step_ ones since the last settle; none_within that the library said no
+//   size it may take is within the budgets)
 //   settled quiet=0/1 resizes_after=N repaints_after=N cpu_ms_after=X
 //     (the settle's answer, a state line after it)
 //   over TEXT   once, the first paint over a budget
@@ -39,6 +41,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +72,8 @@ void Write(const QString& line)
 
 class HoldProbe : public QObject {
 public:
-    HoldProbe(QWidget* window, ResizeWatch& watch) : window_(window), watch_(watch)
+    HoldProbe(QWidget* window, ResizeWatch& watch)
+        : window_(window), watch_(watch), step_(std::make_unique<ResizeWatch>(window))
     {
         connect(window_->windowHandle(), &QWindow::screenChanged, this, [this] {
             ++notes.heardScreen;
@@ -147,6 +151,7 @@ private:
                   .arg(ProcessorMs() - used, 0, 'f', 1));
         said_.clear();
         Say();
+        step_ = std::make_unique<ResizeWatch>(window_);
     }
 
     void Refuse(const QString& why)
@@ -161,7 +166,7 @@ private:
             overSaid_ = true;
             Write(QStringLiteral("over ") + watch_.FirstOver());
         }
-        const QString line = HoldStateLine(window_, watch_, notes);
+        const QString line = HoldStateLine(window_, watch_, *step_, notes);
         if (line == said_)
             return;
         said_ = line;
@@ -170,6 +175,7 @@ private:
 
     QWidget* window_;
     ResizeWatch& watch_;
+    std::unique_ptr<ResizeWatch> step_;   // since the last settle
     QTimer look_;
     QByteArray pending_;
     bool running_ = false;
