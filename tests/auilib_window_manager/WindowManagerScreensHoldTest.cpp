@@ -40,6 +40,8 @@ const QSize kSmallScreen(1600, 900);
 // manager on the second.
 const QPoint kPlace(100, 100);
 const QPoint kOnSecond(3840 + 50, 50);
+// The processor time a window at rest may take in the second it is watched.
+constexpr double kRestCpuMs = 200;
 
 enum class Change { MoveToSecond, FirstMadeSmall, DensityTwo, DensityOne, SecondRemoved };
 
@@ -174,6 +176,17 @@ struct Row {
     std::vector<Change> changes;
 };
 
+// A figure of the probe's answer to a settle; -1 where it has none.
+double SettledFigure(const QString& settled, const char* key)
+{
+    const QString prefix = QLatin1String(key) + QLatin1Char('=');
+    for (const QString& pair : settled.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (pair.startsWith(prefix))
+            return pair.mid(prefix.size()).toDouble();
+    }
+    return -1;
+}
+
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class WindowManagerScreensHold : public ::testing::TestWithParam<Row> {};
@@ -245,11 +258,13 @@ TEST_P(WindowManagerScreensHold, TheHoldFollowsTheWindowsScreen)
                   << ":\n    library " << Figures(mine.state).toStdString() << "\n      " << mine.settled.toStdString()
                   << "\n    Qt's    " << Figures(theirs.state).toStdString() << "\n      "
                   << theirs.settled.toStdString() << std::endl;
-        if (i == 1)
-            narrowedMinimum = mine.state.Size(QStringLiteral("min"));
-        if (i < 2)
+        if (i == 0)
             continue;
         ExpectHeldOnItsScreen(mine.state, theirs.state);
+        if (i == 1) {
+            narrowedMinimum = mine.state.Size(QStringLiteral("min"));
+            continue;
+        }
         // There and back again, the minimum is what it was the first time
         // back (or the application's own), never more than it told before.
         if (row.changes[i - 2] == Change::DensityOne) {
@@ -262,12 +277,13 @@ TEST_P(WindowManagerScreensHold, TheHoldFollowsTheWindowsScreen)
                 minimumBackAtOne = minimum;
         }
     }
-    // At rest at the end: no resize and no repaint in a second.
+    // At rest at the end: quiet for a second, then no resize, no repaint
+    // and next to no processor time in the next.
     const QString& settled = held.back().settled;
-    EXPECT_TRUE(settled.contains(QLatin1String(" quiet=1 ")) &&
-                settled.contains(QLatin1String(" resizes_after=0 ")) &&
-                settled.contains(QLatin1String(" repaints_after=0 ")))
-        << settled.toStdString();
+    EXPECT_EQ(SettledFigure(settled, "quiet"), 1) << settled.toStdString();
+    EXPECT_EQ(SettledFigure(settled, "resizes_after"), 0) << settled.toStdString();
+    EXPECT_EQ(SettledFigure(settled, "repaints_after"), 0) << settled.toStdString();
+    EXPECT_LT(SettledFigure(settled, "cpu_ms_after"), kRestCpuMs) << settled.toStdString();
 }
 
 const Row kRows[] = {
