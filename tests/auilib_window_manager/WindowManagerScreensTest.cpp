@@ -4,6 +4,8 @@
 // manager's move to the second screen, scales with the display made twice
 // as dense and back, and lands on the screen left when its own is removed.
 #include "DisplayDensity.h"
+#include "ManagerMove.h"
+#include "ScreensProbeProcess.h"
 #include "WindowManagerDisplay.h"
 
 #include <gtest/gtest.h>
@@ -25,126 +27,15 @@
 
 namespace {
 
-// The most Qt may take on a loaded machine to show what a change did.
-constexpr int kFollowTimeoutMs = 30000;
-
-// The probe's latest line, read as key=value pairs.
-struct ProbeState {
-    QHash<QString, QString> values;
-    QString line;
-
-    QString Text(const QString& key) const { return values.value(key); }
-    int Number(const QString& key) const { return values.value(key).toInt(); }
-    double Decimal(const QString& key) const { return values.value(key).toDouble(); }
-    QRect Rect(const QString& key) const
-    {
-        const QStringList parts = values.value(key).split(QLatin1Char(','));
-        const QStringList sides = parts.value(2).split(QLatin1Char('x'));
-        if (parts.size() != 3 || sides.size() != 2)
-            return QRect();
-        return QRect(parts[0].toInt(), parts[1].toInt(), sides[0].toInt(), sides[1].toInt());
-    }
-};
-
-// The screens probe run on the display, its lines read as they come.
-class ScreensProbe {
+// The screens probe run on the display.
+class ScreensProbe : public ScreensProbeProcess {
 public:
     ScreensProbe(const WindowManagerDisplay& display, const QPoint& place)
+        : ScreensProbeProcess(display, QStringLiteral(SCREENS_PROBE),
+                              {QString::number(place.x()), QString::number(place.y())})
     {
-        QProcessEnvironment environment = display.Environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        // What the probe leaves at exit is of no interest here.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        DisplayDensity::ClientVariables(environment);
-        process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(SCREENS_PROBE), {QString::number(place.x()), QString::number(place.y())});
     }
-    ~ScreensProbe()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // Reads lines until the latest satisfies reached, timeoutMs at most.
-    bool WaitFor(const std::function<bool(const ProbeState&)>& reached, int timeoutMs = kFollowTimeoutMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (true) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                if (!line.startsWith(QLatin1String("state ")))
-                    continue;
-                state_ = ProbeState();
-                state_.line = line;
-                for (const QString& pair : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                    const int equals = pair.indexOf(QLatin1Char('='));
-                    if (equals > 0)
-                        state_.values.insert(pair.left(equals), pair.mid(equals + 1));
-                }
-            }
-            if (!state_.line.isEmpty() && reached(state_))
-                return true;
-            if (waited.elapsed() > timeoutMs || process_.state() == QProcess::NotRunning)
-                return false;
-            process_.waitForReadyRead(100);
-        }
-    }
-
-    const ProbeState& State() const { return state_; }
-    QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()).trimmed(); }
-
-private:
-    QProcess process_;
-    ProbeState state_;
 };
-
-QString RunWmctrl(const WindowManagerDisplay& display, const QStringList& arguments, bool* ran)
-{
-    QProcess wmctrl;
-    wmctrl.setProcessEnvironment(display.Environment());
-    wmctrl.start(QStringLiteral("wmctrl"), arguments);
-    *ran = wmctrl.waitForFinished(30000) && wmctrl.exitStatus() == QProcess::NormalExit && wmctrl.exitCode() == 0;
-    return QString::fromLocal8Bit(*ran ? wmctrl.readAllStandardOutput() : wmctrl.readAllStandardError());
-}
-
-// Whether the manager lists window among those it manages: a move asked
-// for before it does is lost.
-bool Managed(const WindowManagerDisplay& display, const QString& window)
-{
-    bool ran = false;
-    const QString list = RunWmctrl(display, {QStringLiteral("-l")}, &ran);
-    for (const QString& line : list.split(QLatin1Char('\n'))) {
-        if (ran && line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16) == window.toULongLong(nullptr, 16))
-            return true;
-    }
-    return false;
-}
-
-bool ManagerMoves(const WindowManagerDisplay& display, const QString& window, const QPoint& to, QString* why)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!Managed(display, window)) {
-        if (waited.elapsed() > kFollowTimeoutMs) {
-            *why = QStringLiteral("the manager did not list window %1 within %2 ms").arg(window).arg(kFollowTimeoutMs);
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    bool ran = false;
-    const QString said = RunWmctrl(display,
-                                   {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-e"),
-                                    QStringLiteral("0,%1,%2,-1,-1").arg(to.x()).arg(to.y())},
-                                   &ran);
-    if (!ran)
-        *why = QStringLiteral("wmctrl could not move %1: %2").arg(window, said.simplified());
-    return ran;
-}
 
 QString RectText(const QRect& rect)
 {

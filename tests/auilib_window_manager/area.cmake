@@ -19,3 +19,14 @@ target_link_libraries(auilib_screens_probe PRIVATE Qt5::Widgets)
 add_dependencies(test_auilib_window_manager auilib_screens_probe)
 target_compile_definitions(test_auilib_window_manager PRIVATE
   SCREENS_PROBE="$<TARGET_FILE:auilib_screens_probe>")
+
+# The hold probe: a form built by the library or by Qt's builder on a
+# display of several screens, resized by commands on its input, that says
+# what the window and its hold stand at as the screens change.
+add_executable(auilib_screens_hold_probe ${dir}/hold_probe/main.cpp ${dir}/hold_probe/HoldState.h)
+target_link_libraries(auilib_screens_hold_probe PRIVATE auilib testkit)
+target_include_directories(auilib_screens_hold_probe PRIVATE ${dir}/hold_probe ${dir}/probe
+  ${CMAKE_CURRENT_SOURCE_DIR}/auilib_forms)
+add_dependencies(test_auilib_window_manager auilib_screens_hold_probe)
+target_compile_definitions(test_auilib_window_manager PRIVATE
+  SCREENS_HOLD_PROBE="$<TARGET_FILE:auilib_screens_hold_probe>")

@@ -44,6 +44,11 @@ struct Held {
     QSize room;         // while bounded, where its widgets stand laid out, within the window
     bool bounded = false;   // its widgets laid out within room (or bound), not over the window's size
     QSize overSize;         // the window's size the last line found over, for the tree as it was
+    // The size the window had when the hold grew it by a minimum (the
+    // user's or the application's), and the size it grew to; none since
+    // the minimum was given back.
+    QSize grownFrom;
+    QSize grownTo;
     double lastUse = 0;     // the share of the budgets it stood at, at lastUseSize
     QSize lastUseSize;
     // Since the last line last looked:
@@ -493,6 +498,8 @@ private:
                 KeepOnScreen(window);
             if (!Alive(alive))
                 return;
+            held_[window].grownFrom = size;
+            held_[window].grownTo = window->size();
             if (!Fits(*found, window->size())) {
                 // The window did not grow: given back, and its widgets
                 // looked for a smaller size, never laid out past its edge.
@@ -814,21 +821,45 @@ private:
 
     // Another screen, or its screen another size or density: what the hold
     // told for the screen it had is void. The minimum is given back (a
-    // size wider than this screen's room is no room at all), the widgets
-    // laid out within the window's real size, the bound found for this
-    // screen, and the last line prices the window as it paints next.
+    // size wider than this screen's room is no room at all), with the size
+    // it grew the window to; the widgets laid out within the window's real
+    // size, the bound found for this screen, and the last line prices the
+    // window as it paints next.
     void ScreenChanged(QWidget* window)
     {
         const QPointer<QWidget> alive(window);
+        // Of another density, the platform's window keeps its pixels and Qt
+        // gives it another geometry in its own, of which the widget hears
+        // nothing: it still stands, and lays its widgets out, at the
+        // geometry it had.
+        const QRect real = window->windowHandle() ? window->windowHandle()->geometry() : window->geometry();
+        QSize ownSize;
         {
             Held& held = held_[window];
             ReadOwn(window, held);
             held.overSize = QSize();
             held.reshaped = true;
+            // A window the hold grew for the screen it had, standing at that
+            // size still, goes back to its own size (as many of the
+            // platform's pixels as it had) with the minimum: the width the
+            // old screen's room gave it may be past this one's, or past the
+            // place the manager gave it here.
+            const QSize heard = window->size();
+            if (held.toldMinimum != held.ownMinimum && held.grownFrom.isValid() && held.grownTo == heard &&
+                !heard.isEmpty() && real.isValid())
+                ownSize = QSize(qRound(static_cast<double>(held.grownFrom.width()) * real.width() / heard.width()),
+                                qRound(static_cast<double>(held.grownFrom.height()) * real.height() / heard.height()));
+            held.grownFrom = held.grownTo = QSize();
         }
         Tell(window, QSize(), std::nullopt);
         if (!Alive(alive))
             return;
+        if (real.isValid() && window->geometry() != real) {
+            const Acting acting(this);
+            window->setGeometry(real);
+            if (!Alive(alive))
+                return;
+        }
         Unbound(window, held_[window], true);
         if (!Alive(alive))
             return;
@@ -838,7 +869,12 @@ private:
         Held& held = held_[window];
         held.moved = true;
         held.reshaped = true;
-        window->update();
+        // At its own size the last line finds the wider way anew, within
+        // this screen's room, and keeps the window on it.
+        if (ownSize.isValid() && window->size() != ownSize)
+            window->resize(ownSize);
+        if (Alive(alive))
+            window->update();
     }
 
     // The bound found again for the window's tree as it stands now: what

@@ -43,8 +43,11 @@
 // needs it (the application's change made it clearly cheaper, it is within
 // at the window's own size again, or it is over at every size), and on
 // another screen, or its screen resized or of another density, the minimum
-// is given back, the widgets laid out within the window's real size, and
-// the bound found anew for that screen.
+// is given back with the size it grew the window to (the size it had
+// before, in the platform's pixels), the widgets laid out within the
+// window's real size (of another density, Qt gives the platform's window
+// another size in its own pixels and tells the widget nothing), and the
+// bound and the wider way found anew for that screen.
 #pragma once
 
 class QWidget;
