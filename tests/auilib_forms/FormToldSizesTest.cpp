@@ -403,10 +403,10 @@ TEST(FormToldSizes, TheWiderWayStaysWithinTheApplicationsMaximumAndTheScreen)
 }
 
 // What the hold told for one screen is void on another: as the window's
-// screen says its room or its density changed, a raised minimum is given
-// back, the widgets are laid out within the window as it stands, and the
-// window rests; narrowed again, it is held again for the screen it has.
-TEST(FormToldSizes, AScreensChangeGivesBackTheMinimumToldForTheScreenBefore)
+// screen says its room or its density changed, the minimum told for the
+// screen before is found anew for the screen as it stands, within its
+// room, the widgets laid out within the window, and the window rests.
+TEST(FormToldSizes, AScreensChangeFindsTheMinimumAnewForTheScreen)
 {
     GermanStrings strings(false);
     LanguageFileDir dir;
@@ -436,15 +436,24 @@ TEST(FormToldSizes, AScreensChangeGivesBackTheMinimumToldForTheScreenBefore)
             emit screen->availableGeometryChanged(screen->availableGeometry());
         Settle();
         window->repaint();
-        EXPECT_EQ(window->minimumSize(), ownMinimum) << "given back";
+        // Found anew for the screen as it stands (the same room here): the
+        // window back at the size it was given, grown again as far as this
+        // screen's room needs, never further, and at rest.
+        const QSize room = screen->availableGeometry().size();
+        EXPECT_LE(window->minimumWidth(), room.width());
+        EXPECT_LE(window->minimumHeight(), room.height());
+        EXPECT_GE(window->minimumWidth(), ownMinimum.width());
         EXPECT_EQ(window->size(), grown);
         EXPECT_TRUE(window->rect().contains(window->layout()->geometry()));
         EXPECT_EQ(watch.OverSeen(), 0) << watch.FirstOver().toStdString();
         EXPECT_EQ(BusyAtRest(window), 0);
-        window->resize(600, 580);
-        Settle();
-        window->repaint();
-        EXPECT_EQ(window->size(), grown) << "held again";
+        // Signalled again and again, nothing creeps.
+        for (int round = 0; round < 3; ++round) {
+            emit screen->availableGeometryChanged(screen->availableGeometry());
+            Settle();
+        }
+        EXPECT_EQ(window->size(), grown);
+        EXPECT_EQ(window->minimumWidth(), grown.width());
         EXPECT_EQ(watch.OverSeen(), 0) << watch.FirstOver().toStdString();
     }
 }

@@ -855,7 +855,7 @@ private:
         if (!Alive(alive))
             return;
         if (real.isValid() && window->geometry() != real) {
-            const Acting acting(this);
+            const Acting acting(this, window);
             window->setGeometry(real);
             if (!Alive(alive))
                 return;

@@ -48,6 +48,9 @@ namespace {
 
 constexpr int kQuietMs = 1000;
 constexpr int kSettleTimeoutMs = 30000;
+// A settling given up past 20 s of the probe's processor time, or a minute
+// of wall time for a loop that costs it little.
+constexpr SettleLimit kSettleLimit{20000, 60000};
 constexpr int kWatchedMs = 1000;
 // The largest command line taken; anything longer is refused whole.
 constexpr int kMostCommandBytes = 256;
@@ -139,7 +142,7 @@ private:
 
     void Settle()
     {
-        const bool quiet = WaitUntilSettled(watch_, kQuietMs, kSettleTimeoutMs);
+        const bool quiet = WaitUntilSettled(watch_, kQuietMs, kSettleLimit);
         const int resizes = watch_.Count();
         const int repaints = watch_.Repaints();
         const double used = ProcessorMs();
