@@ -29,7 +29,7 @@
 // window is given that size as its minimum, grows to it at once and is
 // moved back onto its screen), or from its least size (more widgets are
 // cheaper smaller: its widgets stand within that size at its top left,
-// the window keeps its size, and its maximum is that size). Where no size
+// the window keeps its size, and its maximum is the size it has). Where no size
 // it may take is within, the window is laid out as Qt lays it out, at the
 // size it has, said once, and no size is looked for again until its tree
 // changes. A window is never laid out again at the size just found over,
