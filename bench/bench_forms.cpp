@@ -19,8 +19,11 @@
 // and scaled pictures) and of each bound on a shape (layouts nested in
 // layouts, a grid's cells, rich-text tables, placed widgets with the widest
 // sheet borders), and one near every budget at once. Goal: each within two seconds of the process's
-// processor time, as for the limits. The budget use of the agent's own forms
-// is printed.
+// processor time, as for the limits. Each run of such a form is followed by
+// Qt's own builder (QUiLoader) loading and showing the same plain form the
+// same way (QtPeerForm.h); its time is printed beside the line (qt_ms), not
+// judged, so that what the form check and the library add reads apart from
+// what Qt itself costs. The budget use of the agent's own forms is printed.
 //
 // Every time judged here is processor time, not wall time: the report runs
 // on a shared machine.
@@ -50,7 +53,9 @@
 // and each line says the size its window was shown at. Goal: each loaded,
 // shown and painted within 2 s of processor time beyond an empty dialog
 // shown at the same size and within 500 MB of peak memory, or refused; a
-// line per class, whose ratio is the larger of the two.
+// line per class, whose ratio is the larger of the two. Beside each line,
+// Qt's builder's time for the same plain form over its own empty dialog,
+// from the same run (qt_ms, not judged).
 // Exits with 1 when a goal is not met.
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"
