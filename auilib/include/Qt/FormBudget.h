@@ -58,8 +58,9 @@
 // 512 large characters at 72 points 3 ms in Latin, 4 ms in Thai, 7 ms in
 // Devanagari; 320 list widgets 0.2 s; 900 placed group boxes side by side
 // with the widest sheet borders 0.39 s; none keeps more than 70 MB. A form
-// near every budget at once loads, shows and paints in about 1.1 s, within
-// two seconds and 500 MB with room on a loaded machine. Real forms use a
+// near every budget at once loads, shows and paints in 0.75 to 0.95 s (Qt's
+// builder alone 0.35 to 0.45 s), within two seconds and 500 MB with room on
+// a loaded machine. Real forms use a
 // small part of each: at most 108 widgets and 26 characters at 16 points or
 // more in one text; the library's own forms use at most 4% of any budget
 // (the forms' tests print their use).
