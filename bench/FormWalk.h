@@ -28,11 +28,18 @@
 // pixels, and refuses to measure on a smaller one; bench/auilib-report.sh
 // runs bench_forms on one (bench/large-screen.sh). Each line says the size
 // its window was shown at, read from the window once shown.
+//
+// Beside each loaded shape's first run, Qt's own builder (QUiLoader) loads,
+// shows and paints the same plain form the same way (QtPeerForm.h), and an
+// empty dialog likewise: a class's line prints, beside what the library
+// took over its empty dialog, what Qt's builder took for the same form over
+// its own, from the same run.
 #pragma once
 
 #include "DialogImplQt.h"
 #include "FormLimits.h"
 #include "FormVocabulary.h"
+#include "QtPeerForm.h"
 #include "../tests/auilib_forms/FormBudgetShapes.h"
 
 #include <QApplication>
@@ -115,6 +122,8 @@ struct Run {
     double warmMs = 0;       // the same once more, with what Qt caches of it kept
     double peakKib = 0;      // the process's peak resident memory over what it had before
     QSize shown;             // the window's size once shown
+    double qtMs = 0;         // Qt's builder's first run of the same form, right after the library's
+    QSize qtShown;           // the size its window was shown at
 };
 
 inline QString SizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
@@ -266,12 +275,17 @@ inline Run LoadShowPaintOnce(const QByteArray& form)
 }
 
 // The first run, which is what a user who opens the dialog waits for, with
-// a second one's time beside it, to tell what Qt caches.
+// a second one's time beside it, to tell what Qt caches; between them, Qt's
+// builder's first run of the same form.
 inline Run LoadShowPaint(const QByteArray& form)
 {
     Run first = LoadShowPaintOnce(form);
-    if (first.loaded)
+    if (first.loaded) {
+        const qt_peer::Run qt = qt_peer::LoadShowPaint(form);
+        first.qtMs = qt.cpuMs;
+        first.qtShown = qt.shown;
         first.warmMs = LoadShowPaintOnce(form).cpuMs;
+    }
     return first;
 }
 
@@ -317,13 +331,22 @@ inline Run Largest(const Shape& shape)
 }
 
 // The empty dialog the walk's lines are judged against, the best of three
-// runs: a low base makes what a shape costs over it no smaller.
+// runs: a low base makes what a shape costs over it no smaller. Qt's
+// builder's, the best of two, beside it.
 inline Run EmptyDialog()
 {
     const QByteArray form = budget_shapes::Dialog(budget_shapes::LargestGeometry());
     Run best = LoadShowPaint(form);
     const Run again = LoadShowPaintOnce(form);
-    return again.loaded && again.cpuMs < best.cpuMs ? again : best;
+    const qt_peer::Run qtAgain = qt_peer::LoadShowPaint(form);
+    if (again.loaded && again.cpuMs < best.cpuMs) {
+        best.cpuMs = again.cpuMs;
+        best.peakKib = again.peakKib;
+        best.shown = again.shown;
+    }
+    if (qtAgain.built && qtAgain.cpuMs < best.qtMs)
+        best.qtMs = qtAgain.cpuMs;
+    return best;
 }
 
 // Deals a set's keys into count sets, each key in one.
@@ -494,8 +517,10 @@ inline bool WalkAdmittedValues()
     QElapsedTimer took;
     took.start();
     const Run first = EmptyDialog();
-    printf("walk: an empty dialog of %d by %d pixels, shown at %s: %.1f ms, %.0f KiB\n", AUILib::kMaxFormExtent,
-           AUILib::kMaxFormExtent, qPrintable(SizeText(first.shown)), first.cpuMs, first.peakKib);
+    printf("walk: an empty dialog of %d by %d pixels, shown at %s: %.1f ms, %.0f KiB; Qt's builder's, shown at "
+           "%s: %.1f ms\n",
+           AUILib::kMaxFormExtent, AUILib::kMaxFormExtent, qPrintable(SizeText(first.shown)), first.cpuMs,
+           first.peakKib, qPrintable(SizeText(first.qtShown)), first.qtMs);
     printf("walk: each class's enumerations by reflection, the keys the check admits, measured in rounds "
            "(flags dealt into sets, then all together); a label wraps a text of %d characters, a text edit holds "
            "one, a hyperlink wraps one of %d\n",
@@ -525,6 +550,7 @@ inline bool WalkAdmittedValues()
         const Run empty = EmptyDialog();
         double overMs = 0;
         double overKib = 0;
+        double qtOverMs = 0;   // Qt's builder's, over its empty dialog, for the shape that set overMs
         for (const bool nested : {false, true}) {
             const char* where = nested ? "nested" : "side by side";
             Shape base{className, meta, nested, QString(), {}};
@@ -562,14 +588,19 @@ inline bool WalkAdmittedValues()
                            qPrintable(numbers), qPrintable(run.refusal));
                     return;
                 }
-                overMs = std::max(overMs, run.cpuMs - empty.cpuMs);
+                if (run.cpuMs - empty.cpuMs > overMs) {
+                    overMs = run.cpuMs - empty.cpuMs;
+                    qtOverMs = std::max(0.0, run.qtMs - empty.qtMs);
+                }
                 overKib = std::max(overKib, run.peakKib);
                 printf("walk %s %s, %s, %s, at %d pixels, shown at %s: %.1f ms the first time, %.1f ms again (%.1f "
-                       "over the empty dialog shown at %s, %.1f ms), %.0f KiB%s%s\n",
+                       "over the empty dialog shown at %s, %.1f ms), %.0f KiB%s%s; Qt's builder, the same form "
+                       "shown at %s: %.1f ms (%.1f over its empty dialog, %.1f ms)\n",
                        qPrintable(className), where, qPrintable(numbers), qPrintable(keysSaid), run.extent,
                        qPrintable(SizeText(run.shown)), run.cpuMs, run.warmMs, run.cpuMs - empty.cpuMs,
                        qPrintable(SizeText(empty.shown)), empty.cpuMs, run.peakKib,
-                       run.refusal.isEmpty() ? "" : "; larger refused: ", qPrintable(run.refusal));
+                       run.refusal.isEmpty() ? "" : "; larger refused: ", qPrintable(run.refusal),
+                       qPrintable(SizeText(run.qtShown)), run.qtMs, run.qtMs - empty.qtMs, empty.qtMs);
             };
             if (base.onlyNumber.isNull()) {
                 judge(QString());
@@ -584,8 +615,8 @@ inline bool WalkAdmittedValues()
         const double ratio = std::max(overMs / kGoalMs, overKib / kGoalKib);
         const int values = static_cast<int>(AUILib::FormNumberProperties(className).size()) + keys;
         printf("REPORT name=forms/walk_%s size=%d time_ms=%.3f peer_ms=%.0f ratio=%.3f goal=1.0 mem_kib=%.0f "
-               "peer_mem_kib=%.0f\n",
-               qPrintable(className), values, overMs, kGoalMs, ratio, overKib, kGoalKib);
+               "peer_mem_kib=%.0f qt_ms=%.3f\n",
+               qPrintable(className), values, overMs, kGoalMs, ratio, overKib, kGoalKib, qtOverMs);
         fflush(stdout);
         if (ratio > 1)
             met = false;

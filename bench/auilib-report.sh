@@ -3,7 +3,8 @@
 # build/release of this checkout, or $BUILD_DIR), runs bench_forms,
 # bench_form_show, bench_label_updates, bench_paint_weights, bench_text_paste
 # and every bench_tree* and bench_list* benchmark, and prints
-# benchmark, size, time, the peer's time from the same run, both peak
+# benchmark, size, time, the peer's time from the same run, Qt's builder's
+# time for the same form where the benchmark measured it, both peak
 # memories where the benchmark measured them, their ratio and the goal,
 # marking each ratio over its goal and each row that errored; it exits
 # non-zero when one is over its goal, a row errored or a benchmark failed.
@@ -23,7 +24,12 @@
 # accepted, "-" for a line shown for reference only). Optional fields
 # mem_kib=<m> peer_mem_kib=<p> give both sides' peak memory in KiB; a line
 # about memory alone has time_ms=- and peer_ms=- and its ratio is the
-# memories'. A benchmark may print several REPORT lines; one that prints
+# memories'. An optional field qt_ms=<q> gives, beside a line about a form,
+# the time Qt's own form builder (QUiLoader) took to load and show the same
+# plain form in the same run (for a line judged over an empty dialog, over
+# Qt's own empty dialog): printed for reference, never judged, so that what
+# the library adds to Qt's own work can be read apart from it. A benchmark
+# may print several REPORT lines; one that prints
 # none shows up in the table as missing, and one over its goal makes the
 # report exit non-zero. A row of Google Benchmark that errored ("ERROR
 # OCCURRED", its measurement dropped) prints no REPORT line of its own: it
@@ -87,14 +93,14 @@ printf '%s' "$rows" | awk '
   }
   BEGIN {
     over = 0
-    printf "%-44s %9s %10s %10s %11s %11s %7s %5s\n", "benchmark", "size", "time ms", "peer ms", "KiB", "peer KiB", "ratio", "goal"
+    printf "%-44s %9s %10s %10s %10s %11s %11s %7s %5s\n", "benchmark", "size", "time ms", "peer ms", "Qt ms", "KiB", "peer KiB", "ratio", "goal"
   }
   {
     ratio = field("ratio"); goal = field("goal"); mark = ""
     if (field("missing") == "1") mark = "  no REPORT line"
     else if (field("errored") == "1") mark = "  << errored row"
     else if (ratio != "-" && goal != "-" && ratio + 0 > goal + 0) { mark = "  << over goal"; over = 1 }
-    printf "%-44s %9s %10s %10s %11s %11s %7s %5s%s\n", field("name"), field("size"), field("time_ms"), field("peer_ms"), field("mem_kib"), field("peer_mem_kib"), ratio, goal, mark
+    printf "%-44s %9s %10s %10s %10s %11s %11s %7s %5s%s\n", field("name"), field("size"), field("time_ms"), field("peer_ms"), field("qt_ms"), field("mem_kib"), field("peer_mem_kib"), ratio, goal, mark
   }
   END { exit over }' || status=1
 echo "(full output of each benchmark in $log_dir: <name>.log, its warnings in <name>.err)"

@@ -19,8 +19,11 @@
 // and scaled pictures) and of each bound on a shape (layouts nested in
 // layouts, a grid's cells, rich-text tables, placed widgets with the widest
 // sheet borders), and one near every budget at once. Goal: each within two seconds of the process's
-// processor time, as for the limits. The budget use of the agent's own forms
-// is printed.
+// processor time, as for the limits. Each run of such a form is followed by
+// Qt's own builder (QUiLoader) loading and showing the same plain form the
+// same way (QtPeerForm.h); its time is printed beside the line (qt_ms), not
+// judged, so that what the form check and the library add reads apart from
+// what Qt itself costs. The budget use of the agent's own forms is printed.
 //
 // Every time judged here is processor time, not wall time: the report runs
 // on a shared machine.
@@ -50,7 +53,9 @@
 // and each line says the size its window was shown at. Goal: each loaded,
 // shown and painted within 2 s of processor time beyond an empty dialog
 // shown at the same size and within 500 MB of peak memory, or refused; a
-// line per class, whose ratio is the larger of the two.
+// line per class, whose ratio is the larger of the two. Beside each line,
+// Qt's builder's time for the same plain form over its own empty dialog,
+// from the same run (qt_ms, not judged).
 // Exits with 1 when a goal is not met.
 #include "AUILibConfig.h"
 #include "CollectingReporter.h"
@@ -62,6 +67,7 @@
 #include "FormVocabulary.h"
 #include "FormGrowth.h"
 #include "FormWalk.h"
+#include "QtPeerForm.h"
 #include "../tests/auilib_forms/FormBudgetShapes.h"
 
 #include <QApplication>
@@ -179,7 +185,8 @@ QString TextsToTheByteLimit()
     const QString text = Repeat(QStringLiteral("line of text\n"), AUILib::kMaxFormText / 13);
     QString form = QString::fromLatin1(kDialogHead) + QStringLiteral("<layout class=\"QGridLayout\">");
     const QString tail = QStringLiteral("</layout>") + QString::fromLatin1(kDialogTail);
-    const int edits = static_cast<int>(AUILib::kBudgetTextWork / (text.size() * AUILib::kBudgetDefaultPoints));
+    const int edits = static_cast<int>(AUILib::kBudgetTextWork / (text.size() * AUILib::kBudgetDefaultPoints *
+                                                                  AUILib::kBudgetPlainTextEditWeight));
     for (int i = 0; i < edits; ++i) {
         const QString edit = QStringLiteral("<item row=\"%1\" column=\"%2\"><widget class=\"QPlainTextEdit\">"
                                             "<property name=\"plainText\"><string>")
@@ -291,28 +298,75 @@ QString AttributesToTheAttributeLimit()
     return form + QStringLiteral("><widget class=\"QDialog\" name=\"Limits\"/></ui>");
 }
 
+// Loads the form with the library, shows the dialog, shows each of its tool
+// tips as over its widget and discards it; false when it did not load.
+bool LoadAndShowOnce(const std::wstring& form)
+{
+    AUILib::Dialog::impl dialog(nullptr, 0, nullptr);
+    if (!dialog.CreateFromUI(form, 0, nullptr))
+        return false;
+    QWidget* window = dialog.GetWndPtr();
+    window->show();
+    QApplication::processEvents();   // laid out and painted
+    // Each of the form's tool tips, shown as over its widget.
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->toolTip().isEmpty())
+            continue;
+        QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
+        QApplication::processEvents();
+    }
+    QToolTip::hideText();
+    window->hide();
+    dialog.DiscardWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
 void BM_LoadAndShowForm(benchmark::State& state, const std::wstring* form)
 {
     for (auto _ : state) {
-        AUILib::Dialog::impl dialog(nullptr, 0, nullptr);
-        if (!dialog.CreateFromUI(*form, 0, nullptr)) {
+        if (!LoadAndShowOnce(*form)) {
             state.SkipWithError("the form did not load");
             break;
         }
-        QWidget* window = dialog.GetWndPtr();
-        window->show();
-        QApplication::processEvents();   // laid out and painted
-        // Each of the form's tool tips, shown as over its widget.
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (widget->toolTip().isEmpty())
-                continue;
-            QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
-            QApplication::processEvents();
-        }
-        QToolTip::hideText();
-        window->hide();
-        dialog.DiscardWindow();
     }
+}
+
+// What Qt's own builder took to load and show each form at a budget's
+// edge, in milliseconds per run, by the name its benchmark was registered
+// with.
+std::map<std::string, double>& QtBuildMs()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+// As BM_LoadAndShowForm, each run followed by Qt's builder loading and
+// showing the same plain form the same way (QtPeerForm.h), its time kept
+// apart from the benchmark's: interleaved, a slow stretch of a shared
+// machine falls on both.
+void BM_LoadAndShowFormBesideQt(benchmark::State& state, const std::wstring* form, const std::string& name)
+{
+    const QByteArray plain = QString::fromStdWString(*form).toUtf8();
+    double qtMs = 0;
+    int qtRuns = 0;
+    for (auto _ : state) {
+        if (!LoadAndShowOnce(*form)) {
+            state.SkipWithError("the form did not load");
+            break;
+        }
+        state.PauseTiming();
+        const qt_peer::Run qt = qt_peer::LoadAndShow(plain, true);
+        state.ResumeTiming();
+        if (!qt.built) {
+            state.SkipWithError("Qt's builder built nothing of the form");
+            break;
+        }
+        qtMs += qt.cpuMs;
+        ++qtRuns;
+    }
+    if (qtRuns > 0)
+        QtBuildMs()[name] = qtMs / qtRuns;
 }
 
 // A form the library may admit or refuse, and which it did: a refused form
@@ -505,7 +559,14 @@ int main(int argc, char** argv)
                                         borders))},
         {"all", wide(AllBudgetsAtOnce())},
         // The dearest shapes of the values bounded where they cost.
-        {"narrow_plain_runs", wide(NarrowPlainEdits(25, Runs(AUILib::kMaxTextEditRun, 16000)))},
+        // As many plain text edits as the text budget admits, each with
+        // 16,000 characters in the longest runs admitted, narrowed to the
+        // width that costs most (a character or two to a line).
+        {"narrow_plain_runs",
+         wide(NarrowPlainEdits(AUILib::kBudgetTextWork / (Runs(AUILib::kMaxTextEditRun, 16000).size() *
+                                                          AUILib::kBudgetDefaultPoints *
+                                                          AUILib::kBudgetPlainTextEditWeight),
+                               Runs(AUILib::kMaxTextEditRun, 16000)))},
         {"column_edit_runs", wide(ColumnEdits(25, AUILib::kMinTextEditWrap, Runs(AUILib::kMaxTextEditRun, 16000)))},
         {"input_masks", wide(Many("QLineEdit", 24,
                                   Text("inputMask", QByteArray(AUILib::kMaxFormMaskLength, 'A')) +
@@ -550,8 +611,12 @@ int main(int argc, char** argv)
         printf("form at the %s budget: widgets %lld, cells %lld, sheets %lld, texts %lld, large characters %lld%s%s\n",
                entry.first.c_str(), cost.widgets, cost.tableCells, cost.sheetWork, cost.textWork,
                cost.largeCharacters, cost.breach.isNull() ? "" : ", ", qPrintable(cost.breach));
-        benchmark::RegisterBenchmark(("LoadAndShowForm/budget_" + entry.first).c_str(), BM_LoadAndShowForm,
-                                     &entry.second)
+        const std::string name = "LoadAndShowForm/budget_" + entry.first;
+        const std::wstring* form = &entry.second;
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [form, name](benchmark::State& state) {
+                                         BM_LoadAndShowFormBesideQt(state, form, name);
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->MeasureProcessCPUTime();
@@ -630,9 +695,11 @@ int main(int argc, char** argv)
     }
     for (const auto& entry : atBudgets) {
         const double time = reporter.CpuTime("LoadAndShowForm/budget_" + entry.first);
+        const auto qt = QtBuildMs().find("LoadAndShowForm/budget_" + entry.first);
         const std::string what = "Form at the " + entry.first + " budget, loaded and shown, processor time against 2 s";
         const std::string name = "forms/at_budget_" + entry.first;
-        ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1);
+        ReportAgainstPeer(what.c_str(), name.c_str(), static_cast<long>(entry.second.size()), time, budgetMs, 1,
+                          qt == QtBuildMs().end() ? 0.0 : qt->second);
         if (time <= 0 || time > budgetMs)
             met = false;
     }

@@ -60,6 +60,8 @@ Dialog::impl::impl(Dialog* owner, unsigned flags, QWidget* parent)
 
 Dialog::impl::~impl() { delete eventHelper_; }
 
+unsigned Dialog::impl::FlagsToApply() const { return AppliedFlags(windowFlags_); }
+
 void Dialog::impl::Show(bool show, bool repaint)
 {
     if (window_)
@@ -281,8 +283,13 @@ bool Dialog::impl::CreateFromUI(const std::wstring& text, unsigned long, QWidget
     if (GetLayoutRTL())
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
 
+    // The builder gave the window made here its flags as it made it
+    // (KwQUiLoader): set again, Qt would take the type it then added (a
+    // parentless widget is a window) for a change and reparent the window.
+    const bool given = flagsGiven_ && window == created_.data();
     windowFlags_ = AppliedFlags(windowFlags_);
-    window->setWindowFlags(Qt::WindowFlags(static_cast<int>(windowFlags_)));
+    if (!given)
+        window->setWindowFlags(Qt::WindowFlags(static_cast<int>(windowFlags_)));
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->installEventFilter(eventHelper_);
     HoldWithinBudgets(window);

@@ -204,10 +204,15 @@ inline QByteArray Many(const char* className, long long count, const QByteArray&
     return Dialog(Grid(QByteArray("<widget class=\"") + className + "\">" + properties + "</widget>", count, perRow));
 }
 
-// count plain text edits 40 pixels wide, each with text as its plain text.
-inline QByteArray NarrowPlainEdits(long long count, const QByteArray& text)
+// The width a plain text edit's text costs most at: a character or two to
+// a line (4 to 16 pixels cost alike, 40 pixels half as much; narrower, Qt
+// lays the text out in one line).
+const int kDearestPlainEditWidth = 16;
+
+// count plain text edits width pixels wide, each with text as its plain text.
+inline QByteArray NarrowPlainEdits(long long count, const QByteArray& text, int width = kDearestPlainEditWidth)
 {
-    return Many("QPlainTextEdit", count, Extent("maximumSize", 40, 16777215) + Text("plainText", text));
+    return Many("QPlainTextEdit", count, Extent("maximumSize", width, 16777215) + Text("plainText", text));
 }
 
 // count text edits wrapping text at a fixed column.

@@ -100,6 +100,16 @@ public slots:
 private:
     friend class KwQUiLoader;
 
+    // The flags the built window is given (windowFlags_ as the library
+    // applies them). The builder's first widget, the window, takes them as
+    // it is made, before anything is built inside it: given afterwards, a
+    // change of the window's flags reparents it, and Qt then polishes every
+    // widget under a style sheet again (a quarter of a second for 3,000 labels
+    // under the dialog's sheet).
+    unsigned FlagsToApply() const;
+    // The window made here was given them so (set by KwQUiLoader).
+    bool flagsGiven_ = false;
+
     bool defaultButton_ = true;
     // Held as a widget: events reach the filter while a dialog is being
     // destroyed, when it no longer is a QDialog.

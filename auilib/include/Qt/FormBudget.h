@@ -22,8 +22,15 @@
 //     kBudgetDefaultPoints; a combining mark stacked on a letter past the
 //     third counts twice, for its cluster's shaping (24 labels of 8,000
 //     characters in clusters of a letter and 30 marks took 0.77 s, three
-//     times plain letters). A rich text may not ask for a font larger than
-//     the table's largest, kBudgetLargestPoints. A text edit breaks a word
+//     times plain letters). A plain text edit's own text counts
+//     kBudgetPlainTextEditWeight times: the edit breaks its lines anywhere,
+//     a character or two to a line when it is narrow, and lays a block out
+//     whole at every size it is given (25 edits of 16,000 characters 16
+//     pixels wide took 4 to 5 s, about eight times as many characters in
+//     wrapped labels; Qt's builder alone 1.7 s), so a form's plain text
+//     edits hold at most about 67,000 characters at 12 points. A rich
+//     text may not ask for a font larger than the table's largest,
+//     kBudgetLargestPoints. A text edit breaks a word
 //     that does not fit its line anywhere, after looking for the word's end,
 //     for each line anew: the text of a text edit may hold no run of more
 //     than kMaxTextEditRun characters without a place to break a line (16
@@ -51,8 +58,9 @@
 // 512 large characters at 72 points 3 ms in Latin, 4 ms in Thai, 7 ms in
 // Devanagari; 320 list widgets 0.2 s; 900 placed group boxes side by side
 // with the widest sheet borders 0.39 s; none keeps more than 70 MB. A form
-// near every budget at once loads, shows and paints in about 1.1 s, within
-// two seconds and 500 MB with room on a loaded machine. Real forms use a
+// near every budget at once loads, shows and paints in 0.75 to 0.95 s (Qt's
+// builder alone 0.35 to 0.45 s), within two seconds and 500 MB with room on
+// a loaded machine. Real forms use a
 // small part of each: at most 108 widgets and 26 characters at 16 points or
 // more in one text; the library's own forms use at most 4% of any budget
 // (the forms' tests print their use).
@@ -70,6 +78,7 @@ constexpr long long kBudgetTableCells = 50000;
 constexpr long long kBudgetSheetWork = 200000;
 constexpr long long kBudgetTextWork = 4800000;
 constexpr int kBudgetDefaultPoints = 12;
+constexpr long long kBudgetPlainTextEditWeight = 6;
 constexpr int kBudgetLargestPoints = 72;
 constexpr int kBudgetLargePoints = 16;
 constexpr long long kBudgetLargeCharacters = 512;

@@ -73,6 +73,7 @@ double PointsOf(const QTextFormat& format)
 struct Text {
     long long characters = 0;
     bool tip = false;              // shown in a tip window, in its own font
+    bool brokenAnywhere = false;   // a plain text edit's text, laid out in lines broken anywhere
     double points = 0;    // given in the markup, or 0
     int adjustment = 0;
     std::vector<Run> runs;
@@ -176,6 +177,7 @@ struct Widget {
     long long columnItems = 0;
     bool table = false;
     bool textEdit = false;       // a text edit or a plain one
+    bool plainTextEdit = false;  // a plain one
     QString wrapMode;            // of a text edit: its line wrap mode,
     double wrapAt = 0;           // and the column or width it may fix
     std::vector<Text> texts;
@@ -213,8 +215,8 @@ FormCost CostOfForm(const QByteArray& built)
                 const QString className = attributes.value(QLatin1String("class")).toString();
                 widget.weight = WidgetWeight(className);
                 widget.table = className == QLatin1String("QTableWidget");
-                widget.textEdit =
-                    className == QLatin1String("QTextEdit") || className == QLatin1String("QPlainTextEdit");
+                widget.plainTextEdit = className == QLatin1String("QPlainTextEdit");
+                widget.textEdit = className == QLatin1String("QTextEdit") || widget.plainTextEdit;
                 openWidgets.push_back(static_cast<int>(widgets.size()));
                 widgets.push_back(std::move(widget));
             } else if ((directlyInWidget || inWidgetItem) && propertyOf < 0 &&
@@ -278,6 +280,8 @@ FormCost CostOfForm(const QByteArray& built)
                     widget.texts.back().tip = property == QLatin1String("toolTip") ||
                                               property == QLatin1String("whatsThis") ||
                                               property == QLatin1String("statusTip");
+                    widget.texts.back().brokenAnywhere =
+                        widget.plainTextEdit && property == QLatin1String("plainText");
                 }
             }
         }
@@ -321,10 +325,18 @@ FormCost CostOfForm(const QByteArray& built)
         for (const Text& shown : widget.texts) {
             const double base = shown.tip ? kBudgetDefaultPoints : widgetBase;
             const double points = std::max(base, shown.points) * AdjustedScale(shown.adjustment);
-            // A plain text edit lays out only the blocks it shows, but a
-            // narrow one shows a block of words in as many lines as a
-            // label would: 56 of them 40 pixels wide took 2.3 s at a third.
-            cost.textWork += static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points));
+            // A plain text edit lays out only the blocks it shows, but it
+            // breaks a block's lines anywhere and lays the whole block out
+            // again at every size it is given: a narrow one holds a
+            // character or two to a line, far more lines than a label,
+            // which breaks between words only. 25 of 16,000 characters 16
+            // pixels wide took 4 to 5 s to load and show (Qt's builder
+            // alone 1.7 s), about eight times as long as wrapped labels of
+            // as many characters; so a plain text edit's text counts
+            // kBudgetPlainTextEditWeight times.
+            const long long weight = shown.brokenAnywhere ? kBudgetPlainTextEditWeight : 1;
+            cost.textWork +=
+                weight * static_cast<long long>(std::ceil(static_cast<double>(shown.characters) * points));
             for (const Run& run : shown.runs) {
                 if ((run.points > 0 ? run.points : base) * AdjustedScale(run.adjustment) >= kBudgetLargePoints)
                     cost.largeCharacters += run.characters;

@@ -40,7 +40,10 @@ QWidget* KwQUiLoader::createWidget(const QString& className, QWidget* parent, co
         if (windowGiven_ || !window)
             return nullptr;
         windowGiven_ = true;
-        window->setParent(parent, window->windowFlags());
+        // With the flags it shows with, before anything is built in it
+        // (Dialog::impl::FlagsToApply).
+        window->setParent(parent, Qt::WindowFlags(static_cast<int>(dialog_->FlagsToApply())));
+        dialog_->flagsGiven_ = true;
         return window;
     }
     std::shared_ptr<BaseGUIObject> control;
