@@ -231,8 +231,8 @@ void ExpectShapeBoundsOfPart(int part)
         {"a text edit's widest wrap column", ColumnEdits(1, 4096, "text"), ColumnEdits(1, 4097, "text"),
          "not in the forms' table: a property \"lineWrapColumnOrWidth\" of QTextEdit of \"4097\", not a number from "
          "0 to 4096"},
-        {"unbroken runs in narrow plain text edits", NarrowPlainEdits(4, Runs(64, 16000)),
-         NarrowPlainEdits(4, Runs(65, 16000)), kUnbroken, true},
+        {"unbroken runs in narrow plain text edits", NarrowPlainEdits(3, Runs(64, 16000)),
+         NarrowPlainEdits(3, Runs(65, 16000)), kUnbroken, true},
         {"unbroken runs wrapped at a fixed column", ColumnEdits(4, 40, Runs(64, 16000)),
          ColumnEdits(4, 40, Runs(65, 16000)), kUnbroken, true},
         {"a fixed wrap column", ColumnEdits(4, 40, Runs(64, 16000)), ColumnEdits(4, 39, Runs(64, 16000)),
