@@ -27,10 +27,11 @@
 //     a character or two to a line when it is narrow, and lays a block out
 //     whole at every size it is given (25 edits of 16,000 characters 16
 //     pixels wide took 4 to 5 s, about eight times as many characters in
-//     wrapped labels; Qt's builder alone 1.7 s), so a form's plain text
-//     edits hold at most about 50,000 characters at 12 points (three edits
-//     of 16,000 at their dearest width load and show in 0.8 to 0.9 s where
-//     four took 1.1 to 1.8 s). A rich
+//     wrapped labels; Qt's builder alone 1.7 s), and it varies from one
+//     run to the next by as much as 1.8 times, with the memory it takes
+//     (three of 16,000 took 0.8 to 1.5 s). So a form's plain text edits hold
+//     at most about 33,000 characters at 12 points: two edits of 16,000 at
+//     their dearest width (0.6 to 1.0 s). A rich
 //     text may not ask for a font larger than the table's largest,
 //     kBudgetLargestPoints. A text edit breaks a word
 //     that does not fit its line anywhere, after looking for the word's end,
@@ -80,7 +81,7 @@ constexpr long long kBudgetTableCells = 50000;
 constexpr long long kBudgetSheetWork = 200000;
 constexpr long long kBudgetTextWork = 4800000;
 constexpr int kBudgetDefaultPoints = 12;
-constexpr long long kBudgetPlainTextEditWeight = 8;
+constexpr long long kBudgetPlainTextEditWeight = 12;
 constexpr int kBudgetLargestPoints = 72;
 constexpr int kBudgetLargePoints = 16;
 constexpr long long kBudgetLargeCharacters = 512;
