@@ -254,14 +254,7 @@ inline Run LoadShowPaintOnce(const QByteArray& form)
         run.loaded = dialog.CreateFromUI(QString::fromUtf8(form).toStdWString(), 0, nullptr);
         if (run.loaded) {
             QWidget* window = dialog.GetWndPtr();
-            window->show();
-            QElapsedTimer waited;
-            waited.start();
-            while (window->windowHandle() && !window->windowHandle()->isExposed() && waited.elapsed() < 30000)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            QApplication::processEvents();   // laid out and painted
-            window->repaint();
-            QApplication::processEvents();
+            qt_peer::ShowExposedAndPainted(window);
             run.shown = window->size();
             window->hide();
         }

@@ -69,6 +69,39 @@ inline std::unique_ptr<QWidget> Build(const QByteArray& form)
     return std::unique_ptr<QWidget>(loader.load(&buffer));
 }
 
+// Shows window and processes events (laid out and painted); with toolTips,
+// then shows each tool tip of the form over its widget. The forms benchmark
+// shows the library's dialog and Qt's builder's window by this one step.
+inline void Show(QWidget* window, bool toolTips)
+{
+    window->show();
+    QApplication::processEvents();   // laid out and painted
+    if (!toolTips)
+        return;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->toolTip().isEmpty())
+            continue;
+        QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
+        QApplication::processEvents();
+    }
+    QToolTip::hideText();
+}
+
+// Shows window, waits until the display server says it is exposed (the
+// wait is idle), processes events (laid out and painted) and paints it once
+// more: the walk's step for the library's dialog and Qt's builder's window.
+inline void ShowExposedAndPainted(QWidget* window)
+{
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (window->windowHandle() && !window->windowHandle()->isExposed() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();   // laid out and painted
+    window->repaint();
+    QApplication::processEvents();
+}
+
 // What a load and show of the form by Qt's builder took: processor time in
 // milliseconds, and the window's size once shown.
 struct Run {
@@ -89,17 +122,7 @@ inline Run LoadAndShow(const QByteArray& form, bool toolTips)
         std::unique_ptr<QWidget> window = Build(form);
         if (window) {
             run.built = true;
-            window->show();
-            QApplication::processEvents();   // laid out and painted
-            if (toolTips) {
-                for (QWidget* widget : window->findChildren<QWidget*>()) {
-                    if (widget->toolTip().isEmpty())
-                        continue;
-                    QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
-                    QApplication::processEvents();
-                }
-                QToolTip::hideText();
-            }
+            Show(window.get(), toolTips);
             run.shown = window->size();
             window->hide();
         }
@@ -121,14 +144,7 @@ inline Run LoadShowPaint(const QByteArray& form)
         std::unique_ptr<QWidget> window = Build(form);
         if (window) {
             run.built = true;
-            window->show();
-            QElapsedTimer waited;
-            waited.start();
-            while (window->windowHandle() && !window->windowHandle()->isExposed() && waited.elapsed() < 30000)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            QApplication::processEvents();   // laid out and painted
-            window->repaint();
-            QApplication::processEvents();
+            ShowExposedAndPainted(window.get());
             run.shown = window->size();
             window->hide();
         }

@@ -75,7 +75,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QToolTip>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -306,16 +305,7 @@ bool LoadAndShowOnce(const std::wstring& form)
     if (!dialog.CreateFromUI(form, 0, nullptr))
         return false;
     QWidget* window = dialog.GetWndPtr();
-    window->show();
-    QApplication::processEvents();   // laid out and painted
-    // Each of the form's tool tips, shown as over its widget.
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->toolTip().isEmpty())
-            continue;
-        QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), widget->toolTip(), widget);
-        QApplication::processEvents();
-    }
-    QToolTip::hideText();
+    qt_peer::Show(window, true);
     window->hide();
     dialog.DiscardWindow();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
