@@ -216,12 +216,8 @@ inline QByteArray Form(const Shape& shape, int extent)
     return budget_shapes::Dialog(body + "</layout>");
 }
 
-inline double ProcessCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+// Timed as Qt's builder's runs beside the walk's are.
+using qt_peer::ProcessCpuMs;
 
 // A field of /proc/self/status in KiB.
 inline double StatusKib(const char* field)
