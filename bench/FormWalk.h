@@ -18,10 +18,12 @@
 // judged with all of them together and every number at its dearest.
 //
 // What a widget draws: a text and an icon. A label wraps its text and a text
-// edit holds one, each of 16,000 characters (a hyperlink's of as many as the
-// check admits, 2,048): a key that acts on text (how a label lets a person
-// select it, how an edit wraps) costs with the text's length, and a label's
-// text is only admitted that long when it wraps.
+// edit holds one, each of 16,000 characters (a hyperlink's and a plain text
+// edit's of as many as the check admits, 2,048 and 1,665; see LongText): a
+// key that acts on text (how a label lets a person select it, how an edit
+// wraps) costs with the text's length, and a label's text is only admitted
+// that long when it wraps. A class that loads in no
+// shape is reported unmeasured, and fails the walk.
 //
 // A window shows as large as the screen's free area lets it (the loader
 // bounds it there), so the walk needs a screen that holds 4096 by 4096
@@ -37,6 +39,7 @@
 #pragma once
 
 #include "DialogImplQt.h"
+#include "FormBudget.h"
 #include "FormLimits.h"
 #include "FormVocabulary.h"
 #include "QtPeerForm.h"
@@ -138,11 +141,23 @@ inline QByteArray DearestNumber(const AUILib::FormNumberProperty& number)
 }
 
 // The long text a widget of the class is given: as long as the reported
-// costly case, or as long as the check admits where it admits less (a
-// hyperlink's text, FormLimits.h).
+// costly case, or as long as the check admits where it admits less: a
+// hyperlink's text (FormLimits.h), and a plain text edit's, whose text
+// counts kBudgetPlainTextEditWeight times in the form's text work
+// (FormBudget.h), so that 20 of them share what the budget admits at the
+// default size, less a character each for the dialog's own texts (1,665
+// characters each).
 inline int LongText(const QString& className)
 {
-    return className == QLatin1String("HyperLinkElement") ? std::min(kLongText, AUILib::kMaxFormLinkText) : kLongText;
+    if (className == QLatin1String("HyperLinkElement"))
+        return std::min(kLongText, AUILib::kMaxFormLinkText);
+    if (className == QLatin1String("QPlainTextEdit")) {
+        const long long perEdit = AUILib::kBudgetTextWork / (static_cast<long long>(kWidgets) *
+                                                             AUILib::kBudgetDefaultPoints *
+                                                             AUILib::kBudgetPlainTextEditWeight);
+        return static_cast<int>(std::min<long long>(kLongText, perEdit - 1));
+    }
+    return kLongText;
 }
 
 inline bool HasProperty(const QMetaObject* meta, const char* name, int type)
@@ -512,8 +527,8 @@ inline bool WalkAdmittedValues()
            first.peakKib, qPrintable(SizeText(first.qtShown)), first.qtMs);
     printf("walk: each class's enumerations by reflection, the keys the check admits, measured in rounds "
            "(flags dealt into sets, then all together); a label wraps a text of %d characters, a text edit holds "
-           "one, a hyperlink wraps one of %d\n",
-           kLongText, LongText(QStringLiteral("HyperLinkElement")));
+           "one, a plain text edit one of %d, a hyperlink wraps one of %d\n",
+           kLongText, LongText(QStringLiteral("QPlainTextEdit")), LongText(QStringLiteral("HyperLinkElement")));
     bool met = true;
     for (const auto& entry : AUILib::FormWidgetClasses()) {
         const QString& className = entry.first;
@@ -540,6 +555,7 @@ inline bool WalkAdmittedValues()
         double overMs = 0;
         double overKib = 0;
         double qtOverMs = 0;   // Qt's builder's, over its empty dialog, for the shape that set overMs
+        bool judged = false;   // a shape of the class loaded and was measured
         for (const bool nested : {false, true}) {
             const char* where = nested ? "nested" : "side by side";
             Shape base{className, meta, nested, QString(), {}};
@@ -577,6 +593,7 @@ inline bool WalkAdmittedValues()
                            qPrintable(numbers), qPrintable(run.refusal));
                     return;
                 }
+                judged = true;
                 if (run.cpuMs - empty.cpuMs > overMs) {
                     overMs = run.cpuMs - empty.cpuMs;
                     qtOverMs = std::max(0.0, run.qtMs - empty.qtMs);
@@ -601,8 +618,18 @@ inline bool WalkAdmittedValues()
                     judge(number.name);
             }
         }
-        const double ratio = std::max(overMs / kGoalMs, overKib / kGoalKib);
         const int values = static_cast<int>(AUILib::FormNumberProperties(className).size()) + keys;
+        if (!judged) {
+            // Refused in every shape: the class's admitted values went
+            // unmeasured, which the walk must not pass as cheap.
+            printf("walk %s: not measured: every shape was refused\n", qPrintable(className));
+            printf("REPORT name=forms/walk_%s size=%d time_ms=- peer_ms=- ratio=- goal=- missing=1\n",
+                   qPrintable(className), values);
+            fflush(stdout);
+            met = false;
+            continue;
+        }
+        const double ratio = std::max(overMs / kGoalMs, overKib / kGoalKib);
         printf("REPORT name=forms/walk_%s size=%d time_ms=%.3f peer_ms=%.0f ratio=%.3f goal=1.0 mem_kib=%.0f "
                "peer_mem_kib=%.0f qt_ms=%.3f\n",
                qPrintable(className), values, overMs, kGoalMs, ratio, overKib, kGoalKib, qtOverMs);
