@@ -22,8 +22,8 @@
 // edit's of as many as the check admits, 2,048 and 1,665; see LongText): a
 // key that acts on text (how a label lets a person select it, how an edit
 // wraps) costs with the text's length, and a label's text is only admitted
-// that long when it wraps. A class that loads in no
-// shape is reported unmeasured, and fails the walk.
+// that long when it wraps. A class that loads in no shape is reported
+// unmeasured, and fails the walk.
 //
 // A window shows as large as the screen's free area lets it (the loader
 // bounds it there), so the walk needs a screen that holds 4096 by 4096
